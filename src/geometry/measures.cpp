@@ -1,0 +1,41 @@
+#include "geometry/measures.h"
+
+#include <cmath>
+
+double Rad(const Scene& scene, double x, double y)
+{
+    double sum = 0.0;
+    const std::size_t m = scene.XR.size();
+    for (std::size_t i = 0; i < m; ++i) {
+        const double dy = scene.YR[i] + y;
+        const double dx = x - scene.XR[i];
+        const double d2 = dy * dy + dx * dx;
+        const double r = scene.RR[i];
+        if (d2 < r * r)
+            sum = (r - std::sqrt(d2)) + sum;
+    }
+    return sum;
+}
+
+double U(double x1, double y1, double x2, double y2)
+{
+    return (x1 * x2 + y1 * y2) / (std::sqrt(x1 * x1 + y1 * y1) * std::sqrt(x2 * x2 + y2 * y2));
+}
+
+double PR(const Scene& scene, std::span<const double> x)
+{
+    const int N = scene.N;
+    for (int i = 0; i <= N; ++i)
+        if (x[i] <= scene.GL[i] || x[i] >= scene.GR[i])
+            return kOutsideCorridor;
+    if (N < 2)
+        return 0.0;
+    auto turn = [&](int k) { return std::fabs(U(x[k - 1] - x[k], -1.0, x[k + 1] - x[k], 1.0) + 1.0); };
+    double worst = turn(1);
+    for (int k = 2; k <= N - 1; ++k) {
+        const double t = turn(k);
+        if (t > worst)
+            worst = t;
+    }
+    return worst;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "scene/scene.h"
+
+#include <span>
+
+// Radiation of all sources at (x, y) in chart coordinates (row r is y = −r).
+double Rad(const Scene& scene, double x, double y);
+
+// Cosine of the angle between (x1, y1) and (x2, y2).
+double U(double x1, double y1, double x2, double y2);
+
+// Penalty of PR for a route that touches or leaves the corridor.
+inline constexpr double kOutsideCorridor = 1000000.0;
+
+// Smoothness of a route of N + 1 values against the table GL/GR: the largest
+// |cos + 1| over the inner rows (smaller is smoother), or kOutsideCorridor when the
+// route is not strictly inside the corridor on every row. Without inner rows
+// (N < 2) a route inside the corridor is perfectly smooth: 0.
+double PR(const Scene& scene, std::span<const double> x);

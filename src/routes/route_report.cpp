@@ -1,0 +1,126 @@
+#include "routes/route_report.h"
+
+#include "text/number_text.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <chrono>
+
+std::string toCp1251(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
+            const unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+            i += 2;
+            if (cp >= 0x410 && cp <= 0x44F)
+                out += static_cast<char>(0xC0 + (cp - 0x410));
+            else if (cp == 0x401)
+                out += static_cast<char>(0xA8);  // Ё
+            else if (cp == 0x451)
+                out += static_cast<char>(0xB8);  // ё
+            else
+                out += '?';
+            continue;
+        }
+        // Other multi-byte sequences have no place in this code page.
+        ++i;
+        while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80)
+            ++i;
+        out += '?';
+    }
+    return out;
+}
+
+std::string formatRouteReport(std::span<const double> route, double total, RowNumberForm form)
+{
+    std::string text = "Точки:\r\n";
+    for (std::size_t i = 0; i < route.size(); ++i) {
+        text += reportNumber(route[i]);
+        text += '\t';
+        text += form == RowNumberForm::AsDouble ? reportNumber(static_cast<double>(i)) : std::to_string(i);
+        text += "\r\n";
+    }
+    text += "Суммарная радиация: ";
+    text += reportNumber(total);
+    return toCp1251(text);
+}
+
+const std::filesystem::path& randomReportName()
+{
+    static const std::filesystem::path name(u8"Случайный маршрут.txt");
+    return name;
+}
+
+const std::filesystem::path& smoothReportName()
+{
+    static const std::filesystem::path name(u8"Плавный маршрут.txt");
+    return name;
+}
+
+std::string writeFileReplacing(const std::filesystem::path& file, std::string_view bytes)
+{
+    static std::atomic<unsigned> serial{0};
+    std::filesystem::path temp = file;
+    temp += ".tmp" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+            std::to_string(serial++);
+
+    auto failure = [&](const char* what, int err) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        return std::string(what) + ": " + std::strerror(err);
+    };
+
+    errno = 0;
+#ifdef _WIN32
+    std::FILE* f = ::_wfopen(temp.c_str(), L"wb");
+#else
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+#endif
+    if (!f)
+        return failure("не удалось создать файл", errno);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const int writeErr = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed)
+        return failure("не удалось записать файл", writeErr ? writeErr : errno);
+
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        return "не удалось заменить файл: " + ec.message();
+    }
+    return {};
+}
+
+std::optional<ReportWrite> writeCommandReport(Scene& scene, const RouteResult& result,
+                                              const std::filesystem::path& dir)
+{
+    RowNumberForm form = RowNumberForm::AsDouble;
+    std::filesystem::path name;
+    if (result.command == RouteCommand::Random) {
+        name = randomReportName();
+    } else if (result.command == RouteCommand::Smooth && scene.FFF == 1) {
+        name = smoothReportName();
+        form = RowNumberForm::AsInteger;
+    } else {
+        return std::nullopt;
+    }
+    ReportWrite w;
+    w.file = dir / name;
+    w.error = writeFileReplacing(w.file, formatRouteReport(result.route, result.summary.total, form));
+    if (w.error.empty() && result.command == RouteCommand::Smooth)
+        scene.FFF = 0;
+    return w;
+}

@@ -1,0 +1,20 @@
+#include "routes/route_summary.h"
+
+#include "geometry/measures.h"
+
+RouteSummary summarizeRoute(const Scene& scene, std::span<const double> x, bool withSmoothness)
+{
+    RouteSummary s;
+    const int N = scene.N;
+    s.radiation.reserve(static_cast<std::size_t>(N) + 1);
+    for (int i = 0; i <= N; ++i) {
+        const double v = Rad(scene, x[i], -i);
+        s.total = v + s.total;
+        s.radiation.push_back(v);
+    }
+    if (withSmoothness)
+        s.smoothness = PR(scene, x);
+    for (int k = 1; k <= N - 1; ++k)
+        s.cosines.push_back(U(x[k - 1] - x[k], -1.0, x[k + 1] - x[k], 1.0));
+    return s;
+}

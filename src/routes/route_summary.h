@@ -1,0 +1,19 @@
+#pragma once
+
+#include "scene/scene.h"
+
+#include <optional>
+#include <span>
+#include <vector>
+
+// The numbers shown for a route: the radiation on every row, their total summed in
+// row order, the turning cosine at every inner row, and the smoothness PR where the
+// command reports it.
+struct RouteSummary {
+    std::vector<double> radiation;
+    double total = 0.0;
+    std::vector<double> cosines;
+    std::optional<double> smoothness;
+};
+
+RouteSummary summarizeRoute(const Scene& scene, std::span<const double> route, bool withSmoothness);

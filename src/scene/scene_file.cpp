@@ -1,0 +1,308 @@
+#include "scene/scene_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+
+SceneFileError::SceneFileError(std::string file, int line, int column, std::string message)
+    : std::runtime_error([&] {
+          std::string what = "«" + file + "»";
+          if (line > 0)
+              what += ", строка " + std::to_string(line) + ", столбец " + std::to_string(column);
+          return what + ": " + message;
+      }())
+    , m_file(std::move(file))
+    , m_line(line)
+    , m_column(column)
+    , m_message(std::move(message))
+{
+}
+
+namespace {
+
+struct Token {
+    std::string_view text;
+    int line = 0;
+    int column = 0;
+};
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Splits the text into white-space separated tokens, keeping their positions.
+// Columns count characters, not bytes, so a message points at the right place in
+// an editor that shows UTF-8.
+class Tokenizer {
+public:
+    explicit Tokenizer(std::string_view text) : m_text(text) {}
+
+    std::optional<Token> next()
+    {
+        while (m_pos < m_text.size() && isSpace(m_text[m_pos]))
+            advance();
+        if (m_pos >= m_text.size())
+            return std::nullopt;
+        Token t;
+        t.line = m_line;
+        t.column = m_column;
+        const std::size_t start = m_pos;
+        while (m_pos < m_text.size() && !isSpace(m_text[m_pos]))
+            advance();
+        t.text = m_text.substr(start, m_pos - start);
+        return t;
+    }
+
+    // An upper bound of the tokens still in the text: each one needs a character
+    // and all but the last a separator after it.
+    std::size_t maxTokensLeft() const { return (m_text.size() - m_pos + 1) / 2; }
+
+    int line() const { return m_line; }
+    int column() const { return m_column; }
+
+private:
+    void advance()
+    {
+        const char c = m_text[m_pos++];
+        if (c == '\n') {
+            ++m_line;
+            m_column = 1;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r') {
+            ++m_column;
+        }
+    }
+
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    int m_line = 1;
+    int m_column = 1;
+};
+
+// [+-]digits
+bool isIntegerSyntax(std::string_view s)
+{
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    if (i == s.size())
+        return false;
+    for (; i < s.size(); ++i)
+        if (!isDigit(s[i]))
+            return false;
+    return true;
+}
+
+// [+-](digits[.digits*] | .digits)([eE][+-]digits)
+bool isRealSyntax(std::string_view s)
+{
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < s.size() && isDigit(s[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && isDigit(s[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        std::size_t expDigits = 0;
+        while (i < s.size() && isDigit(s[i])) {
+            ++i;
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return false;
+    }
+    return i == s.size();
+}
+
+std::string shown(std::string_view token)
+{
+    constexpr std::size_t kMax = 40;
+    if (token.size() <= kMax)
+        return std::string(token);
+    std::size_t cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80)
+        --cut;  // do not split a UTF-8 character
+    return std::string(token.substr(0, cut)) + "…";
+}
+
+class Parser {
+public:
+    Parser(std::string_view text, const std::string& fileName) : m_tokens(text), m_file(fileName) {}
+
+    Scene parse()
+    {
+        Scene s;
+        s.N = readInt("N — номер последней строки коридора");
+        if (s.N < 0)
+            failAtLast("N не может быть отрицательным: " + std::to_string(s.N));
+        if (s.N > kMaxRowIndex)
+            failAtLast("N = " + std::to_string(s.N) + " слишком велико (не больше " +
+                       std::to_string(kMaxRowIndex) + ")");
+        const int tl = readInt("TL — число точек левой границы");
+        checkCount(tl, "TL — число точек левой границы", 2);
+        if (tl == 0)
+            failAtLast("у левой границы нет ни одной точки (TL = 0)");
+        const int tr = readInt("TR — число точек правой границы");
+        checkCount(tr, "TR — число точек правой границы", 2);
+        if (tr == 0)
+            failAtLast("у правой границы нет ни одной точки (TR = 0)");
+        const int m = readInt("M — число источников радиации");
+        checkCount(m, "M — число источников радиации", 3);
+        s.FF = readInt("FF — признак замеров радиации");
+        if (s.hasMeasurements())
+            checkCount(s.N + 1, "N + 1 — число замеров радиации", 1);
+
+        readPoints(tl, "левой", s.XTL, s.YTL);
+        readPoints(tr, "правой", s.XTR, s.YTR);
+        s.XR.resize(static_cast<std::size_t>(m));
+        s.YR.resize(static_cast<std::size_t>(m));
+        s.RR.resize(static_cast<std::size_t>(m));
+        for (int i = 0; i < m; ++i) {
+            const std::string n = std::to_string(i + 1);
+            s.XR[i] = readReal("x центра источника " + n);
+            s.YR[i] = readReal("y центра источника " + n);
+            s.RR[i] = readReal("радиус источника " + n);
+        }
+        if (s.hasMeasurements()) {
+            s.WR.resize(static_cast<std::size_t>(s.N) + 1);
+            for (int r = 0; r <= s.N; ++r)
+                s.WR[r] = readReal("замер радиации в строке " + std::to_string(r));
+        }
+        s.fitRows();
+        return s;
+    }
+
+private:
+    [[noreturn]] void fail(int line, int column, const std::string& message) const
+    {
+        throw SceneFileError(m_file, line, column, message);
+    }
+    [[noreturn]] void failAtLast(const std::string& message) const
+    {
+        fail(m_last.line, m_last.column, message);
+    }
+
+    Token take(const std::string& what)
+    {
+        auto t = m_tokens.next();
+        if (!t)
+            fail(m_tokens.line(), m_tokens.column(), "файл кончился, а ожидалось: " + what);
+        m_last = *t;
+        return *t;
+    }
+
+    int readInt(const std::string& what)
+    {
+        const Token t = take(what);
+        if (!isIntegerSyntax(t.text)) {
+            if (isRealSyntax(t.text))
+                failAtLast("«" + shown(t.text) + "» — не целое число; ожидалось: " + what);
+            failAtLast("«" + shown(t.text) + "» — не число; ожидалось: " + what);
+        }
+        std::string_view digits = t.text;
+        if (digits.front() == '+')
+            digits.remove_prefix(1);
+        int value = 0;
+        const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (res.ec != std::errc() || res.ptr != digits.data() + digits.size())
+            failAtLast("«" + shown(t.text) + "» — слишком большое целое число; ожидалось: " + what);
+        return value;
+    }
+
+    double readReal(const std::string& what)
+    {
+        const Token t = take(what);
+        if (!isRealSyntax(t.text))
+            failAtLast("«" + shown(t.text) + "» — не число; ожидалось: " + what);
+        std::string_view digits = t.text;
+        if (digits.front() == '+')
+            digits.remove_prefix(1);
+        double value = 0.0;
+        const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (res.ec == std::errc::result_out_of_range || !std::isfinite(value)) {
+            // from_chars also reports a value too close to zero as out of range; that
+            // one is simply 0 (or the nearest subnormal), as a stream would read it.
+            errno = 0;
+            const std::string copy(digits);
+            value = std::strtod(copy.c_str(), nullptr);
+            if (!std::isfinite(value))
+                failAtLast("«" + shown(t.text) + "» выходит за пределы чисел двойной точности; ожидалось: " + what);
+        } else if (res.ec != std::errc() || res.ptr != digits.data() + digits.size()) {
+            failAtLast("«" + shown(t.text) + "» — не число; ожидалось: " + what);
+        }
+        return value;
+    }
+
+    // A count must not be negative and must fit in what is left of the file, so a
+    // corrupt count is reported before anything is allocated for it.
+    void checkCount(int count, const std::string& what, std::size_t tokensPerItem)
+    {
+        if (count < 0)
+            failAtLast(what + " не может быть отрицательным: " + std::to_string(count));
+        if (static_cast<std::size_t>(count) > m_tokens.maxTokensLeft() / tokensPerItem)
+            failAtLast(what + " = " + std::to_string(count) + " — столько значений в файле не поместится");
+    }
+
+    void readPoints(int count, const char* side, std::vector<double>& xs, std::vector<double>& ys)
+    {
+        xs.resize(static_cast<std::size_t>(count));
+        ys.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i + 1);
+            xs[i] = readReal("x точки " + n + " " + side + " границы");
+            ys[i] = readReal("y точки " + n + " " + side + " границы");
+        }
+    }
+
+    Tokenizer m_tokens;
+    const std::string& m_file;
+    Token m_last;
+};
+
+}  // namespace
+
+Scene parseScene(std::string_view text, const std::string& fileName)
+{
+    return Parser(text, fileName).parse();
+}
+
+Scene readSceneFile(const std::filesystem::path& path, const std::string& fileName)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw SceneFileError(fileName, 0, 0, "это папка, а не файл сцены");
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        const int err = errno;
+        throw SceneFileError(fileName, 0, 0,
+                             std::string("не удалось открыть файл: ") +
+                                 (err ? std::strerror(err) : "неизвестная ошибка"));
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad())
+        throw SceneFileError(fileName, 0, 0, "не удалось прочитать файл");
+    return parseScene(content.view(), fileName);
+}

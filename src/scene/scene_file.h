@@ -1,0 +1,33 @@
+#pragma once
+
+#include "scene/scene.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// A scene file that cannot be used. line and column are 1-based and 0 when the
+// problem has no position (the file could not be opened).
+class SceneFileError : public std::runtime_error {
+public:
+    SceneFileError(std::string file, int line, int column, std::string message);
+
+    const std::string& file() const { return m_file; }
+    int line() const { return m_line; }
+    int column() const { return m_column; }
+    const std::string& message() const { return m_message; }
+
+private:
+    std::string m_file;
+    int m_line;
+    int m_column;
+    std::string m_message;
+};
+
+// Parses a whole scene file. Either a complete Scene comes back (its per-row arrays
+// sized to N + 1, GL/GR not yet filled) or SceneFileError is thrown.
+Scene parseScene(std::string_view text, const std::string& fileName);
+
+// Reads and parses the file at path; fileName is the name used in messages.
+Scene readSceneFile(const std::filesystem::path& path, const std::string& fileName);

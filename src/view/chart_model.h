@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+struct Rgba {
+    std::uint8_t r = 0, g = 0, b = 0, a = 255;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
+    Rgba withAlpha(int alpha) const { return {r, g, b, static_cast<std::uint8_t>(alpha)}; }
+};
+
+// The chart's named colours.
+namespace named_colors {
+inline constexpr Rgba Green{0, 128, 0, 255};
+inline constexpr Rgba Black{0, 0, 0, 255};
+inline constexpr Rgba Pink{255, 192, 203, 255};
+inline constexpr Rgba Blue{0, 0, 255, 255};
+inline constexpr Rgba Brown{165, 42, 42, 255};
+inline constexpr Rgba Red{255, 0, 0, 255};
+}  // namespace named_colors
+
+enum class ChartType { Point, Line };
+enum class DashStyle { Solid, Dash };
+
+inline constexpr int kDefaultMarkerSize = 5;
+inline constexpr int kDefaultLineWidth = 1;
+
+// One series: Point draws a marker per point; Line draws a polyline through the
+// points in the order added (and markers if it has a marker style).
+struct Series {
+    std::string name;
+    ChartType type = ChartType::Point;
+    Rgba color = named_colors::Black;
+    bool circleMarkers = false;
+    int markerSize = kDefaultMarkerSize;
+    int borderWidth = kDefaultLineWidth;
+    DashStyle dash = DashStyle::Solid;
+    std::vector<double> xs, ys;
+    std::vector<Rgba> pointColors;  // empty, or one colour per point
+
+    void addXY(double x, double y)
+    {
+        xs.push_back(x);
+        ys.push_back(y);
+        if (!pointColors.empty())
+            pointColors.push_back(color);
+    }
+    // Gives point k its own colour; the other points keep the series colour.
+    void setPointColor(std::size_t k, Rgba c);
+    Rgba pointColor(std::size_t k) const { return pointColors.empty() ? color : pointColors[k]; }
+    std::size_t size() const { return xs.size(); }
+};
+
+struct AxisRange {
+    double xMin = 0.0, xMax = 1.0, yMin = 0.0, yMax = 1.0;
+};
+
+// What the chart shows: series addressed by index in the order added (the first
+// lies beneath the others), each with a name unique in the chart.
+class ChartModel {
+public:
+    // Appends an empty series; throws std::invalid_argument if the name is taken.
+    Series& add(const std::string& name);
+    void clear();
+
+    int count() const { return static_cast<int>(m_series.size()); }
+    Series& operator[](int i) { return m_series.at(static_cast<std::size_t>(i)); }
+    const Series& operator[](int i) const { return m_series.at(static_cast<std::size_t>(i)); }
+    const std::vector<Series>& series() const { return m_series; }
+    const Series* find(const std::string& name) const;
+
+    AxisRange axes;
+    bool legendEnabled = true;
+
+private:
+    std::vector<Series> m_series;
+    std::unordered_set<std::string> m_names;
+};

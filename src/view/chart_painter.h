@@ -1,0 +1,21 @@
+#pragma once
+
+#include "view/chart_model.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+
+// The chart's drawing: the visible range of the model's axes fills the plot area,
+// series are drawn in order (the first beneath the others), nothing outside the
+// plot area; no axes, grid, ticks, labels or legend.
+inline constexpr QSize kDefaultChartSize(837, 603);
+
+// The part of an image of the given size that the visible range maps onto.
+QRectF plotArea(QSize size);
+
+// Paints the model onto the image (Format_ARGB32_Premultiplied).
+void paintChart(QImage& image, const ChartModel& model);
+
+// A new image of the given size with the model painted on a white background.
+QImage renderChart(const ChartModel& model, QSize size = kDefaultChartSize);

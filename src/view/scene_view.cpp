@@ -1,0 +1,226 @@
+#include "view/scene_view.h"
+
+#include "geometry/measures.h"
+
+#include <cmath>
+
+ViewExtents Dmima(const Scene& scene)
+{
+    ViewExtents e;
+    e.mi = scene.XTL.empty() ? 0.0 : scene.XTL[0];
+    e.ma = scene.XTR.empty() ? e.mi : scene.XTR[0];
+    for (const double x : scene.XTL)
+        if (x < e.mi)
+            e.mi = x;
+    for (const double x : scene.XTR)
+        if (x < e.mi)
+            e.mi = x;
+    for (const double x : scene.XTR)
+        if (x > e.ma)
+            e.ma = x;
+    for (const double x : scene.XTL)
+        if (x > e.ma)
+            e.ma = x;
+    e.miy = 0;
+    e.may = scene.N;
+    const double w = e.ma - e.mi;
+    const double c = (e.mi + e.ma) / 2;
+    if (w < e.may) {
+        if (w > 0) {
+            const double s = e.may / w;
+            e.ma = (e.ma - c) * s + c;
+            e.mi = (e.mi - c) * s + c;
+        } else {
+            // All boundary points share one x: centre a view as wide as the rows.
+            e.mi = c - e.may / 2;
+            e.ma = c + e.may / 2;
+        }
+    } else if (e.may > 0) {
+        e.may = (w / e.may) * e.may;
+    } else if (w > 0) {
+        e.may = w;  // a single row: the rows take the x width
+    } else {
+        e.mi = c - 0.5;  // a single row and a single x
+        e.ma = c + 0.5;
+        e.may = 1.0;
+    }
+    return e;
+}
+
+FieldGrid sampleField(const Scene& scene, const ViewExtents& e)
+{
+    FieldGrid g;
+    g.X.resize(kGrid);
+    g.Y.resize(kGrid);
+    g.F.assign(kGrid * kGrid, 0.0);
+    for (int i = 0; i < kGrid; ++i)
+        g.X[i] = ((e.ma + 2) - e.mi) * i / 199 + (e.mi - 1);
+    for (int j = 0; j < kGrid; ++j)
+        g.Y[j] = 1 - ((e.may + 2) - e.miy) * j / 199;
+
+    // Rad sums the sources in index order; adding source by source into every cell
+    // keeps that order per cell, so each cell is the very double Rad would give.
+    // A source only touches the cells where both its dx² and dy² are below r²
+    // (d² = dy² + dx² is never below either term).
+    std::vector<int> cols, rows;
+    std::vector<double> dx2(kGrid), dy2(kGrid);
+    cols.reserve(kGrid);
+    rows.reserve(kGrid);
+    const int m = scene.M();
+    for (int s = 0; s < m; ++s) {
+        const double r = scene.RR[s];
+        const double rr = r * r;
+        if (!(rr > 0))
+            continue;
+        cols.clear();
+        rows.clear();
+        for (int i = 0; i < kGrid; ++i) {
+            const double dx = g.X[i] - scene.XR[s];
+            dx2[i] = dx * dx;
+            if (dx2[i] < rr)
+                cols.push_back(i);
+        }
+        for (int j = 0; j < kGrid; ++j) {
+            const double dy = scene.YR[s] + g.Y[j];
+            dy2[j] = dy * dy;
+            if (dy2[j] < rr)
+                rows.push_back(j);
+        }
+        for (const int i : cols) {
+            double* cell = g.F.data() + i * kGrid;
+            for (const int j : rows) {
+                const double d2 = dy2[j] + dx2[i];
+                if (d2 < rr)
+                    cell[j] = (r - std::sqrt(d2)) + cell[j];
+            }
+        }
+    }
+    return g;
+}
+
+namespace {
+
+void addHeatMap(SceneView& v, const FieldGrid& g)
+{
+    Series& s = v.chart.add("TL1" + std::to_string(v.ch));
+    s.type = ChartType::Point;
+    s.circleMarkers = true;
+    s.color = named_colors::Green;
+    double max = g.F[0];
+    for (const double f : g.F)
+        if (f > max)
+            max = f;
+    if (max > 0) {
+        for (int i = 0; i < kGrid; ++i) {
+            for (int j = 0; j < kGrid; ++j) {
+                const double a = (g.F[i * kGrid + j] * 255) / max;
+                if (!(a >= 1))  // truncates to 0 (also a NaN from an infinite field)
+                    continue;
+                s.xs.push_back(g.X[i]);
+                s.ys.push_back(g.Y[j]);
+                s.pointColors.push_back(named_colors::Green.withAlpha(static_cast<int>(a)));
+            }
+        }
+    }
+    ++v.ch;
+}
+
+void addBoundary(SceneView& v, const char* name, const std::vector<double>& xs,
+                 const std::vector<double>& ys, int P)
+{
+    Series& s = v.chart.add(name);
+    s.type = ChartType::Line;
+    s.borderWidth = 3;
+    s.circleMarkers = true;
+    s.color = named_colors::Black;
+    for (std::size_t k = 0; k < xs.size(); ++k)
+        s.addXY(xs[k], ys[k] * P);
+    ++v.ch;
+}
+
+void addCircle(Series& s, double cx, double cy, double r, int P)
+{
+    for (int k = 0; k <= 100; ++k) {
+        const double a = (k * 6.2832) / 100;
+        s.addXY(std::cos(a) * r + cx, (std::sin(a) * r + cy) * P);
+    }
+}
+
+void addPreview(SceneView& v, const Preview& p, Rgba color, int P)
+{
+    if (!p.shown)
+        return;
+    Series& marker = v.chart.add("lfsadafine" + std::to_string(v.ch));
+    marker.type = ChartType::Point;
+    marker.circleMarkers = true;
+    marker.color = color;
+    marker.markerSize = 10;
+    marker.addXY(p.x, -p.y);
+    ++v.ch;
+    if (p.circle) {
+        Series& circle = v.chart.add("lfsadafine" + std::to_string(v.ch));
+        circle.type = ChartType::Line;
+        circle.color = color;
+        circle.dash = DashStyle::Dash;
+        addCircle(circle, p.x, p.y, p.r, P);
+        ++v.ch;
+    }
+}
+
+}  // namespace
+
+SceneView plot(const Scene& scene, const Preview& addPreview_, const Preview& movePreview)
+{
+    SceneView v;
+    v.extents = Dmima(scene);
+    const ViewExtents& e = v.extents;
+    v.chart.legendEnabled = false;
+    v.ch = 0;
+    const int P = scene.P;
+
+    addHeatMap(v, sampleField(scene, e));
+    addBoundary(v, "TL", scene.XTL, scene.YTL, P);
+    addBoundary(v, "TR", scene.XTR, scene.YTR, P);
+    for (int r = 0; r <= scene.N; ++r) {
+        Series& s = v.chart.add("line" + std::to_string(v.ch));
+        s.type = ChartType::Line;
+        s.color = named_colors::Pink;
+        s.dash = DashStyle::Dash;
+        s.addXY(e.mi - 100, r * P);
+        s.addXY(e.ma + 100, r * P);
+        ++v.ch;
+    }
+    for (int s = 0; s < scene.M(); ++s) {
+        Series& marker = v.chart.add("Rad" + std::to_string(s));
+        marker.type = ChartType::Point;
+        marker.circleMarkers = true;
+        marker.color = named_colors::Green;
+        marker.addXY(scene.XR[s], scene.YR[s] * P);
+        ++v.ch;
+        Series& circle = v.chart.add("line" + std::to_string(v.ch));
+        circle.type = ChartType::Line;
+        circle.color = named_colors::Green;
+        circle.dash = DashStyle::Dash;
+        addCircle(circle, scene.XR[s], scene.YR[s], scene.RR[s], P);
+        ++v.ch;
+    }
+    addPreview(v, addPreview_, named_colors::Blue, P);
+    addPreview(v, movePreview, named_colors::Brown, P);
+
+    v.chart.axes.xMin = e.mi - 1;
+    v.chart.axes.xMax = e.ma + 1;
+    v.chart.axes.yMax = 1;
+    v.chart.axes.yMin = -(e.may + 1);
+    return v;
+}
+
+void addRouteSeries(SceneView& view, const std::string& name, std::span<const double> route, int P)
+{
+    Series& s = view.chart.add(name);
+    s.type = ChartType::Line;
+    s.borderWidth = 3;
+    s.circleMarkers = true;
+    s.color = named_colors::Red;
+    for (std::size_t i = 0; i < route.size(); ++i)
+        s.addXY(route[i], P * static_cast<int>(i));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "routes/route_command.h"
+#include "scene/scene.h"
+#include "view/chart_model.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+// View extents: x from mi to ma and rows miy … may, before the margin of 1.
+struct ViewExtents {
+    double mi = 0.0, ma = 0.0, miy = 0.0, may = 0.0;
+};
+
+// A candidate point of the scene editor drawn over the scene.
+struct Preview {
+    bool shown = false;
+    double x = 0.0, y = 0.0, r = 0.0;
+    bool circle = false;  // the selected kind is a source
+};
+
+// The composed picture: the chart, the extents it was made with, and ch, the number
+// of series (the index a route series is added at).
+struct SceneView {
+    ChartModel chart;
+    ViewExtents extents;
+    int ch = 0;
+};
+
+// Extents that follow the boundaries and N, made square in scene units. A scene
+// without width or rows gets a unit-size view about its points instead of a
+// division by zero.
+ViewExtents Dmima(const Scene& scene);
+
+// The radiation field sampled on the 200 × 200 grid of the view, cell (i, j) at
+// index i·200 + j, each the same double Rad gives at that cell.
+inline constexpr int kGrid = 200;
+struct FieldGrid {
+    std::vector<double> X, Y;  // X(i), Y(j)
+    std::vector<double> F;     // F(i, j)
+};
+FieldGrid sampleField(const Scene& scene, const ViewExtents& e);
+
+// Rebuilds the whole picture from the scene and the two editor previews (add: Blue,
+// move: Brown): heat map, boundaries, row lines, sources with circles, previews.
+SceneView plot(const Scene& scene, const Preview& addPreview = {}, const Preview& movePreview = {});
+
+// Adds a route as the chart's last series, at index ch: a thick red line with
+// circle markers through (x[i], P·i).
+void addRouteSeries(SceneView& view, const std::string& name, std::span<const double> route, int P = -1);

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "routes/rng.h"
+#include "routes/route_command.h"
+#include "scene/scene.h"
+#include "view/scene_view.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class ChartWidget;
+class NumericUpDown;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// The main window: the chart on the left, the commands and the route's numbers in
+// the middle, the scene editor on the right.
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Picks the scene file; an empty result means the user cancelled.
+    using FileChooser = std::function<QString(QWidget* parent)>;
+    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    // The seed taken at a load (default: the current time in seconds, low 32 bits).
+    void setSeedSource(std::function<std::uint32_t()> seed) { m_seed = std::move(seed); }
+    // Shows a warning (default: a message box).
+    using Warner = std::function<void(const QString& title, const QString& text)>;
+    void setWarner(Warner warner) { m_warn = std::move(warner); }
+
+    const Scene& scene() const { return m_scene; }
+    const SceneView& view() const { return *m_view; }
+    // Redraws of the scene since the window was built.
+    int redrawCount() const { return m_redraws; }
+    // Where the route reports go: the folder of the loaded scene file.
+    const QString& reportFolder() const { return m_reportFolder; }
+
+private slots:
+    void button1_Click();
+    void button2_Click();
+    void button3_Click();
+    void button4_Click();
+    void button5_Click();
+    void button6_Click();
+    void comboBox1_SelectedIndexChanged(int index);
+    void comboBox2_SelectedIndexChanged(int index);
+    void comboBox3_SelectedIndexChanged(int index);
+    void numericUpDown1_ValueChanged();
+    void numericUpDown2_ValueChanged();
+    void numericUpDown3_ValueChanged();
+    void numericUpDown4_ValueChanged();
+    void numericUpDown5_ValueChanged();
+    void numericUpDown6_ValueChanged();
+    void checkBox1_CheckedChanged();
+    void checkBox2_CheckedChanged();
+
+private:
+    void InitializeComponent();
+    QRect designRect(int x, int y, int w, int h) const;
+    void place(QWidget* w, int x, int y, int width, int height) const;
+
+    void plot();
+    void showRoute(const RouteResult& result);
+    void runCommand(RouteCommand command);
+    QString number(double value) const;
+
+    // Scene editor helpers.
+    void sortL();
+    void sortR();
+    Preview addPreview() const;
+    Preview movePreview() const;
+    int movePointCount(int kind) const;
+    int selectedMovePoint() const;
+
+    Scene m_scene;
+    Rng m_rng;
+    std::shared_ptr<SceneView> m_view;
+    int m_redraws = 0;
+    QString m_reportFolder;
+    double m_scaleX = 1.0;
+    double m_scaleY = 1.0;
+
+    FileChooser m_chooseFile;
+    std::function<std::uint32_t()> m_seed;
+    Warner m_warn;
+
+    QPushButton* button1 = nullptr;
+    ChartWidget* chart1 = nullptr;
+    QPushButton* button2 = nullptr;
+    QLineEdit* textBox1 = nullptr;
+    QListWidget* listBox1 = nullptr;
+    QPushButton* button3 = nullptr;
+    QPushButton* button4 = nullptr;
+    QLineEdit* textBox2 = nullptr;
+    QListWidget* listBox2 = nullptr;
+    QLabel* label1 = nullptr;
+    QLabel* label2 = nullptr;
+    QLabel* label3 = nullptr;
+    QPushButton* button5 = nullptr;
+    QGroupBox* groupBox1 = nullptr;
+    QGroupBox* groupBox2 = nullptr;
+
+    QComboBox* comboBox1 = nullptr;
+    NumericUpDown* numericUpDown1 = nullptr;
+    NumericUpDown* numericUpDown2 = nullptr;
+    NumericUpDown* numericUpDown3 = nullptr;
+    QLabel* label4 = nullptr;
+    QLabel* label5 = nullptr;
+    QLabel* label6 = nullptr;
+    QCheckBox* checkBox1 = nullptr;
+    QPushButton* button6 = nullptr;
+
+    QComboBox* comboBox2 = nullptr;
+    NumericUpDown* numericUpDown6 = nullptr;
+    NumericUpDown* numericUpDown5 = nullptr;
+    NumericUpDown* numericUpDown4 = nullptr;
+    QLabel* label9 = nullptr;
+    QLabel* label8 = nullptr;
+    QLabel* label7 = nullptr;
+    QCheckBox* checkBox2 = nullptr;
+    QComboBox* comboBox3 = nullptr;
+    QLabel* label10 = nullptr;
+};
+
+// The index a combo box has selected, or −1 when none is (also when the user has
+// typed a text into it that is not the selected entry's).
+int selectedIndex(const QComboBox* box);

@@ -1,0 +1,118 @@
+#include "window/numeric_up_down.h"
+
+#include <QLineEdit>
+#include <QLocale>
+
+NumericUpDown::NumericUpDown(QWidget* parent) : QAbstractSpinBox(parent)
+{
+    connect(this, &QAbstractSpinBox::editingFinished, this, &NumericUpDown::commitText);
+    showValue();
+}
+
+std::string NumericUpDown::separator() const
+{
+    return locale().decimalPoint().toStdString();
+}
+
+QString NumericUpDown::text(const Decimal& value) const
+{
+    return QString::fromStdString(value.toFixed(m_places, separator()));
+}
+
+void NumericUpDown::showValue()
+{
+    lineEdit()->setText(text(m_value));
+}
+
+void NumericUpDown::setValue(const Decimal& value)
+{
+    if (value < m_min)
+        m_min = value;
+    if (value > m_max)
+        m_max = value;
+    const bool changed = !(value == m_value);
+    m_value = value;
+    showValue();
+    if (changed)
+        emit valueChanged();
+}
+
+void NumericUpDown::setUserValue(Decimal value)
+{
+    if (value < m_min)
+        value = m_min;
+    if (value > m_max)
+        value = m_max;
+    setValue(value);
+}
+
+void NumericUpDown::setRange(const Decimal& minimum, const Decimal& maximum)
+{
+    m_min = minimum;
+    m_max = maximum;
+}
+
+void NumericUpDown::setDecimalPlaces(int places)
+{
+    m_places = places;
+    showValue();
+}
+
+void NumericUpDown::stepBy(int steps)
+{
+    commitText();
+    setUserValue(m_value + m_increment * steps);
+}
+
+QAbstractSpinBox::StepEnabled NumericUpDown::stepEnabled() const
+{
+    StepEnabled e = StepNone;
+    if (m_value < m_max)
+        e |= StepUpEnabled;
+    if (m_min < m_value)
+        e |= StepDownEnabled;
+    return e;
+}
+
+QValidator::State NumericUpDown::validate(QString& input, int&) const
+{
+    const QString t = input.trimmed();
+    if (t.isEmpty() || t == "-" || t == "+")
+        return QValidator::Intermediate;
+    if (Decimal::parse(t.toStdString(), separator()))
+        return QValidator::Acceptable;
+    // A number still being typed: only digits, one sign in front, one separator.
+    const QString sep = locale().decimalPoint();
+    int separators = 0;
+    for (int i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c.isDigit())
+            continue;
+        if (i == 0 && (c == '-' || c == '+'))
+            continue;
+        if ((c == '.' || QString(c) == sep) && ++separators == 1)
+            continue;
+        return QValidator::Invalid;
+    }
+    return QValidator::Intermediate;
+}
+
+void NumericUpDown::fixup(QString& input) const
+{
+    input = text(m_value);
+}
+
+void NumericUpDown::commitText()
+{
+    const auto typed = Decimal::parse(lineEdit()->text().trimmed().toStdString(), separator());
+    if (typed && !(*typed == Decimal::parse(text(m_value).toStdString(), separator()).value_or(Decimal())))
+        setUserValue(*typed);
+    else
+        showValue();
+}
+
+QSize NumericUpDown::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    return QSize(fm.horizontalAdvance(QStringLiteral("-100000.0")) + 30, QAbstractSpinBox::sizeHint().height());
+}
