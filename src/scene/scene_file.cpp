@@ -154,6 +154,7 @@ public:
     {
         Scene s;
         s.N = readInt("N — номер последней строки коридора");
+        const Token nToken = m_last;
         if (s.N < 0)
             failAtLast("N не может быть отрицательным: " + std::to_string(s.N));
         if (s.N > kMaxRowIndex)
@@ -171,7 +172,7 @@ public:
         checkCount(m, "M — число источников радиации", 3);
         s.FF = readInt("FF — признак замеров радиации");
         if (s.hasMeasurements())
-            checkCount(s.N + 1, "N + 1 — число замеров радиации", 1);
+            checkCount(s.N + 1, "N + 1 — число замеров радиации", 1, nToken);
 
         readPoints(tl, "левой", s.XTL, s.YTL);
         readPoints(tr, "правой", s.XTR, s.YTR);
@@ -258,10 +259,15 @@ private:
     // corrupt count is reported before anything is allocated for it.
     void checkCount(int count, const std::string& what, std::size_t tokensPerItem)
     {
+        checkCount(count, what, tokensPerItem, m_last);
+    }
+    void checkCount(int count, const std::string& what, std::size_t tokensPerItem, const Token& at)
+    {
         if (count < 0)
-            failAtLast(what + " не может быть отрицательным: " + std::to_string(count));
+            fail(at.line, at.column, what + " не может быть отрицательным: " + std::to_string(count));
         if (static_cast<std::size_t>(count) > m_tokens.maxTokensLeft() / tokensPerItem)
-            failAtLast(what + " = " + std::to_string(count) + " — столько значений в файле не поместится");
+            fail(at.line, at.column,
+                 what + " = " + std::to_string(count) + " — столько значений в файле не поместится");
     }
 
     void readPoints(int count, const char* side, std::vector<double>& xs, std::vector<double>& ys)

@@ -98,8 +98,12 @@ void Form1::place(QWidget* w, int x, int y, int width, int height) const
 void Form1::InitializeComponent()
 {
     // Positions are given for a 6 × 13 font; scale them to the font in use.
+    // The font's average width is measured over the Latin alphabet, as the layout's
+    // design font was.
     const QFontMetricsF fm(font());
-    m_scaleX = std::max(1.0, fm.averageCharWidth() / 6.0);
+    const double average =
+        fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 52.0;
+    m_scaleX = std::max(1.0, average / 6.0);
     m_scaleY = std::max(1.0, fm.height() / 13.0);
 
     auto button = [this](const char* name, const QString& text, int x, int y, int w, int h) {

@@ -1,0 +1,245 @@
+#include "geometry/corridor.h"
+#include "geometry/measures.h"
+#include "routes/random_route.h"
+#include "routes/route_command.h"
+#include "routes/row_search.h"
+#include "routes/smooth_route.h"
+#include "scene/scene_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+// A straight corridor from left to right over rows 0 … N.
+Scene corridor(int N, double left, double right)
+{
+    Scene s;
+    s.N = N;
+    s.XTL = {left, left};
+    s.YTL = {0, static_cast<double>(N)};
+    s.XTR = {right, right};
+    s.YTR = {0, static_cast<double>(N)};
+    s.fitRows();
+    f1(s);
+    return s;
+}
+
+Scene withMeasurements(Scene s, double value)
+{
+    s.FF = 1;
+    s.WR.assign(static_cast<std::size_t>(s.N) + 1, value);
+    s.fitRows();
+    return s;
+}
+
+Rng seeded(std::uint32_t seed)
+{
+    Rng r;
+    r.srand(seed);
+    return r;
+}
+
+TEST(RandomRoute, OneDrawPerRowInsideTheStatedRange)
+{
+    const Scene s = corridor(50, 2, 3);  // one unit wide
+    Rng rng = seeded(7);
+    Rng copy = rng;
+    const auto x = randomRoute(s, rng);
+    ASSERT_EQ(x.size(), 51u);
+    EXPECT_EQ(rng.draws(), 51u);
+    for (int i = 0; i <= 50; ++i) {
+        const double r = copy.rand() % 1000;
+        // The row's x is ((r·(w + 0.02))/1000 + xL) + 0.01, grouped exactly so.
+        EXPECT_EQ(x[i], ((r * ((3.0 - 2.0) + 0.02)) / 1000.0 + 2.0) + 0.01);
+        EXPECT_GE(x[i], 2.01);
+        EXPECT_LE(x[i], 3.02898 + 1e-12);
+    }
+}
+
+TEST(RandomRoute, WideRowsAreAlwaysStrictlyInside)
+{
+    const Scene s = corridor(200, 0, 30);
+    Rng rng = seeded(99);
+    const auto x = randomRoute(s, rng);
+    for (const double v : x) {
+        EXPECT_GT(v, 0);
+        EXPECT_LT(v, 30);
+    }
+}
+
+TEST(RandomRoute, ResidueThatLandsOnTheRightBoundaryGivesThePenalty)
+{
+    // Width 1: residues 971 … 999 put x on or beyond the right boundary.
+    Scene s = corridor(2, 0, 1);
+    // Seed 1 draws 41, 18467, 6334 → residues 41, 467, 334: all inside.
+    Rng rng = seeded(1);
+    RouteResult inside = runRouteCommand(s, rng, RouteCommand::Random);
+    EXPECT_LT(*inside.summary.smoothness, 2.0);
+    // Find a seed whose third draw has a residue of 971 or more.
+    std::uint32_t seed = 0;
+    for (;; ++seed) {
+        Rng probe = seeded(seed);
+        probe.rand();
+        probe.rand();
+        if (probe.rand() % 1000 >= 971)
+            break;
+    }
+    Rng outside = seeded(seed);
+    EXPECT_EQ(*runRouteCommand(s, outside, RouteCommand::Random).summary.smoothness, kOutsideCorridor);
+}
+
+TEST(RowSearch, ClosedRowKeepsMemberZero)
+{
+    Scene s = withMeasurements(corridor(0, 6, 4), 0.0);  // xR < xL
+    Rng rng = seeded(5);
+    Rng copy = rng;
+    const double r0 = copy.rand() % 1000;
+    const double x = DE2(s, 0, 6, 4, rng);
+    EXPECT_EQ(x, (r0 * (4.0 - 6.0)) / 1000.0 + 6.0);
+    EXPECT_EQ(rng.draws(), 100u + 100u * 100u * 3u);
+}
+
+TEST(RowSearch, FlatObjectiveKeepsTheFirstMemberNotOnTheLeftBound)
+{
+    // No source reaches the row: the objective is 0 wherever the member is inside.
+    Scene s = withMeasurements(corridor(0, 0, 10), 0.0);
+    s.XR = {100};
+    s.YR = {0};
+    s.RR = {1};
+    Rng rng = seeded(3);
+    Rng copy = rng;
+    int first = -1;
+    double expected = 0;
+    for (int k = 0; k < 100; ++k) {
+        const double r = copy.rand() % 1000;
+        if (first < 0 && r != 0) {
+            first = k;
+            expected = (r * 10.0) / 1000.0 + 0.0;
+        }
+    }
+    EXPECT_EQ(DE2(s, 0, 0, 10, rng), expected);
+}
+
+TEST(RowSearch, FindsTheMeasuredRadiation)
+{
+    Scene s = withMeasurements(corridor(0, 0, 10), 0.0);
+    s.XR = {5};
+    s.YR = {0};
+    s.RR = {4};
+    s.WR = {2.5};  // radiation 2.5 lies at x = 3.5 and x = 6.5
+    Rng rng = seeded(11);
+    const double x = DE(s, 0, 0, 10, rng);
+    EXPECT_NEAR(std::fabs(x - 5.0), 1.5, 1e-9);
+}
+
+TEST(RowSearch, AllZeroMeasurementsGiveTheLeastRadioactiveRoute)
+{
+    Scene s = readSceneFile(std::filesystem::path(TRASSOMER_EXAMPLES) / "measured.txt", "measured");
+    s.WR.assign(s.WR.size(), 0.0);
+    f1(s);
+    Scene t = s;
+    Rng a = seeded(2024);
+    Rng b = seeded(2024);
+    const RouteResult inverse = runRouteCommand(s, a, RouteCommand::Inverse);
+    const RouteResult least = runRouteCommand(t, b, RouteCommand::Least);
+    EXPECT_EQ(inverse.route, least.route);
+    EXPECT_FALSE(inverse.summary.smoothness.has_value());
+    EXPECT_TRUE(least.summary.smoothness.has_value());
+    EXPECT_EQ(a.draws(), static_cast<std::uint64_t>(s.N + 1) * 30100u);
+}
+
+TEST(SmoothRoute, ClosedCorridorReturnsTheFirstInitialRoute)
+{
+    Scene s = corridor(4, 0, 10);
+    s.XTR = {10, 10, 0, 0};  // row 2 is closed: right x 0 ≤ left x 0
+    s.YTR = {0, 1, 2, 4};
+    f1(s);
+    ASSERT_EQ(s.GR[2], 0.0);
+    Rng rng = seeded(77);
+    Rng copy = rng;
+    std::vector<double> route0(5);
+    for (int j = 0; j <= 4; ++j) {
+        const double r = copy.rand() % 1000;
+        route0[j] = ((s.GR[j] - s.GL[j]) * r) / 1000.0 + s.GL[j];
+    }
+    EXPECT_EQ(DE1(s, rng), route0);
+    EXPECT_EQ(rng.draws(), 400u * 5u + 400u * 400u * (3u + 5u));
+}
+
+TEST(SmoothRoute, FindsASmoothRouteInAWideCorridor)
+{
+    Scene s = corridor(4, 0, 100);
+    Rng rng = seeded(1);
+    const auto route = DE1(s, rng);
+    EXPECT_LT(PR(s, route), 0.01);
+}
+
+TEST(RouteCommands, SameSeedSameRoutesAndTheSequenceContinues)
+{
+    const Scene base = readSceneFile(std::filesystem::path(TRASSOMER_EXAMPLES) / "measured.txt", "measured");
+    auto run = [&](std::uint32_t seed) {
+        Scene s = base;
+        f1(s);
+        Rng rng = seeded(seed);
+        std::vector<std::vector<double>> routes;
+        for (const RouteCommand c : {RouteCommand::Random, RouteCommand::Random, RouteCommand::Least,
+                                     RouteCommand::Smooth, RouteCommand::Inverse})
+            routes.push_back(runRouteCommand(s, rng, c).route);
+        return routes;
+    };
+    const auto a = run(42);
+    const auto b = run(42);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a[0], a[1]);  // the second random route continues the sequence
+    EXPECT_NE(run(43)[0], a[0]);
+}
+
+TEST(RouteCommands, SummaryListsRowsTotalAndCosines)
+{
+    Scene s = corridor(3, 0, 10);
+    s.XR = {5};
+    s.YR = {1};
+    s.RR = {2};
+    const std::vector<double> route{5, 5, 6, 5};
+    const RouteSummary sum = summarizeRoute(s, route, true);
+    ASSERT_EQ(sum.radiation.size(), 4u);
+    EXPECT_EQ(sum.radiation[0], 1.0);  // one row from the centre
+    EXPECT_EQ(sum.radiation[1], 2.0);  // the centre
+    EXPECT_EQ(sum.radiation[3], 0.0);  // two rows away: the rim
+    EXPECT_EQ(sum.total, ((sum.radiation[3] + (sum.radiation[2] + (sum.radiation[1] + (sum.radiation[0] + 0.0))))));
+    ASSERT_EQ(sum.cosines.size(), 2u);
+    EXPECT_EQ(sum.cosines[0], U(0, -1.0, 1, 1.0));
+    EXPECT_EQ(*sum.smoothness, PR(s, route));
+
+    // Fewer than three rows list no cosine.
+    EXPECT_TRUE(summarizeRoute(corridor(1, 0, 10), std::vector<double>{5, 5}, false).cosines.empty());
+    EXPECT_EQ(summarizeRoute(corridor(0, 0, 10), std::vector<double>{5}, false).radiation.size(), 1u);
+}
+
+TEST(RouteCommands, MeasurementCommandsNeedMeasurements)
+{
+    Scene s = corridor(2, 0, 10);
+    Rng rng;
+    EXPECT_FALSE(commandAvailable(s, RouteCommand::Least));
+    EXPECT_THROW(runRouteCommand(s, rng, RouteCommand::Inverse), std::logic_error);
+    EXPECT_TRUE(commandAvailable(s, RouteCommand::Smooth));
+}
+
+TEST(RouteCommands, RaisedRowsAreSolvedAsMeasuredZero)
+{
+    Scene s = withMeasurements(corridor(2, 0, 10), 1.0);
+    s.N = 4;  // the editor raised N; rows 3 and 4 have no measurement
+    s.XTL = {0, 0};
+    s.YTL = {0, 4};
+    s.XTR = {10, 10};
+    s.YTR = {0, 4};
+    Rng rng = seeded(9);
+    const RouteResult r = runRouteCommand(s, rng, RouteCommand::Inverse);
+    EXPECT_EQ(r.route.size(), 5u);
+    EXPECT_EQ(s.WR, (std::vector<double>{1, 1, 1, 0, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+#include "view/scene_view.h"
+
+#include "geometry/measures.h"
+#include "scene/scene_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+namespace {
+
+Scene boundaries(double left, double right, int N)
+{
+    Scene s;
+    s.N = N;
+    s.XTL = {left, left};
+    s.YTL = {0, static_cast<double>(N)};
+    s.XTR = {right, right};
+    s.YTR = {0, static_cast<double>(N)};
+    return s;
+}
+
+TEST(Dmima, NarrowCorridorIsWidenedAboutItsMidpoint)
+{
+    const ViewExtents e = Dmima(boundaries(100, 110, 100));
+    EXPECT_EQ(e.mi, 55.0);
+    EXPECT_EQ(e.ma, 155.0);
+    EXPECT_EQ(e.miy, 0.0);
+    EXPECT_EQ(e.may, 100.0);
+    const SceneView v = plot(boundaries(100, 110, 100));
+    EXPECT_EQ(v.chart.axes.xMin, 54.0);
+    EXPECT_EQ(v.chart.axes.xMax, 156.0);
+    EXPECT_EQ(v.chart.axes.yMin, -101.0);
+    EXPECT_EQ(v.chart.axes.yMax, 1.0);
+}
+
+TEST(Dmima, WideCorridorMakesTheRowsAsTallAsItIsWide)
+{
+    const ViewExtents e = Dmima(boundaries(0, 50, 20));
+    EXPECT_EQ(e.mi, 0.0);
+    EXPECT_EQ(e.ma, 50.0);
+    EXPECT_EQ(e.may, 50.0);
+    const SceneView v = plot(boundaries(0, 50, 20));
+    EXPECT_EQ(v.chart.axes.yMin, -51.0);
+    EXPECT_EQ(v.ch, 20 + 4);  // only rows 0 … 20 get row lines
+}
+
+TEST(Dmima, EqualWidthChangesNothing)
+{
+    const ViewExtents e = Dmima(boundaries(3, 13, 10));
+    EXPECT_EQ(e.mi, 3.0);
+    EXPECT_EQ(e.ma, 13.0);
+    EXPECT_EQ(e.may, 10.0);
+}
+
+TEST(Dmima, ExtremesOverAllPointsInEitherList)
+{
+    Scene s = boundaries(5, 8, 1);
+    s.XTL = {5, 9, 2};
+    s.YTL = {0, 1, 2};
+    s.XTR = {8, 1, 12};
+    s.YTR = {0, 1, 2};
+    const ViewExtents e = Dmima(s);
+    EXPECT_EQ(e.mi, 1.0);
+    EXPECT_EQ(e.ma, 12.0);
+}
+
+TEST(Dmima, DegenerateScenesGetAFiniteView)
+{
+    // One x for every point and many rows: a view as wide as the rows.
+    ViewExtents e = Dmima(boundaries(4, 4, 10));
+    EXPECT_EQ(e.mi, -1.0);
+    EXPECT_EQ(e.ma, 9.0);
+    EXPECT_EQ(e.may, 10.0);
+    // A single row: the rows take the width.
+    e = Dmima(boundaries(0, 6, 0));
+    EXPECT_EQ(e.may, 6.0);
+    // A single row and a single x: a unit view.
+    e = Dmima(boundaries(4, 4, 0));
+    EXPECT_EQ(e.mi, 3.5);
+    EXPECT_EQ(e.ma, 4.5);
+    EXPECT_EQ(e.may, 1.0);
+}
+
+TEST(SampleField, EveryCellIsTheDoubleRadGives)
+{
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> pos(-5, 25), rad(0.1, 8);
+    Scene s = boundaries(0, 20, 20);
+    for (int k = 0; k < 30; ++k) {
+        s.XR.push_back(pos(gen));
+        s.YR.push_back(pos(gen));
+        s.RR.push_back(k == 3 ? -rad(gen) : rad(gen));
+    }
+    const ViewExtents e = Dmima(s);
+    const FieldGrid g = sampleField(s, e);
+    for (int i = 0; i < kGrid; ++i) {
+        EXPECT_EQ(g.X[i], ((e.ma + 2) - e.mi) * i / 199 + (e.mi - 1));
+        for (int j = 0; j < kGrid; ++j)
+            ASSERT_EQ(g.F[i * kGrid + j], Rad(s, g.X[i], g.Y[j])) << i << ' ' << j;
+    }
+    EXPECT_EQ(g.X[0], e.mi - 1);
+    EXPECT_EQ(g.X[199], e.ma + 1);
+    EXPECT_EQ(g.Y[0], 1.0);
+    EXPECT_EQ(g.Y[199], -(e.may + 1));
+}
+
+Scene sceneWithSources()
+{
+    Scene s = boundaries(0, 10, 10);
+    s.XR = {5, 2};
+    s.YR = {5, 8};
+    s.RR = {2, 1};
+    return s;
+}
+
+TEST(Plot, SeriesNamesOrderAndCount)
+{
+    const Scene s = sceneWithSources();
+    const Preview add{true, 1, 2, 0.5, true};
+    const Preview move{true, 3, 4, 0.6, true};
+    const SceneView v = plot(s, add, move);
+    const int N = s.N, M = s.M();
+    EXPECT_EQ(v.ch, N + 8 + 2 * M);
+    EXPECT_EQ(v.chart.count(), v.ch);
+    EXPECT_FALSE(v.chart.legendEnabled);
+    std::vector<std::string> names;
+    for (const Series& x : v.chart.series())
+        names.push_back(x.name);
+    EXPECT_EQ(names[0], "TL10");
+    EXPECT_EQ(names[1], "TL");
+    EXPECT_EQ(names[2], "TR");
+    EXPECT_EQ(names[3], "line3");
+    EXPECT_EQ(names[3 + N], "line" + std::to_string(3 + N));
+    EXPECT_EQ(names[4 + N], "Rad0");
+    EXPECT_EQ(names[5 + N], "line" + std::to_string(5 + N));
+    EXPECT_EQ(names[6 + N], "Rad1");
+    EXPECT_EQ(names[8 + N], "lfsadafine" + std::to_string(8 + N));
+    EXPECT_EQ(names[9 + N], "lfsadafine" + std::to_string(9 + N));
+    EXPECT_EQ(names[11 + N], "lfsadafine" + std::to_string(11 + N));
+
+    const Series& addMarker = v.chart[8 + N];
+    EXPECT_EQ(addMarker.color, named_colors::Blue);
+    EXPECT_EQ(addMarker.markerSize, 10);
+    EXPECT_EQ(addMarker.ys[0], -2.0);
+    const Series& moveCircle = v.chart[11 + N];
+    EXPECT_EQ(moveCircle.color, named_colors::Brown);
+    EXPECT_EQ(moveCircle.dash, DashStyle::Dash);
+    EXPECT_EQ(moveCircle.size(), 101u);
+}
+
+TEST(Plot, PreviewKindsAndCounts)
+{
+    const Scene s = sceneWithSources();
+    const int base = s.N + 4 + 2 * s.M();
+    const Preview hidden{false, 1, 2, 3, true};
+    const Preview boundaryKind{true, 1, 2, 3, false};
+    const Preview sourceKind{true, 1, 2, 3, true};
+    EXPECT_EQ(plot(s, hidden, hidden).ch, base);
+    EXPECT_EQ(plot(s, boundaryKind, hidden).ch, base + 1);
+    EXPECT_EQ(plot(s, sourceKind, boundaryKind).ch, base + 3);
+    EXPECT_EQ(plot(s, sourceKind, sourceKind).ch, base + 4);
+}
+
+TEST(Plot, SeriesStyles)
+{
+    const Scene s = sceneWithSources();
+    const SceneView v = plot(s);
+    const Series& left = v.chart[1];
+    EXPECT_EQ(left.type, ChartType::Line);
+    EXPECT_EQ(left.borderWidth, 3);
+    EXPECT_TRUE(left.circleMarkers);
+    EXPECT_EQ(left.color, named_colors::Black);
+    EXPECT_EQ(left.ys, (std::vector<double>{-0.0, -10.0}));
+
+    const Series& row5 = v.chart[3 + 5];
+    EXPECT_EQ(row5.color, named_colors::Pink);
+    EXPECT_EQ(row5.dash, DashStyle::Dash);
+    EXPECT_EQ(row5.xs, (std::vector<double>{v.extents.mi - 100, v.extents.ma + 100}));
+    EXPECT_EQ(row5.ys, (std::vector<double>{-5, -5}));
+
+    const Series& marker = v.chart[4 + s.N];
+    EXPECT_EQ(marker.type, ChartType::Point);
+    EXPECT_EQ(marker.color, named_colors::Green);
+    EXPECT_EQ(marker.xs[0], 5.0);
+    EXPECT_EQ(marker.ys[0], -5.0);
+    const Series& circle = v.chart[5 + s.N];
+    ASSERT_EQ(circle.size(), 101u);
+    EXPECT_EQ(circle.xs[0], 5.0 + 2.0);  // cos 0 · 2 + 5
+    EXPECT_EQ(circle.ys[0], -5.0);
+    // The last point is at 6.2832, slightly past a full turn.
+    EXPECT_EQ(circle.xs[100], std::cos(6.2832) * 2 + 5);
+    EXPECT_NE(circle.ys[100], circle.ys[0]);
+}
+
+TEST(Plot, HeatMapPointsAndAlphas)
+{
+    Scene s = boundaries(0, 10, 10);
+    s.XR = {5};
+    s.YR = {5};
+    s.RR = {3};
+    const SceneView v = plot(s);
+    const Series& heat = v.chart[0];
+    ASSERT_GT(heat.size(), 0u);
+    ASSERT_EQ(heat.pointColors.size(), heat.size());
+    const FieldGrid g = sampleField(s, v.extents);
+    double max = g.F[0];
+    for (const double f : g.F)
+        max = std::max(max, f);
+    std::size_t k = 0;
+    for (int i = 0; i < kGrid; ++i)
+        for (int j = 0; j < kGrid; ++j) {
+            const int a = static_cast<int>((g.F[i * kGrid + j] * 255) / max);
+            if (a <= 0)
+                continue;  // includes cells above 0 but below max/255
+            ASSERT_LT(k, heat.size());
+            EXPECT_EQ(heat.xs[k], g.X[i]);
+            EXPECT_EQ(heat.ys[k], g.Y[j]);
+            EXPECT_EQ(heat.pointColors[k], named_colors::Green.withAlpha(a));
+            ++k;
+        }
+    EXPECT_EQ(k, heat.size());
+    // Some cells are positive yet below max/255 and must have been left out.
+    int faint = 0;
+    for (const double f : g.F)
+        faint += f > 0 && f < max / 255;
+    EXPECT_GT(faint, 0);
+}
+
+TEST(Plot, EmptyHeatMapWithoutPositiveField)
+{
+    Scene s = boundaries(0, 10, 4);
+    const SceneView none = plot(s);
+    EXPECT_EQ(none.chart[0].name, "TL10");
+    EXPECT_EQ(none.chart[0].size(), 0u);
+    EXPECT_EQ(none.ch, 4 + 4);
+    s.XR = {5};
+    s.YR = {2};
+    s.RR = {-3};
+    EXPECT_EQ(plot(s).chart[0].size(), 0u);
+}
+
+TEST(Plot, RouteSeriesAtIndexCh)
+{
+    SceneView v = plot(sceneWithSources());
+    const int ch = v.ch;
+    addRouteSeries(v, "TLwrf13", std::vector<double>{1, 2, 3}, -1);
+    const Series& r = v.chart[ch];
+    EXPECT_EQ(r.name, "TLwrf13");
+    EXPECT_EQ(r.type, ChartType::Line);
+    EXPECT_EQ(r.borderWidth, 3);
+    EXPECT_EQ(r.color, named_colors::Red);
+    EXPECT_EQ(r.ys, (std::vector<double>{0, -1, -2}));
+    EXPECT_THROW(v.chart.add("TLwrf13"), std::invalid_argument);
+}
+
+}  // namespace
