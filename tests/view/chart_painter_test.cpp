@@ -1,1 +1,130 @@
+#include "view/chart_painter.h"
+
+#include "view/scene_view.h"
+
 #include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+namespace {
+
+// A scene whose parts land on known pixels: corridor 0 … 10 over rows 0 … 10,
+// one source at (5, 5) with radius 2.
+Scene knownScene()
+{
+    Scene s;
+    s.N = 10;
+    s.XTL = {0, 0};
+    s.YTL = {0, 10};
+    s.XTR = {10, 10};
+    s.YTR = {0, 10};
+    s.XR = {5};
+    s.YR = {5};
+    s.RR = {2};
+    return s;
+}
+
+QPoint pixel(const ChartModel& m, QSize size, double x, double y)
+{
+    const QRectF a = plotArea(size);
+    const double px = a.left() + (x - m.axes.xMin) / (m.axes.xMax - m.axes.xMin) * a.width();
+    const double py = a.top() + (m.axes.yMax - y) / (m.axes.yMax - m.axes.yMin) * a.height();
+    return QPoint(static_cast<int>(px), static_cast<int>(py));
+}
+
+TEST(ChartPainter, SceneColoursLandWhereTheyBelong)
+{
+    const SceneView v = plot(knownScene());
+    const QImage img = renderChart(v.chart);
+    ASSERT_EQ(img.size(), QSize(837, 603));
+
+    // The source centre: its green marker over the heat map's strongest cell.
+    const QColor centre = img.pixelColor(pixel(v.chart, img.size(), 5, -5));
+    EXPECT_EQ(centre.red(), 0);
+    EXPECT_EQ(centre.blue(), 0);
+    EXPECT_GT(centre.green(), 100);
+
+    // A boundary pixel half-way down the left boundary: black.
+    const QColor boundary = img.pixelColor(pixel(v.chart, img.size(), 0, -2.5));
+    EXPECT_LT(boundary.red(), 60);
+    EXPECT_LT(boundary.green(), 60);
+    EXPECT_LT(boundary.blue(), 60);
+
+    // A row line outside the corridor: pink somewhere along row 3 (it is dashed).
+    bool pink = false;
+    const QPoint from = pixel(v.chart, img.size(), v.extents.mi - 0.9, -3);
+    const QPoint to = pixel(v.chart, img.size(), -0.2, -3);
+    for (int x = from.x(); x <= to.x() && !pink; ++x) {
+        const QColor c = img.pixelColor(x, from.y());
+        pink = c.red() > 230 && c.green() > 150 && c.green() < 230 && c.blue() > 160 && c.blue() < 235;
+    }
+    EXPECT_TRUE(pink);
+
+    // Row lines run 100 beyond the view but nothing is drawn outside the plot area.
+    const QRect area = plotArea(img.size()).toAlignedRect();
+    for (int x = 0; x < area.left() - 1; ++x)
+        EXPECT_EQ(img.pixel(x, from.y()), qRgb(255, 255, 255)) << x;
+}
+
+TEST(ChartPainter, NothingOutsideTheVisibleRange)
+{
+    ChartModel m;
+    m.axes = {0, 10, -10, 0};
+    Series& far = m.add("far");
+    far.type = ChartType::Point;
+    far.circleMarkers = true;
+    far.color = named_colors::Red;
+    far.addXY(50, -5);    // right of the view
+    far.addXY(5, 40);     // above it
+    far.addXY(-1e300, 0); // absurdly far
+    Series& line = m.add("line");
+    line.type = ChartType::Line;
+    line.color = named_colors::Blue;
+    line.addXY(-1e12, 5);  // a line entirely above the view
+    line.addXY(1e12, 5);
+    const QImage img = renderChart(m, QSize(200, 150));
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ASSERT_EQ(img.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+}
+
+TEST(ChartPainter, LaterSeriesLieOnTop)
+{
+    ChartModel m;
+    m.axes = {0, 10, -10, 0};
+    for (const auto& [name, color] : {std::pair{"under", named_colors::Blue}, std::pair{"over", named_colors::Red}}) {
+        Series& s = m.add(name);
+        s.type = ChartType::Line;
+        s.borderWidth = 5;
+        s.color = color;
+        s.addXY(0, -5);
+        s.addXY(10, -5);
+    }
+    const QImage img = renderChart(m, QSize(200, 150));
+    const QColor c = img.pixelColor(pixel(m, img.size(), 5, -5));
+    EXPECT_EQ(c, QColor(255, 0, 0));
+}
+
+TEST(ChartPainter, PointAlphaIsHonoured)
+{
+    ChartModel m;
+    m.axes = {0, 10, -10, 0};
+    Series& s = m.add("heat");
+    s.type = ChartType::Point;
+    s.color = named_colors::Green;
+    s.markerSize = 9;
+    s.addXY(2, -5);
+    s.addXY(8, -5);
+    s.setPointColor(0, named_colors::Green.withAlpha(255));
+    s.setPointColor(1, named_colors::Green.withAlpha(64));
+    const QImage img = renderChart(m, QSize(200, 150));
+    const QColor solid = img.pixelColor(pixel(m, img.size(), 2, -5));
+    const QColor faint = img.pixelColor(pixel(m, img.size(), 8, -5));
+    EXPECT_EQ(solid, QColor(0, 128, 0));
+    // 64/255 of green over white.
+    EXPECT_NEAR(faint.red(), 255 * (1 - 64 / 255.0), 2);
+    EXPECT_NEAR(faint.green(), 128 * 64 / 255.0 + 255 * (1 - 64 / 255.0), 2);
+}
+
+}  // namespace

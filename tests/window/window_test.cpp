@@ -1,4 +1,282 @@
-#include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+#include "window_fixture.h"
+
+#include "geometry/corridor.h"
+#include "routes/route_command.h"
+#include "routes/route_report.h"
+#include "scene/scene_file.h"
+#include "text/number_text.h"
+#include "view/chart_widget.h"
+
+#include <QGroupBox>
+#include <QLocale>
+#include <QSignalSpy>
+
+#include <filesystem>
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+    struct States {
+        bool b1, b2, b3, b4, b5, groups;
+    };
+    void expectStates(Harness& h, States s)
+    {
+        QCOMPARE(h.button("button1")->isEnabled(), s.b1);
+        QCOMPARE(h.button("button2")->isEnabled(), s.b2);
+        QCOMPARE(h.button("button3")->isEnabled(), s.b3);
+        QCOMPARE(h.button("button4")->isEnabled(), s.b4);
+        QCOMPARE(h.button("button5")->isEnabled(), s.b5);
+        QCOMPARE(h.get<QGroupBox>("groupBox1")->isEnabled(), s.groups);
+        QCOMPARE(h.get<QGroupBox>("groupBox2")->isEnabled(), s.groups);
+        QVERIFY(h.get<QLineEdit>("textBox2")->isHidden());
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void startsWithOnlyTheLoadEnabled()
+    {
+        Harness h;
+        QCOMPARE(h.form.windowTitle(), QString("Трассомер"));
+        expectStates(h, {true, false, false, false, false, false});
+        QCOMPARE(h.combo("comboBox1")->currentIndex(), -1);
+        QCOMPARE(h.combo("comboBox2")->currentIndex(), -1);
+        QCOMPARE(h.combo("comboBox3")->count(), 0);
+        QCOMPARE(h.form.redrawCount(), 0);
+        QCOMPARE(h.form.scene().N, 0);
+        QCOMPARE(h.form.scene().FFF, 1);
+        QCOMPARE(h.button("button1")->text(), QString("Выбрать файл"));
+        QCOMPARE(h.button("button5")->text(), QString("Наименее радиоактивный путь"));
+        QCOMPARE(h.field("numericUpDown3")->value(), Decimal::fromDouble(0.4));
+    }
+
+    void loadWithoutMeasurements()
+    {
+        Harness h;
+        h.load(kSmallScene);
+        QVERIFY(h.warnings.isEmpty());
+        expectStates(h, {false, true, false, true, false, true});
+        QCOMPARE(h.form.scene().GL, (std::vector<double>{0, 0, 0}));
+        QCOMPARE(h.form.scene().GR, (std::vector<double>{5, 5, 5}));
+        QCOMPARE(h.form.reportFolder(), QFileInfo(h.chosen).absolutePath());
+        QVERIFY(h.field("numericUpDown3")->isEnabled());
+        QVERIFY(h.field("numericUpDown4")->isEnabled());
+        QCOMPARE(h.combo("comboBox3")->count(), 1);
+        QCOMPARE(h.combo("comboBox3")->currentIndex(), 0);
+    }
+
+    void loadWithMeasurementsAndOtherFlags()
+    {
+        Harness h;
+        h.load("2 2 2 1 1\n0 0 0 2\n5 0 5 2\n2.5 1 1\n0 0.5 0\n");
+        expectStates(h, {false, true, true, true, true, true});
+
+        Harness two;
+        two.load("2 2 2 1 2\n0 0 0 2\n5 0 5 2\n2.5 1 1\n0 0.5 0\n");
+        expectStates(two, {false, true, false, true, false, true});
+    }
+
+    void failedOrCancelledLoadChangesNothing()
+    {
+        Harness h;
+        h.chosen.clear();  // cancelled
+        h.button("button1")->click();
+        QVERIFY(h.warnings.isEmpty());
+        expectStates(h, {true, false, false, false, false, false});
+
+        h.load("2 2 2 1 0\n0 0 0 2\n5 0 5 x\n");
+        QCOMPARE(h.warnings.size(), 1);
+        QVERIFY2(h.warnings[0].contains("scene.txt") && h.warnings[0].contains("строка 3"), qPrintable(h.warnings[0]));
+        expectStates(h, {true, false, false, false, false, false});
+        QCOMPARE(h.form.redrawCount(), 0);
+        QCOMPARE(h.form.scene().M(), 0);
+
+        h.chosen = h.dir.filePath("missing.txt");
+        h.button("button1")->click();
+        QCOMPARE(h.warnings.size(), 2);
+        expectStates(h, {true, false, false, false, false, false});
+
+        // A good file can still be chosen afterwards.
+        h.load(kSmallScene);
+        QCOMPARE(h.warnings.size(), 2);
+        expectStates(h, {false, true, false, true, false, true});
+    }
+
+    void loadRedrawsThreePlusChangedFields_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<int>("redraws");
+        QTest::newRow("source as the fields start") << QByteArray("0 0 0.4") << 3;
+        QTest::newRow("every field changes") << QByteArray("2.5 1 1") << 6;
+        QTest::newRow("only the radius changes") << QByteArray("0 0 1") << 4;
+    }
+    void loadRedrawsThreePlusChangedFields()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(int, redraws);
+        Harness h;
+        h.load("2 2 2 1 0\n0 0 0 2\n5 0 5 2\n" + source + "\n");
+        QCOMPARE(h.form.redrawCount(), redraws);
+    }
+
+    void sourceOnePassesThroughFifteenDigits()
+    {
+        Harness h;
+        h.load("2 2 2 2 0\n0 0 0 2\n5 0 5 2\n1.23456789012345678 1 0.333333333333333333\n"
+               "1.23456789012345678 1 1\n");
+        QCOMPARE(h.form.scene().XR[0], 1.23456789012346);
+        QCOMPARE(h.form.scene().RR[0], 0.333333333333333);
+        QCOMPARE(h.form.scene().XR[1], 1.23456789012345678);  // only the selected source
+    }
+
+    void sceneWithoutSourcesLoads()
+    {
+        Harness h;
+        h.load("2 2 2 0 0\n0 0 0 2\n5 0 5 2\n");
+        QVERIFY(h.warnings.isEmpty());
+        QCOMPARE(h.combo("comboBox3")->count(), 0);
+        QCOMPARE(h.combo("comboBox3")->currentIndex(), -1);
+        QVERIFY(!h.field("numericUpDown6")->isEnabled());
+        QVERIFY(!h.field("numericUpDown4")->isEnabled());
+        QCOMPARE(h.form.view().ch, 2 + 4);
+        h.button("button2")->click();
+        QCOMPARE(h.items("listBox1"), (QStringList{"0", "0", "0"}));
+    }
+
+    void routeCommandsFillTheResultControls()
+    {
+        Harness h;
+        h.seed = 2024;
+        h.load("4 2 2 1 1\n0 0 0 4\n10 0 10 4\n5 2 3\n0 1 2 1 0\n");
+        QVERIFY(h.warnings.isEmpty());
+
+        // The window's routes are the core's, on one generator seeded at the load.
+        Scene s = readSceneFile(std::filesystem::path(h.chosen.toStdString()), "s");
+        f1(s);
+        Rng rng;
+        rng.srand(2024);
+        const struct {
+            const char* button;
+            RouteCommand command;
+        } runs[] = {{"button2", RouteCommand::Random},
+                    {"button4", RouteCommand::Smooth},
+                    {"button3", RouteCommand::Inverse},
+                    {"button5", RouteCommand::Least}};
+        QString smoothnessBefore;
+        for (const auto& run : runs) {
+            const RouteResult expected = runRouteCommand(s, rng, run.command);
+            h.button(run.button)->click();
+            QStringList radiation, cosines;
+            for (const double v : expected.summary.radiation)
+                radiation << QString::fromStdString(windowNumber(v));
+            for (const double v : expected.summary.cosines)
+                cosines << QString::fromStdString(windowNumber(v));
+            QCOMPARE(h.items("listBox1"), radiation);
+            QCOMPARE(h.items("listBox2"), cosines);
+            QCOMPARE(h.text("textBox1"), QString::fromStdString(windowNumber(expected.summary.total)));
+            if (run.command == RouteCommand::Inverse)
+                QCOMPARE(h.text("textBox2"), smoothnessBefore);  // left as it was
+            else
+                QCOMPARE(h.text("textBox2"), QString::fromStdString(windowNumber(*expected.summary.smoothness)));
+            smoothnessBefore = h.text("textBox2");
+
+            // Exactly one route series, the last one, at index ch.
+            QCOMPARE(h.routeSeriesCount(), 1);
+            const SceneView& v = h.form.view();
+            QCOMPARE(v.chart[v.ch].name, std::string(routeSeriesName(run.command)));
+            QCOMPARE(v.chart[v.ch].xs, expected.route);
+            QCOMPARE(v.chart.count(), v.ch + 1);
+        }
+    }
+
+    void shortRoutesListNoCosines()
+    {
+        Harness zero;
+        zero.load("0 1 1 1 0\n0 0\n5 0\n2.5 0 1\n");
+        zero.button("button2")->click();
+        QCOMPARE(zero.items("listBox1").size(), 1);
+        QCOMPARE(zero.items("listBox2").size(), 0);
+
+        Harness one;
+        one.load("1 2 2 1 0\n0 0 0 1\n5 0 5 1\n2.5 0 1\n");
+        one.button("button4")->click();
+        QCOMPARE(one.items("listBox1").size(), 2);
+        QCOMPARE(one.items("listBox2").size(), 0);
+        QCOMPARE(one.text("textBox2"), QString("0"));
+    }
+
+    void straightRouteListsMinusOne()
+    {
+        // A closed corridor: every row search keeps member 0's start, xL + (r·0)/1000 = 5.
+        Harness h;
+        h.load("3 2 2 1 1\n5 0 5 3\n5 0 5 3\n100 0 1\n0 0 0 0\n");
+        h.button("button5")->click();
+        QCOMPARE(h.form.scene().WX, (std::vector<double>{5, 5, 5, 5}));
+        QCOMPARE(h.items("listBox2"), (QStringList{"-1", "-1"}));
+        QCOMPARE(h.items("listBox1"), (QStringList{"0", "0", "0", "0"}));
+        QCOMPARE(h.text("textBox1"), QString("0"));
+        QCOMPARE(h.text("textBox2"), QString("1000000"));
+    }
+
+    void numbersUseTheLocaleSeparator()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        {
+            Harness h;
+            h.load("2 2 2 1 0\n0 0 0 2\n5 0 5 2\n2.5 1 3\n");  // the source covers the corridor
+            h.button("button2")->click();
+            bool comma = false;
+            for (const QString& item : h.items("listBox1") + h.items("listBox2"))
+                comma = comma || item.contains(',');
+            QVERIFY2(comma, qPrintable(h.items("listBox1").join(' ')));
+            for (const QString& item : h.items("listBox1") + h.items("listBox2"))
+                QVERIFY2(!item.contains('.'), qPrintable(item));
+        }
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void reportsGoBesideTheSceneFile()
+    {
+        Harness h;
+        h.load(kSmallScene);
+        h.button("button2")->click();
+        h.button("button4")->click();
+        const QDir dir(h.form.reportFolder());
+        QVERIFY(QFileInfo::exists(dir.filePath("Случайный маршрут.txt")));
+        QVERIFY(QFileInfo::exists(dir.filePath("Плавный маршрут.txt")));
+        QCOMPARE(h.form.scene().FFF, 0);
+        QVERIFY(h.warnings.isEmpty());
+    }
+
+    void unwritableReportWarnsAndStillShowsTheRoute()
+    {
+        Harness h;
+        h.load(kSmallScene);
+        // The report's name is taken by a folder with something in it: it cannot be replaced.
+        QDir(h.form.reportFolder()).mkpath("Случайный маршрут.txt/keep");
+        h.button("button2")->click();
+        QCOMPARE(h.warnings.size(), 1);
+        QVERIFY2(h.warnings[0].contains("Случайный маршрут.txt"), qPrintable(h.warnings[0]));
+        QCOMPARE(h.items("listBox1").size(), 3);
+        QVERIFY(!h.text("textBox1").isEmpty());
+        QCOMPARE(h.routeSeriesCount(), 1);
+    }
+
+    void loadRepaintsTheChartOnce()
+    {
+        Harness h;
+        h.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.form));
+        auto* chart = h.get<ChartWidget>("chart1");
+        QCoreApplication::processEvents();
+        const int before = chart->renderCount();
+        h.load("2 2 2 1 0\n0 0 0 2\n5 0 5 2\n2.5 1 1\n");
+        QCOMPARE(h.form.redrawCount(), 6);
+        QCoreApplication::processEvents();
+        QCOMPARE(chart->renderCount(), before + 1);
+        QVERIFY(chart->model() != nullptr);
+    }
+};
+
+QTEST_MAIN(WindowTest)
 #include "window_test.moc"
