@@ -14,14 +14,14 @@ std::string NumericUpDown::separator() const
     return locale().decimalPoint().toStdString();
 }
 
-QString NumericUpDown::text(const Decimal& value) const
+QString NumericUpDown::formatted(const Decimal& value) const
 {
     return QString::fromStdString(value.toFixed(m_places, separator()));
 }
 
 void NumericUpDown::showValue()
 {
-    lineEdit()->setText(text(m_value));
+    lineEdit()->setText(formatted(m_value));
 }
 
 void NumericUpDown::setValue(const Decimal& value)
@@ -99,13 +99,13 @@ QValidator::State NumericUpDown::validate(QString& input, int&) const
 
 void NumericUpDown::fixup(QString& input) const
 {
-    input = text(m_value);
+    input = formatted(m_value);
 }
 
 void NumericUpDown::commitText()
 {
     const auto typed = Decimal::parse(lineEdit()->text().trimmed().toStdString(), separator());
-    if (typed && !(*typed == Decimal::parse(text(m_value).toStdString(), separator()).value_or(Decimal())))
+    if (typed && !(*typed == Decimal::parse(formatted(m_value).toStdString(), separator()).value_or(Decimal())))
         setUserValue(*typed);
     else
         showValue();

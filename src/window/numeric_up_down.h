@@ -40,7 +40,7 @@ private:
     void setUserValue(Decimal value);
     void commitText();
     void showValue();
-    QString text(const Decimal& value) const;
+    QString formatted(const Decimal& value) const;
     std::string separator() const;
 
     Decimal m_value;
