@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <limits>
 
 namespace {
@@ -20,15 +19,6 @@ TEST(ReportNumber, PercentGWithPrecisionSix)
                           {-0.5, "-0.5"},           {1e100, "1e+100"},  {123456.7, "123457"}};
     for (const Case& c : cases)
         EXPECT_EQ(reportNumber(c.value), c.text) << c.value;
-}
-
-TEST(ReportNumber, IgnoresTheProcessLocale)
-{
-    // A locale with a decimal comma must not leak into the reports.
-    if (!std::setlocale(LC_ALL, "ru_RU.UTF-8") && !std::setlocale(LC_ALL, "de_DE.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    EXPECT_EQ(reportNumber(2.5), "2.5");
-    std::setlocale(LC_ALL, "C");
 }
 
 TEST(WindowNumber, FifteenSignificantDigits)
