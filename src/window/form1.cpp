@@ -95,6 +95,46 @@ void Form1::place(QWidget* w, int x, int y, int width, int height) const
     w->setGeometry(designRect(x, y, width, height));
 }
 
+QLabel* Form1::designLabel(QWidget* parent, const char* name, const QString& text, int x, int y) const
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->move(designRect(x, y, 0, 0).topLeft());
+    l->adjustSize();
+    return l;
+}
+
+// The two editor groups share their layout: a kind selector, X, Y and Radius fields
+// with their captions, and the preview check box. Both start disabled.
+Form1::PointGroup Form1::pointGroup(const QString& title, int top, const PointGroupNames& n)
+{
+    PointGroup g;
+    g.box = new QGroupBox(title, this);
+    g.box->setObjectName(n.box);
+    place(g.box, 1191, top, 203, 135);
+    g.kind = kindSelector(g.box);
+    g.kind->setObjectName(n.kind);
+    place(g.kind, 6, 19, 186, 21);
+    g.x = coordinateField(g.box, 1, 0.1, -10000, 100000, 0);
+    g.x->setObjectName(n.x);
+    place(g.x, 6, 61, 58, 20);
+    g.y = coordinateField(g.box, 0, 1, 0, 10000, 0);
+    g.y->setObjectName(n.y);
+    place(g.y, 70, 61, 58, 20);
+    g.r = coordinateField(g.box, 1, 0.1, 0, 100000, 0.4);
+    g.r->setObjectName(n.r);
+    place(g.r, 134, 61, 58, 20);
+    g.xLabel = designLabel(g.box, n.xLabel, "X", 6, 45);
+    g.yLabel = designLabel(g.box, n.yLabel, "Y", 67, 45);
+    g.rLabel = designLabel(g.box, n.rLabel, "Radius", 131, 43);
+    g.show = new QCheckBox(QStringLiteral("Показать точку на экране"), g.box);
+    g.show->setObjectName(n.show);
+    g.show->move(designRect(6, 87, 0, 0).topLeft());
+    g.show->adjustSize();
+    g.box->setEnabled(false);
+    return g;
+}
+
 void Form1::InitializeComponent()
 {
     // Positions are given for a 6 × 13 font; scale them to the font in use.
@@ -111,13 +151,6 @@ void Form1::InitializeComponent()
         b->setObjectName(name);
         place(b, x, y, w, h);
         return b;
-    };
-    auto label = [this](QWidget* parent, const char* name, const QString& text, int x, int y) {
-        auto* l = new QLabel(text, parent);
-        l->setObjectName(name);
-        l->move(designRect(x, y, 0, 0).topLeft());
-        l->adjustSize();
-        return l;
     };
     auto listBox = [this](const char* name, int x, int y, int w, int h) {
         auto* l = new QListWidget(this);
@@ -145,69 +178,47 @@ void Form1::InitializeComponent()
     textBox2 = textBox("textBox2", 1004, 360, 166, 20);
     textBox2->setVisible(false);
     listBox2 = listBox("listBox2", 856, 524, 314, 82);
-    label1 = label(this, "label1", QStringLiteral("Радиация по пути"), 902, 363);
-    label2 = label(this, "label2", QStringLiteral("Радиация в точках"), 853, 400);
-    label3 = label(this, "label3", QStringLiteral("Косинусы углов"), 853, 508);
+    label1 = designLabel(this, "label1", QStringLiteral("Радиация по пути"), 902, 363);
+    label2 = designLabel(this, "label2", QStringLiteral("Радиация в точках"), 853, 400);
+    label3 = designLabel(this, "label3", QStringLiteral("Косинусы углов"), 853, 508);
     button5 = button("button5", QStringLiteral("Наименее радиоактивный путь"), 856, 285, 314, 60);
     for (QPushButton* b : {button2, button3, button4, button5})
         b->setEnabled(false);
 
-    groupBox1 = new QGroupBox(QStringLiteral("Добавить точку"), this);
-    groupBox1->setObjectName("groupBox1");
-    place(groupBox1, 1191, 12, 203, 135);
-    comboBox1 = kindSelector(groupBox1);
-    comboBox1->setObjectName("comboBox1");
-    place(comboBox1, 6, 19, 186, 21);
-    numericUpDown1 = coordinateField(groupBox1, 1, 0.1, -10000, 100000, 0);
-    numericUpDown1->setObjectName("numericUpDown1");
-    place(numericUpDown1, 6, 61, 58, 20);
-    numericUpDown2 = coordinateField(groupBox1, 0, 1, 0, 10000, 0);
-    numericUpDown2->setObjectName("numericUpDown2");
-    place(numericUpDown2, 70, 61, 58, 20);
-    numericUpDown3 = coordinateField(groupBox1, 1, 0.1, 0, 100000, 0.4);
-    numericUpDown3->setObjectName("numericUpDown3");
-    place(numericUpDown3, 134, 61, 58, 20);
-    label4 = label(groupBox1, "label4", "X", 6, 45);
-    label5 = label(groupBox1, "label5", "Y", 67, 45);
-    label6 = label(groupBox1, "label6", "Radius", 131, 43);
-    checkBox1 = new QCheckBox(QStringLiteral("Показать точку на экране"), groupBox1);
-    checkBox1->setObjectName("checkBox1");
-    checkBox1->move(designRect(6, 87, 0, 0).topLeft());
-    checkBox1->adjustSize();
+    const PointGroup add = pointGroup(QStringLiteral("Добавить точку"), 12,
+                                      {"groupBox1", "comboBox1", "numericUpDown1", "numericUpDown2", "numericUpDown3",
+                                       "label4", "label5", "label6", "checkBox1"});
+    groupBox1 = add.box;
+    comboBox1 = add.kind;
+    numericUpDown1 = add.x;
+    numericUpDown2 = add.y;
+    numericUpDown3 = add.r;
+    label4 = add.xLabel;
+    label5 = add.yLabel;
+    label6 = add.rLabel;
+    checkBox1 = add.show;
     button6 = new QPushButton(QStringLiteral("Добавить"), groupBox1);
     button6->setObjectName("button6");
     place(button6, 6, 110, 186, 23);
-    groupBox1->setEnabled(false);
 
-    groupBox2 = new QGroupBox(QStringLiteral("Подвинуть точку"), this);
-    groupBox2->setObjectName("groupBox2");
-    place(groupBox2, 1191, 162, 203, 135);
-    comboBox2 = kindSelector(groupBox2);
-    comboBox2->setObjectName("comboBox2");
-    place(comboBox2, 6, 19, 186, 21);
-    numericUpDown6 = coordinateField(groupBox2, 1, 0.1, -10000, 100000, 0);
-    numericUpDown6->setObjectName("numericUpDown6");
-    place(numericUpDown6, 6, 61, 58, 20);
-    numericUpDown5 = coordinateField(groupBox2, 0, 1, 0, 10000, 0);
-    numericUpDown5->setObjectName("numericUpDown5");
-    place(numericUpDown5, 70, 61, 58, 20);
-    numericUpDown4 = coordinateField(groupBox2, 1, 0.1, 0, 100000, 0.4);
-    numericUpDown4->setObjectName("numericUpDown4");
-    place(numericUpDown4, 134, 61, 58, 20);
-    label9 = label(groupBox2, "label9", "X", 6, 45);
-    label8 = label(groupBox2, "label8", "Y", 67, 45);
-    label7 = label(groupBox2, "label7", "Radius", 131, 43);
-    checkBox2 = new QCheckBox(QStringLiteral("Показать точку на экране"), groupBox2);
-    checkBox2->setObjectName("checkBox2");
-    checkBox2->move(designRect(6, 87, 0, 0).topLeft());
-    checkBox2->adjustSize();
+    const PointGroup move = pointGroup(QStringLiteral("Подвинуть точку"), 162,
+                                       {"groupBox2", "comboBox2", "numericUpDown6", "numericUpDown5",
+                                        "numericUpDown4", "label9", "label8", "label7", "checkBox2"});
+    groupBox2 = move.box;
+    comboBox2 = move.kind;
+    numericUpDown6 = move.x;
+    numericUpDown5 = move.y;
+    numericUpDown4 = move.r;
+    label9 = move.xLabel;
+    label8 = move.yLabel;
+    label7 = move.rLabel;
+    checkBox2 = move.show;
     comboBox3 = new QComboBox(groupBox2);
     comboBox3->setObjectName("comboBox3");
     comboBox3->setEditable(true);
     comboBox3->setInsertPolicy(QComboBox::NoInsert);
     place(comboBox3, 85, 108, 106, 21);
-    label10 = label(groupBox2, "label10", QStringLiteral("Номер точки"), 7, 112);
-    groupBox2->setEnabled(false);
+    label10 = designLabel(groupBox2, "label10", QStringLiteral("Номер точки"), 7, 112);
 
     // Stacking from back to front; textBox2 lies over textBox1.
     for (QWidget* w : std::initializer_list<QWidget*>{button1, chart1, button2, textBox1, listBox1, button3, button4,

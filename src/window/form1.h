@@ -68,6 +68,18 @@ private slots:
 private:
     void InitializeComponent();
     QRect designRect(int x, int y, int w, int h) const;
+    QLabel* designLabel(QWidget* parent, const char* name, const QString& text, int x, int y) const;
+    struct PointGroup {
+        QGroupBox* box;
+        QComboBox* kind;
+        NumericUpDown *x, *y, *r;
+        QLabel *xLabel, *yLabel, *rLabel;
+        QCheckBox* show;
+    };
+    struct PointGroupNames {
+        const char *box, *kind, *x, *y, *r, *xLabel, *yLabel, *rLabel, *show;
+    };
+    PointGroup pointGroup(const QString& title, int top, const PointGroupNames& names);
     void place(QWidget* w, int x, int y, int width, int height) const;
 
     void plot();

@@ -1,6 +1,8 @@
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
 
+#include "scene_builders.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,34 +56,22 @@ TEST(U, Cosines)
     EXPECT_EQ(U(1, -1, 1, 1), 0.0);
 }
 
-Scene corridor(int N, double left, double right)
-{
-    Scene s;
-    s.N = N;
-    s.XTL = {left, left};
-    s.YTL = {0, static_cast<double>(N)};
-    s.XTR = {right, right};
-    s.YTR = {0, static_cast<double>(N)};
-    s.fitRows();
-    f1(s);
-    return s;
-}
 
 TEST(PR, StraightRouteIsZero)
 {
-    const Scene s = corridor(5, 0, 10);
+    const Scene s = straightCorridor(5, 0, 10);
     EXPECT_EQ(PR(s, std::vector<double>(6, 4.2)), 0.0);
 }
 
 TEST(PR, RightAngle)
 {
-    const Scene s = corridor(2, -5, 5);
+    const Scene s = straightCorridor(2, -5, 5);
     EXPECT_EQ(PR(s, std::vector<double>{0, 1, 0}), 1.0);
 }
 
 TEST(PR, TouchingEitherBoundaryOnOneRowIsOutside)
 {
-    const Scene s = corridor(4, 0, 10);
+    const Scene s = straightCorridor(4, 0, 10);
     EXPECT_EQ(PR(s, std::vector<double>{5, 5, 0, 5, 5}), kOutsideCorridor);
     EXPECT_EQ(PR(s, std::vector<double>{5, 5, 5, 5, 10}), kOutsideCorridor);
     EXPECT_EQ(PR(s, std::vector<double>{5, 5, 5, 5, 11}), kOutsideCorridor);
@@ -89,7 +79,7 @@ TEST(PR, TouchingEitherBoundaryOnOneRowIsOutside)
 
 TEST(PR, TakesTheSharpestTurn)
 {
-    const Scene s = corridor(4, -10, 10);
+    const Scene s = straightCorridor(4, -10, 10);
     const std::vector<double> x{0, 1, 0, 0, 3};
     const auto t = [](double a, double b, double c) { return std::fabs(U(a - b, -1.0, c - b, 1.0) + 1.0); };
     const double expected = std::max({t(0, 1, 0), t(1, 0, 0), t(0, 0, 3)});
@@ -99,7 +89,7 @@ TEST(PR, TakesTheSharpestTurn)
 
 TEST(PR, NanOnlyCountsOnTheFirstInnerRow)
 {
-    const Scene s = corridor(3, -10, 10);
+    const Scene s = straightCorridor(3, -10, 10);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     // A NaN passes the corridor test. At row 1 it becomes the result; later it is passed over.
     EXPECT_TRUE(std::isnan(PR(s, std::vector<double>{0, nan, 0, 0})));
@@ -108,14 +98,14 @@ TEST(PR, NanOnlyCountsOnTheFirstInnerRow)
 
 TEST(PR, FewerThanThreeRows)
 {
-    EXPECT_EQ(PR(corridor(1, 0, 10), std::vector<double>{5, 6}), 0.0);
-    EXPECT_EQ(PR(corridor(0, 0, 10), std::vector<double>{5}), 0.0);
-    EXPECT_EQ(PR(corridor(1, 0, 10), std::vector<double>{5, 10}), kOutsideCorridor);
+    EXPECT_EQ(PR(straightCorridor(1, 0, 10), std::vector<double>{5, 6}), 0.0);
+    EXPECT_EQ(PR(straightCorridor(0, 0, 10), std::vector<double>{5}), 0.0);
+    EXPECT_EQ(PR(straightCorridor(1, 0, 10), std::vector<double>{5, 10}), kOutsideCorridor);
 }
 
 TEST(PR, ReadsTheTableNotThePoints)
 {
-    Scene s = corridor(2, 0, 10);
+    Scene s = straightCorridor(2, 0, 10);
     s.XTL = {6, 6};  // moved without refreshing the table
     EXPECT_EQ(PR(s, std::vector<double>{5, 5, 5}), 0.0);
     f1(s);

@@ -6,6 +6,8 @@
 #include "routes/smooth_route.h"
 #include "scene/scene_file.h"
 
+#include "scene_builders.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,19 +15,6 @@
 
 namespace {
 
-// A straight corridor from left to right over rows 0 … N.
-Scene corridor(int N, double left, double right)
-{
-    Scene s;
-    s.N = N;
-    s.XTL = {left, left};
-    s.YTL = {0, static_cast<double>(N)};
-    s.XTR = {right, right};
-    s.YTR = {0, static_cast<double>(N)};
-    s.fitRows();
-    f1(s);
-    return s;
-}
 
 Scene withMeasurements(Scene s, double value)
 {
@@ -44,7 +33,7 @@ Rng seeded(std::uint32_t seed)
 
 TEST(RandomRoute, OneDrawPerRowInsideTheStatedRange)
 {
-    const Scene s = corridor(50, 2, 3);  // one unit wide
+    const Scene s = straightCorridor(50, 2, 3);  // one unit wide
     Rng rng = seeded(7);
     Rng copy = rng;
     const auto x = randomRoute(s, rng);
@@ -61,7 +50,7 @@ TEST(RandomRoute, OneDrawPerRowInsideTheStatedRange)
 
 TEST(RandomRoute, WideRowsAreAlwaysStrictlyInside)
 {
-    const Scene s = corridor(200, 0, 30);
+    const Scene s = straightCorridor(200, 0, 30);
     Rng rng = seeded(99);
     const auto x = randomRoute(s, rng);
     for (const double v : x) {
@@ -73,7 +62,7 @@ TEST(RandomRoute, WideRowsAreAlwaysStrictlyInside)
 TEST(RandomRoute, ResidueThatLandsOnTheRightBoundaryGivesThePenalty)
 {
     // Width 1: residues 971 … 999 put x on or beyond the right boundary.
-    Scene s = corridor(2, 0, 1);
+    Scene s = straightCorridor(2, 0, 1);
     // Seed 1 draws 41, 18467, 6334 → residues 41, 467, 334: all inside.
     Rng rng = seeded(1);
     RouteResult inside = runRouteCommand(s, rng, RouteCommand::Random);
@@ -93,7 +82,7 @@ TEST(RandomRoute, ResidueThatLandsOnTheRightBoundaryGivesThePenalty)
 
 TEST(RowSearch, ClosedRowKeepsMemberZero)
 {
-    Scene s = withMeasurements(corridor(0, 6, 4), 0.0);  // xR < xL
+    Scene s = withMeasurements(straightCorridor(0, 6, 4), 0.0);  // xR < xL
     Rng rng = seeded(5);
     Rng copy = rng;
     const double r0 = copy.rand() % 1000;
@@ -105,7 +94,7 @@ TEST(RowSearch, ClosedRowKeepsMemberZero)
 TEST(RowSearch, FlatObjectiveKeepsTheFirstMemberNotOnTheLeftBound)
 {
     // No source reaches the row: the objective is 0 wherever the member is inside.
-    Scene s = withMeasurements(corridor(0, 0, 10), 0.0);
+    Scene s = withMeasurements(straightCorridor(0, 0, 10), 0.0);
     s.XR = {100};
     s.YR = {0};
     s.RR = {1};
@@ -125,7 +114,7 @@ TEST(RowSearch, FlatObjectiveKeepsTheFirstMemberNotOnTheLeftBound)
 
 TEST(RowSearch, FindsTheMeasuredRadiation)
 {
-    Scene s = withMeasurements(corridor(0, 0, 10), 0.0);
+    Scene s = withMeasurements(straightCorridor(0, 0, 10), 0.0);
     s.XR = {5};
     s.YR = {0};
     s.RR = {4};
@@ -153,7 +142,7 @@ TEST(RowSearch, AllZeroMeasurementsGiveTheLeastRadioactiveRoute)
 
 TEST(SmoothRoute, ClosedCorridorReturnsTheFirstInitialRoute)
 {
-    Scene s = corridor(4, 0, 10);
+    Scene s = straightCorridor(4, 0, 10);
     s.XTR = {10, 10, 0, 0};  // row 2 is closed: right x 0 ≤ left x 0
     s.YTR = {0, 1, 2, 4};
     f1(s);
@@ -171,7 +160,7 @@ TEST(SmoothRoute, ClosedCorridorReturnsTheFirstInitialRoute)
 
 TEST(SmoothRoute, FindsASmoothRouteInAWideCorridor)
 {
-    Scene s = corridor(4, 0, 100);
+    Scene s = straightCorridor(4, 0, 100);
     Rng rng = seeded(1);
     const auto route = DE1(s, rng);
     EXPECT_LT(PR(s, route), 0.01);
@@ -199,7 +188,7 @@ TEST(RouteCommands, SameSeedSameRoutesAndTheSequenceContinues)
 
 TEST(RouteCommands, SummaryListsRowsTotalAndCosines)
 {
-    Scene s = corridor(3, 0, 10);
+    Scene s = straightCorridor(3, 0, 10);
     s.XR = {5};
     s.YR = {1};
     s.RR = {2};
@@ -215,13 +204,13 @@ TEST(RouteCommands, SummaryListsRowsTotalAndCosines)
     EXPECT_EQ(*sum.smoothness, PR(s, route));
 
     // Fewer than three rows list no cosine.
-    EXPECT_TRUE(summarizeRoute(corridor(1, 0, 10), std::vector<double>{5, 5}, false).cosines.empty());
-    EXPECT_EQ(summarizeRoute(corridor(0, 0, 10), std::vector<double>{5}, false).radiation.size(), 1u);
+    EXPECT_TRUE(summarizeRoute(straightCorridor(1, 0, 10), std::vector<double>{5, 5}, false).cosines.empty());
+    EXPECT_EQ(summarizeRoute(straightCorridor(0, 0, 10), std::vector<double>{5}, false).radiation.size(), 1u);
 }
 
 TEST(RouteCommands, MeasurementCommandsNeedMeasurements)
 {
-    Scene s = corridor(2, 0, 10);
+    Scene s = straightCorridor(2, 0, 10);
     Rng rng;
     EXPECT_FALSE(commandAvailable(s, RouteCommand::Least));
     EXPECT_THROW(runRouteCommand(s, rng, RouteCommand::Inverse), std::logic_error);
@@ -230,7 +219,7 @@ TEST(RouteCommands, MeasurementCommandsNeedMeasurements)
 
 TEST(RouteCommands, RaisedRowsAreSolvedAsMeasuredZero)
 {
-    Scene s = withMeasurements(corridor(2, 0, 10), 1.0);
+    Scene s = withMeasurements(straightCorridor(2, 0, 10), 1.0);
     s.N = 4;  // the editor raised N; rows 3 and 4 have no measurement
     s.XTL = {0, 0};
     s.YTL = {0, 4};

@@ -2,6 +2,8 @@
 
 #include "view/scene_view.h"
 
+#include "scene_builders.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -13,12 +15,7 @@ namespace {
 // one source at (5, 5) with radius 2.
 Scene knownScene()
 {
-    Scene s;
-    s.N = 10;
-    s.XTL = {0, 0};
-    s.YTL = {0, 10};
-    s.XTR = {10, 10};
-    s.YTR = {0, 10};
+    Scene s = straightCorridor(10, 0, 10);
     s.XR = {5};
     s.YR = {5};
     s.RR = {2};

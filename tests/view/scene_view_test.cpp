@@ -3,6 +3,8 @@
 #include "geometry/measures.h"
 #include "scene/scene_file.h"
 
+#include "scene_builders.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,25 +12,15 @@
 
 namespace {
 
-Scene boundaries(double left, double right, int N)
-{
-    Scene s;
-    s.N = N;
-    s.XTL = {left, left};
-    s.YTL = {0, static_cast<double>(N)};
-    s.XTR = {right, right};
-    s.YTR = {0, static_cast<double>(N)};
-    return s;
-}
 
 TEST(Dmima, NarrowCorridorIsWidenedAboutItsMidpoint)
 {
-    const ViewExtents e = Dmima(boundaries(100, 110, 100));
+    const ViewExtents e = Dmima(straightCorridor(100, 100, 110));
     EXPECT_EQ(e.mi, 55.0);
     EXPECT_EQ(e.ma, 155.0);
     EXPECT_EQ(e.miy, 0.0);
     EXPECT_EQ(e.may, 100.0);
-    const SceneView v = plot(boundaries(100, 110, 100));
+    const SceneView v = plot(straightCorridor(100, 100, 110));
     EXPECT_EQ(v.chart.axes.xMin, 54.0);
     EXPECT_EQ(v.chart.axes.xMax, 156.0);
     EXPECT_EQ(v.chart.axes.yMin, -101.0);
@@ -37,18 +29,18 @@ TEST(Dmima, NarrowCorridorIsWidenedAboutItsMidpoint)
 
 TEST(Dmima, WideCorridorMakesTheRowsAsTallAsItIsWide)
 {
-    const ViewExtents e = Dmima(boundaries(0, 50, 20));
+    const ViewExtents e = Dmima(straightCorridor(20, 0, 50));
     EXPECT_EQ(e.mi, 0.0);
     EXPECT_EQ(e.ma, 50.0);
     EXPECT_EQ(e.may, 50.0);
-    const SceneView v = plot(boundaries(0, 50, 20));
+    const SceneView v = plot(straightCorridor(20, 0, 50));
     EXPECT_EQ(v.chart.axes.yMin, -51.0);
     EXPECT_EQ(v.ch, 20 + 4);  // only rows 0 … 20 get row lines
 }
 
 TEST(Dmima, EqualWidthChangesNothing)
 {
-    const ViewExtents e = Dmima(boundaries(3, 13, 10));
+    const ViewExtents e = Dmima(straightCorridor(10, 3, 13));
     EXPECT_EQ(e.mi, 3.0);
     EXPECT_EQ(e.ma, 13.0);
     EXPECT_EQ(e.may, 10.0);
@@ -56,7 +48,7 @@ TEST(Dmima, EqualWidthChangesNothing)
 
 TEST(Dmima, ExtremesOverAllPointsInEitherList)
 {
-    Scene s = boundaries(5, 8, 1);
+    Scene s = straightCorridor(1, 5, 8);
     s.XTL = {5, 9, 2};
     s.YTL = {0, 1, 2};
     s.XTR = {8, 1, 12};
@@ -69,15 +61,15 @@ TEST(Dmima, ExtremesOverAllPointsInEitherList)
 TEST(Dmima, DegenerateScenesGetAFiniteView)
 {
     // One x for every point and many rows: a view as wide as the rows.
-    ViewExtents e = Dmima(boundaries(4, 4, 10));
+    ViewExtents e = Dmima(straightCorridor(10, 4, 4));
     EXPECT_EQ(e.mi, -1.0);
     EXPECT_EQ(e.ma, 9.0);
     EXPECT_EQ(e.may, 10.0);
     // A single row: the rows take the width.
-    e = Dmima(boundaries(0, 6, 0));
+    e = Dmima(straightCorridor(0, 0, 6));
     EXPECT_EQ(e.may, 6.0);
     // A single row and a single x: a unit view.
-    e = Dmima(boundaries(4, 4, 0));
+    e = Dmima(straightCorridor(0, 4, 4));
     EXPECT_EQ(e.mi, 3.5);
     EXPECT_EQ(e.ma, 4.5);
     EXPECT_EQ(e.may, 1.0);
@@ -87,7 +79,7 @@ TEST(SampleField, EveryCellIsTheDoubleRadGives)
 {
     std::mt19937 gen(5);
     std::uniform_real_distribution<double> pos(-5, 25), rad(0.1, 8);
-    Scene s = boundaries(0, 20, 20);
+    Scene s = straightCorridor(20, 0, 20);
     for (int k = 0; k < 30; ++k) {
         s.XR.push_back(pos(gen));
         s.YR.push_back(pos(gen));
@@ -108,7 +100,7 @@ TEST(SampleField, EveryCellIsTheDoubleRadGives)
 
 Scene sceneWithSources()
 {
-    Scene s = boundaries(0, 10, 10);
+    Scene s = straightCorridor(10, 0, 10);
     s.XR = {5, 2};
     s.YR = {5, 8};
     s.RR = {2, 1};
@@ -196,7 +188,7 @@ TEST(Plot, SeriesStyles)
 
 TEST(Plot, HeatMapPointsAndAlphas)
 {
-    Scene s = boundaries(0, 10, 10);
+    Scene s = straightCorridor(10, 0, 10);
     s.XR = {5};
     s.YR = {5};
     s.RR = {3};
@@ -230,7 +222,7 @@ TEST(Plot, HeatMapPointsAndAlphas)
 
 TEST(Plot, EmptyHeatMapWithoutPositiveField)
 {
-    Scene s = boundaries(0, 10, 4);
+    Scene s = straightCorridor(4, 0, 10);
     const SceneView none = plot(s);
     EXPECT_EQ(none.chart[0].name, "TL10");
     EXPECT_EQ(none.chart[0].size(), 0u);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "geometry/corridor.h"
+#include "scene/scene.h"
+
+// A straight corridor from x = left to x = right over rows 0 … N, its table filled.
+inline Scene straightCorridor(int N, double left, double right)
+{
+    Scene s;
+    s.N = N;
+    s.XTL = {left, left};
+    s.YTL = {0, static_cast<double>(N)};
+    s.XTR = {right, right};
+    s.YTR = {0, static_cast<double>(N)};
+    s.fitRows();
+    f1(s);
+    return s;
+}
