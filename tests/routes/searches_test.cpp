@@ -186,6 +186,27 @@ TEST(RouteCommands, SameSeedSameRoutesAndTheSequenceContinues)
     EXPECT_NE(run(43)[0], a[0]);
 }
 
+TEST(RouteCommands, ProgressReportsWithoutChangingTheResult)
+{
+    const Scene base = readSceneFile(std::filesystem::path(TRASSOMER_EXAMPLES) / "measured.txt", "measured");
+    for (const RouteCommand c : {RouteCommand::Inverse, RouteCommand::Smooth}) {
+        Scene a = base, b = base;
+        Rng ra = seeded(3), rb = seeded(3);
+        int calls = 0, last = 0, total = 0;
+        const RouteResult quiet = runRouteCommand(a, ra, c);
+        const RouteResult reported = runRouteCommand(b, rb, c, [&](int done, int of) {
+            EXPECT_EQ(done, last + 1);
+            last = done;
+            total = of;
+            ++calls;
+        });
+        EXPECT_EQ(quiet.route, reported.route);
+        EXPECT_EQ(ra.draws(), rb.draws());
+        EXPECT_EQ(last, total);
+        EXPECT_EQ(calls, c == RouteCommand::Smooth ? 400 : base.N + 1);
+    }
+}
+
 TEST(RouteCommands, SummaryListsRowsTotalAndCosines)
 {
     Scene s = straightCorridor(3, 0, 10);

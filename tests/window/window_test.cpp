@@ -6,8 +6,12 @@
 #include "scene/scene_file.h"
 #include "text/number_text.h"
 #include "view/chart_widget.h"
+#include "window/search_progress.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
+#include <QProgressDialog>
 #include <QLocale>
 #include <QSignalSpy>
 
@@ -260,6 +264,33 @@ private slots:
         QCOMPARE(h.items("listBox1").size(), 3);
         QVERIFY(!h.text("textBox1").isEmpty());
         QCOMPARE(h.routeSeriesCount(), 1);
+    }
+
+    void longSearchShowsProgressAndABusyCursor()
+    {
+        QWidget parent;
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        {
+            SearchProgress progress(&parent, "search");
+            QVERIFY(QApplication::overrideCursor() != nullptr);
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            const Progress report = progress.callback();
+            QElapsedTimer t;
+            t.start();
+            int step = 0;
+            while (t.elapsed() < 800) {  // a search that reports now and then
+                report(++step % 100, 100);
+                QTest::qSleep(10);
+            }
+            auto* dialog = parent.findChild<QProgressDialog*>();
+            QVERIFY(dialog);
+            QVERIFY(dialog->isVisible());
+            QVERIFY(dialog->windowModality() != Qt::NonModal);
+            report(100, 100);
+            QCOMPARE(dialog->value(), 100);
+        }
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     void loadRepaintsTheChartOnce()
