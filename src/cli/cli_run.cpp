@@ -105,6 +105,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     Rng rng;
     rng.srand(seed ? *seed : static_cast<std::uint32_t>(std::time(nullptr)));
     f1(scene);
+    passFirstSourceThroughFields(scene);
 
     int exitCode = 0;
     std::optional<RouteResult> last;

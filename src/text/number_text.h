@@ -10,3 +10,7 @@ std::string windowNumber(double value, const std::string& decimalSeparator = "."
 // Numbers as the reports write them: %g with precision 6 in the C locale,
 // whatever locale the process runs in.
 std::string reportNumber(double value);
+
+// The nearest double to value rounded to 15 significant digits: what a value keeps
+// when it passes through one of the window's decimal fields.
+double roundTo15Digits(double value);

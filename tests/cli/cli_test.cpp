@@ -59,6 +59,7 @@ TEST(Cli, PrintsOneObjectPerCommandThatMatchesTheCore)
     // The same commands on the core, one generator: the very same doubles.
     Scene s = readSceneFile(example("measured.txt"), "m");
     f1(s);
+    passFirstSourceThroughFields(s);
     Rng rng;
     rng.srand(123);
     const RouteCommand commands[] = {RouteCommand::Random, RouteCommand::Inverse, RouteCommand::Least,

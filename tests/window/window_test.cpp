@@ -133,6 +133,26 @@ private slots:
         QCOMPARE(h.form.scene().XR[1], 1.23456789012345678);  // only the selected source
     }
 
+    void headlessLoadSettlesSourceOneLikeTheWindow_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::newRow("long digits") << QByteArray("1.23456789012345678 2.00000000000000004 0.333333333333333333");
+        // Rounds to the field's 0.4, so the field does not change and nothing is written.
+        QTest::newRow("next double after 0.4") << QByteArray("0 0 0.40000000000000008");
+        QTest::newRow("tiny") << QByteArray("1e-300 -0 5");
+    }
+    void headlessLoadSettlesSourceOneLikeTheWindow()
+    {
+        QFETCH(QByteArray, source);
+        Harness h;
+        h.load("2 2 2 1 0\n0 0 0 2\n5 0 5 2\n" + source + "\n");
+        Scene s = readSceneFile(std::filesystem::path(h.chosen.toStdString()), "s");
+        passFirstSourceThroughFields(s);
+        QCOMPARE(h.form.scene().XR, s.XR);
+        QCOMPARE(h.form.scene().YR, s.YR);
+        QCOMPARE(h.form.scene().RR, s.RR);
+    }
+
     void sceneWithoutSourcesLoads()
     {
         Harness h;
