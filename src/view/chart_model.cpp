@@ -23,11 +23,3 @@ void ChartModel::clear()
     m_series.clear();
     m_names.clear();
 }
-
-const Series* ChartModel::find(const std::string& name) const
-{
-    for (const Series& s : m_series)
-        if (s.name == name)
-            return &s;
-    return nullptr;
-}

@@ -69,7 +69,6 @@ public:
     Series& operator[](int i) { return m_series.at(static_cast<std::size_t>(i)); }
     const Series& operator[](int i) const { return m_series.at(static_cast<std::size_t>(i)); }
     const std::vector<Series>& series() const { return m_series; }
-    const Series* find(const std::string& name) const;
 
     AxisRange axes;
     bool legendEnabled = true;

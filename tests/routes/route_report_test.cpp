@@ -38,7 +38,11 @@ public:
                                               std::to_string(n++));
         fs::create_directories(m_path);
     }
-    ~TempDir() { fs::remove_all(m_path); }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
     const fs::path& path() const { return m_path; }
 
 private:
