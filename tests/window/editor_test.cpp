@@ -140,6 +140,9 @@ private slots:
     {
         Harness h;
         h.load(kScene);
+        h.button("button2")->click();
+        const QStringList radiation = h.items("listBox1");
+        const QString total = h.text("textBox1");
         selectMove(h, 0, 0);
         h.field("numericUpDown6")->setValue(dec(6.5));
         h.field("numericUpDown5")->setValue(dec(7));
@@ -147,6 +150,10 @@ private slots:
         QCOMPARE(h.form.scene().XR[0], 6.5);
         QCOMPARE(h.form.scene().YR[0], 7.0);
         QCOMPARE(h.form.scene().RR[0], 2.25);
+        // The redraws took the route off the chart; its numbers stay.
+        QCOMPARE(h.routeSeriesCount(), 0);
+        QCOMPARE(h.items("listBox1"), radiation);
+        QCOMPARE(h.text("textBox1"), total);
         // Selecting a boundary copies its point in and disables the radius.
         selectMove(h, 2, 1);
         QCOMPARE(h.field("numericUpDown6")->value(), dec(10));
@@ -206,6 +213,7 @@ private slots:
         QCOMPARE(h.form.view().ch, base + 2);  // source kind: marker and circle
         h.combo("comboBox1")->setCurrentIndex(1);
         QCOMPARE(h.form.view().ch, base + 1);  // boundary kind: marker only
+        QVERIFY(!h.field("numericUpDown3")->isEnabled());
         h.get<QCheckBox>("checkBox2")->setChecked(true);
         QCOMPARE(h.form.view().ch, base + 3);
         const Series& moveMarker = h.form.view().chart[base + 1];
