@@ -284,6 +284,70 @@ private slots:
         f.stepBy(100);
         QCOMPARE(f.value(), dec(10));
     }
+
+    void decimalTextAndConversions_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("asDouble");
+        QTest::newRow("half away from zero") << "2.25" << 1 << "2.3" << 2.25;
+        QTest::newRow("negative half") << "-2.25" << 1 << "-2.3" << -2.25;
+        QTest::newRow("padded") << "7" << 1 << "7.0" << 7.0;
+        QTest::newRow("rounds to zero") << "-0.04" << 1 << "0.0" << -0.04;
+        QTest::newRow("whole places") << "12.5" << 0 << "13" << 12.5;
+        QTest::newRow("comma typed") << "3,5" << 1 << "3.5" << 3.5;
+        QTest::newRow("trailing zeros") << "1.500" << 2 << "1.50" << 1.5;
+    }
+    void decimalTextAndConversions()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, places);
+        QFETCH(QString, shown);
+        QFETCH(double, asDouble);
+        const auto d = Decimal::parse(typed.toStdString(), ",");
+        QVERIFY(d.has_value());
+        QCOMPARE(QString::fromStdString(d->toFixed(places)), shown);
+        QCOMPARE(d->toDouble(), asDouble);
+    }
+
+    void decimalRejectsAndRounds()
+    {
+        for (const char* bad : {"", "-", "1.2.3", "1e5", "abc", "1234567890123456789"})
+            QVERIFY2(!Decimal::parse(bad).has_value(), bad);
+        QCOMPARE(Decimal::fromDouble(1.0 / 3.0).toDouble(), 0.333333333333333);
+        QCOMPARE(Decimal::fromDouble(1e20).toDouble(), 1e20);
+        QCOMPARE(QString::fromStdString(Decimal::fromDouble(1e20).toFixed(1)), QString("100000000000000000000.0"));
+        QVERIFY(Decimal::fromDouble(2.5) == Decimal::parse("2.50").value());
+        QVERIFY(Decimal::fromDouble(-1) < Decimal::fromDouble(0.5));
+    }
+
+    void typedValueIsClampedToTheRange()
+    {
+        NumericUpDown f;
+        f.setDecimalPlaces(1);
+        f.setRange(dec(0), dec(100));
+        f.setValue(dec(5));
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        int changes = 0;
+        connect(&f, &NumericUpDown::valueChanged, [&] { ++changes; });
+        auto* edit = f.findChild<QLineEdit*>();
+        edit->selectAll();
+        QTest::keyClicks(edit, "250");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(f.value(), dec(100));
+        QCOMPARE(changes, 1);
+        edit->selectAll();
+        QTest::keyClicks(edit, "42.75");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(f.value(), dec(42.75));  // kept, shown as 42.8
+        QCOMPARE(f.text(), QString("42.8"));
+        // Confirming the shown text again changes nothing.
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(f.value(), dec(42.75));
+        QCOMPARE(changes, 2);
+    }
 };
 
 QTEST_MAIN(EditorTest)
