@@ -112,6 +112,55 @@ TEST(RowSearch, FlatObjectiveKeepsTheFirstMemberNotOnTheLeftBound)
     EXPECT_EQ(DE2(s, 0, 0, 10, rng), expected);
 }
 
+// The row search exactly as described, evaluating Rad at every position before the
+// penalty replaces it; the real one skips penalised positions and must agree.
+double referenceRowSearch(const Scene& s, int i, double xL, double xR, bool match, Rng& rng)
+{
+    auto f = [&](double x) {
+        double v = match ? std::fabs(Rad(s, x, -i) - s.WR[i]) : std::fabs(Rad(s, x, -i));
+        if (x <= xL || x >= xR)
+            v = 100000000.0;
+        return v;
+    };
+    double pos[100], fit[100];
+    const double w = xR - xL;
+    for (int k = 0; k < 100; ++k) {
+        const double r = rng.rand() % 1000;
+        pos[k] = (r * w) / 1000.0 + xL;
+        fit[k] = f(pos[k]);
+    }
+    for (int g = 0; g < 100; ++g)
+        for (int k = 0; k < 100; ++k) {
+            const int a = rng.rand() % 100, b = rng.rand() % 100, c = rng.rand() % 100;
+            const double t = (pos[b] - pos[c]) * 0.6 + pos[a];
+            const double ft = f(t);
+            if (ft < fit[k]) {
+                fit[k] = ft;
+                pos[k] = t;
+            }
+        }
+    int best = 0;
+    for (int k = 1; k < 100; ++k)
+        if (fit[k] < fit[best])
+            best = k;
+    return pos[best];
+}
+
+TEST(RowSearch, SameDoublesAsTheDescribedSearch)
+{
+    Scene s = readSceneFile(std::filesystem::path(TRASSOMER_EXAMPLES) / "large.txt", "large");
+    const CorridorRows rows = corridorRows(s);
+    Rng fast = seeded(31), reference = seeded(31);
+    for (int i = 0; i <= s.N; i += 7) {
+        const bool match = i % 2 == 0;
+        const double expected = referenceRowSearch(s, i, rows.left[i], rows.right[i], match, reference);
+        const double got = match ? DE(s, i, rows.left[i], rows.right[i], fast)
+                                 : DE2(s, i, rows.left[i], rows.right[i], fast);
+        ASSERT_EQ(got, expected) << "row " << i;
+    }
+    EXPECT_EQ(fast.state(), reference.state());
+}
+
 TEST(RowSearch, FindsTheMeasuredRadiation)
 {
     Scene s = withMeasurements(straightCorridor(0, 0, 10), 0.0);
