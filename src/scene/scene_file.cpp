@@ -300,6 +300,14 @@ Scene readSceneFile(const std::filesystem::path& path, const std::string& fileNa
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw SceneFileError(fileName, 0, 0, "это папка, а не файл сцены");
+    // A device or a pipe could be read forever; a scene is always an ordinary file.
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+        throw SceneFileError(fileName, 0, 0, "это не обычный файл");
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxSceneFileBytes)
+        throw SceneFileError(fileName, 0, 0,
+                             "файл слишком велик (" + std::to_string(size / (1024 * 1024)) + " МиБ; не больше " +
+                                 std::to_string(kMaxSceneFileBytes / (1024 * 1024)) + " МиБ)");
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {

@@ -2,6 +2,7 @@
 
 #include "scene/scene.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,9 @@ private:
 // Parses a whole scene file. Either a complete Scene comes back (its per-row arrays
 // sized to N + 1, GL/GR not yet filled) or SceneFileError is thrown.
 Scene parseScene(std::string_view text, const std::string& fileName);
+
+// The largest scene file read: far beyond any scene of at most kMaxRowIndex rows.
+inline constexpr std::uintmax_t kMaxSceneFileBytes = 256u * 1024 * 1024;
 
 // Reads and parses the file at path; fileName is the name used in messages.
 Scene readSceneFile(const std::filesystem::path& path, const std::string& fileName);

@@ -149,6 +149,29 @@ TEST(SceneFile, FileThatCannotBeOpenedIsReported)
         EXPECT_NE(e.message().find("не удалось открыть"), std::string::npos) << e.what();
     }
     EXPECT_THROW(readSceneFile(std::filesystem::temp_directory_path(), "dir"), SceneFileError);
+    // A device would be read forever.
+    if (std::filesystem::exists("/dev/zero")) {
+        try {
+            readSceneFile("/dev/zero", "zero");
+            FAIL();
+        } catch (const SceneFileError& e) {
+            EXPECT_NE(e.message().find("не обычный файл"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SceneFile, HugeFileIsRefusedBeforeReading)
+{
+    const auto file = std::filesystem::temp_directory_path() / "trassomer-huge-scene.txt";
+    std::ofstream(file) << kComplete;
+    std::filesystem::resize_file(file, kMaxSceneFileBytes + 1);  // sparse: costs no disk
+    try {
+        readSceneFile(file, "huge.txt");
+        ADD_FAILURE();
+    } catch (const SceneFileError& e) {
+        EXPECT_NE(e.message().find("слишком велик"), std::string::npos) << e.what();
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(SceneFile, ReadsByNativePathWithAnyCharacters)
