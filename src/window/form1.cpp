@@ -263,10 +263,16 @@ QString Form1::number(double value) const
     return QString::fromStdString(windowNumber(value, locale().decimalPoint().toStdString()));
 }
 
+// The chart shares the composed view; it repaints once the event loop runs.
+void Form1::showChart()
+{
+    chart1->setModel(std::shared_ptr<const ChartModel>(m_view, &m_view->chart));
+}
+
 void Form1::plot()
 {
     m_view = std::make_shared<SceneView>(::plot(m_scene, addPreview(), movePreview()));
-    chart1->setModel(std::shared_ptr<const ChartModel>(m_view, &m_view->chart));
+    showChart();
     ++m_redraws;
 }
 
@@ -297,7 +303,6 @@ void Form1::button1_Click()
         button5->setEnabled(true);
     }
     plot();
-    m_scene.fitRows();
     f1(m_scene);
     comboBox1->setCurrentIndex(0);
     comboBox2->setCurrentIndex(0);
@@ -309,7 +314,7 @@ void Form1::showRoute(const RouteResult& result)
     listBox1->clear();
     listBox2->clear();
     addRouteSeries(*m_view, routeSeriesName(result.command), result.route, m_scene.P);
-    chart1->setModel(std::shared_ptr<const ChartModel>(m_view, &m_view->chart));
+    showChart();
     const RouteSummary& s = result.summary;
     for (const double v : s.radiation)
         listBox1->addItem(number(v));

@@ -83,6 +83,7 @@ private:
     void place(QWidget* w, int x, int y, int width, int height) const;
 
     void plot();
+    void showChart();
     void showRoute(const RouteResult& result);
     void runCommand(RouteCommand command);
     QString number(double value) const;
