@@ -54,6 +54,24 @@ private slots:
         QCOMPARE(h.field("numericUpDown3")->value(), Decimal::fromDouble(0.4));
     }
 
+    void layoutScalesWithTheFont()
+    {
+        const QFont original = QApplication::font();
+        auto widthOf = [](int pointSize) {
+            QFont f = QApplication::font();
+            f.setPointSize(pointSize);
+            QApplication::setFont(f);
+            Harness h;
+            return std::pair{h.button("button1")->width(), h.form.width()};
+        };
+        const auto small = widthOf(9);
+        const auto large = widthOf(18);
+        QApplication::setFont(original);
+        QVERIFY(small.first >= 314);  // never below the design size
+        QVERIFY2(large.first > small.first * 3 / 2, qPrintable(QString("%1 vs %2").arg(large.first).arg(small.first)));
+        QVERIFY(large.second > small.second * 3 / 2);
+    }
+
     void loadWithoutMeasurements()
     {
         Harness h;
