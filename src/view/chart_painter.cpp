@@ -93,9 +93,9 @@ void stamp(QImage& image, const QRect& clip, const Sprite& sprite, double px, do
     }
 }
 
-void stampMarkers(QImage& image, const QRect& clip, const Mapping& map, const Series& s)
+void stampMarkers(QImage& image, const QRect& clip, const Mapping& map, const Series& s, double scale)
 {
-    const Sprite sprite(std::max(1, s.markerSize));
+    const Sprite sprite(std::max(1, static_cast<int>(std::lround(s.markerSize * scale))));
     for (std::size_t k = 0; k < s.size(); ++k)
         stamp(image, clip, sprite, map.px(s.xs[k]), map.py(s.ys[k]), s.pointColor(k));
 }
@@ -124,12 +124,12 @@ std::optional<QLineF> clipSegment(QPointF a, QPointF b, const QRectF& r)
     return QLineF(a.x() + t0 * dx, a.y() + t0 * dy, a.x() + t1 * dx, a.y() + t1 * dy);
 }
 
-void drawLine(QPainter& painter, const Mapping& map, const QRectF& area, const Series& s)
+void drawLine(QPainter& painter, const Mapping& map, const QRectF& area, const Series& s, double scale)
 {
     if (s.size() < 2)
         return;
     QPen pen(QColor(s.color.r, s.color.g, s.color.b, s.color.a));
-    pen.setWidthF(std::max(1, s.borderWidth));
+    pen.setWidthF(std::max(1, s.borderWidth) * scale);
     pen.setStyle(s.dash == DashStyle::Dash ? Qt::DashLine : Qt::SolidLine);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::RoundJoin);
@@ -163,6 +163,10 @@ QRectF plotArea(QSize size)
 
 void paintChart(QImage& image, const ChartModel& model)
 {
+    // Markers and lines keep their proportions when the chart is drawn larger than
+    // its design size, so a dense heat map stays closed at any size.
+    const double scale = std::max(1.0, std::sqrt(image.width() / double(kDefaultChartSize.width()) *
+                                                 image.height() / double(kDefaultChartSize.height())));
     const QRectF area = plotArea(image.size());
     const Mapping map(model.axes, area);
     if (!map.valid() || area.width() <= 0 || area.height() <= 0)
@@ -180,13 +184,13 @@ void paintChart(QImage& image, const ChartModel& model)
     for (const Series& s : model.series()) {
         if (s.type == ChartType::Line) {
             openPainter();
-            drawLine(*painter, map, area, s);
+            drawLine(*painter, map, area, s, scale);
             if (!s.circleMarkers)
                 continue;
         }
         // Markers go straight into the pixels: the painter must not hold the image.
         painter.reset();
-        stampMarkers(image, clip, map, s);
+        stampMarkers(image, clip, map, s, scale);
     }
 }
 

@@ -14,7 +14,8 @@ inline constexpr QSize kDefaultChartSize(837, 603);
 // The part of an image of the given size that the visible range maps onto.
 QRectF plotArea(QSize size);
 
-// Paints the model onto the image (Format_ARGB32_Premultiplied).
+// Paints the model onto the image (Format_ARGB32_Premultiplied). Marker sizes and
+// line widths are pixels of the default size and grow with a larger image.
 void paintChart(QImage& image, const ChartModel& model);
 
 // A new image of the given size with the model painted on a white background.
