@@ -2,6 +2,7 @@
 
 #include "text/number_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -137,6 +138,33 @@ bool isRealSyntax(std::string_view s)
     return i == s.size();
 }
 
+// The decimal position of the first non-zero digit of an unsigned real (1 for 1…9,
+// 0 for 0.1…0.9), enough to tell a number that is too large from one that is too
+// small; the exponent saturates so a huge exponent cannot overflow.
+long long magnitude(std::string_view real)
+{
+    const auto e = real.find_first_of("eE");
+    const std::string_view mantissa = real.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view text = real.substr(e + 1);
+        const bool negative = !text.empty() && text.front() == '-';
+        if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+            text.remove_prefix(1);
+        for (const char c : text)
+            exponent = std::min(exponent * 10 + (c - '0'), 1000000000LL);
+        if (negative)
+            exponent = -exponent;
+    }
+    const auto point = std::min(mantissa.find('.'), mantissa.size());
+    const auto first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos)
+        return 0;
+    const long long position = first < point ? static_cast<long long>(point - first)
+                                             : -static_cast<long long>(first - point - 1);
+    return position + exponent;
+}
+
 std::string shown(std::string_view token)
 {
     constexpr std::size_t kMax = 40;
@@ -162,14 +190,8 @@ public:
         if (s.N > kMaxRowIndex)
             failAtLast("N = " + std::to_string(s.N) + " слишком велико (не больше " +
                        std::to_string(kMaxRowIndex) + ")");
-        const int tl = readInt("TL — число точек левой границы");
-        checkCount(tl, "TL — число точек левой границы", 2);
-        if (tl == 0)
-            failAtLast("у левой границы нет ни одной точки (TL = 0)");
-        const int tr = readInt("TR — число точек правой границы");
-        checkCount(tr, "TR — число точек правой границы", 2);
-        if (tr == 0)
-            failAtLast("у правой границы нет ни одной точки (TR = 0)");
+        const int tl = readBoundaryCount("TL", "левой");
+        const int tr = readBoundaryCount("TR", "правой");
         const int m = readInt("M — число источников радиации");
         checkCount(m, "M — число источников радиации", 3);
         s.FF = readInt("FF — признак замеров радиации");
@@ -243,14 +265,12 @@ private:
             digits.remove_prefix(1);
         double value = 0.0;
         const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (res.ec == std::errc::result_out_of_range || !std::isfinite(value)) {
-            // from_chars also reports a value too close to zero as out of range; that
-            // one is simply 0 (or the nearest subnormal), as a stream would read it.
-            errno = 0;
-            const std::string copy(digits);
-            value = std::strtod(copy.c_str(), nullptr);
-            if (!std::isfinite(value))
+        if (res.ec == std::errc::result_out_of_range) {
+            // Either beyond the largest double, or so close to zero that it reads as 0,
+            // as a stream would read it.
+            if (magnitude(digits) > 0)
                 failAtLast("«" + shown(t.text) + "» выходит за пределы чисел двойной точности; ожидалось: " + what);
+            value = t.text.front() == '-' ? -0.0 : 0.0;
         } else if (res.ec != std::errc() || res.ptr != digits.data() + digits.size()) {
             failAtLast("«" + shown(t.text) + "» — не число; ожидалось: " + what);
         }
@@ -270,6 +290,17 @@ private:
         if (static_cast<std::size_t>(count) > m_tokens.maxTokensLeft() / tokensPerItem)
             fail(at.line, at.column,
                  what + " = " + std::to_string(count) + " — столько значений в файле не поместится");
+    }
+
+    // A boundary needs at least one point: the view and every row start from it.
+    int readBoundaryCount(const char* name, const char* side)
+    {
+        const std::string what = std::string(name) + " — число точек " + side + " границы";
+        const int count = readInt(what);
+        checkCount(count, what, 2);
+        if (count == 0)
+            failAtLast(std::string("у ") + side + " границы нет ни одной точки (" + name + " = 0)");
+        return count;
     }
 
     void readPoints(int count, const char* side, std::vector<double>& xs, std::vector<double>& ys)

@@ -1,4 +1,5 @@
 #include "geometry/corridor.h"
+#include "scene_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -81,13 +82,7 @@ TEST(Corridor, F1FillsBothSidesIndependently)
 
 TEST(Corridor, CompleteSceneTable)
 {
-    Scene s;
-    s.N = 2;
-    s.XTL = {0, 0};
-    s.YTL = {0, 2};
-    s.XTR = {5, 5};
-    s.YTR = {0, 2};
-    f1(s);
+    const Scene s = straightCorridor(2, 0, 5);
     EXPECT_EQ(s.GL, (Points{0, 0, 0}));
     EXPECT_EQ(s.GR, (Points{5, 5, 5}));
 }

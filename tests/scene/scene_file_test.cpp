@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -75,8 +76,11 @@ TEST(SceneFile, AcceptsUnusualButUsableScenes)
     const Scene neg = parseScene("1 1 1 1 0 0 0 1 0 0.5 0.5 -2", "n");
     EXPECT_EQ(neg.RR[0], -2);
     // A value too small for a double reads as it would from a stream: nearly 0.
-    const Scene tiny = parseScene("1 1 1 0 0 1e-400 0 1 0", "t");
+    const Scene tiny = parseScene("1 1 1 0 0 1e-400 -2.5e-400 0.000001e-320 0", "t");
     EXPECT_EQ(tiny.XTL[0], 0.0);
+    EXPECT_EQ(tiny.YTL[0], 0.0);
+    EXPECT_TRUE(std::signbit(tiny.YTL[0]));
+    EXPECT_EQ(tiny.XTR[0], 0.0);
 }
 
 struct BadFile {
@@ -127,6 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"absurd N with measurements", "100000 1 1 0 1 0 0 5 0 1", 1, 1, "не поместится"},
         BadFile{"N beyond the limit", "2000000000 1 1 0 0 0 0 5 0", 1, 1, "слишком велико"},
         BadFile{"infinite coordinate", "2 1 1 0 0 1e999 0 5 0", 1, 11, "пределы"},
+        BadFile{"huge coordinate", "2 1 1 0 0 -0.0005e312 0 5 0", 1, 11, "пределы"},
+        BadFile{"huge exponent", "2 1 1 0 0 1e99999999999999999999 0 5 0", 1, 11, "пределы"},
         BadFile{"nan", "2 1 1 0 0 nan 0 5 0", 1, 11, "не число"},
         BadFile{"utf-8 column", "2 1 1 1 0 0 0 5 0\nпять 1 1", 2, 1, "«пять»"},
         BadFile{"column after utf-8", "2 1 1 1 0 0 0 5 0 \xD0\x96 x", 1, 19, "«Ж»"}),
