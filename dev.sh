@@ -24,9 +24,12 @@ setup() {
     fi
 }
 
+# build [TARGET] [CMAKE OPTION...]: configure, then build one target ("all" for everything).
 build() {
+    local target=$1
+    shift
     cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release "$@"
-    cmake --build "$BUILD_DIR" -j"$(nproc)"
+    cmake --build "$BUILD_DIR" -j"$(nproc)" --target "$target"
 }
 
 cmd=${1:-}
@@ -36,16 +39,16 @@ no_setup=false
 case "$cmd" in
     run)
         $no_setup || setup
-        build
+        build trassomer  # only the window: tests and benchmarks wait for ./dev.sh test
         exec "$BUILD_DIR/trassomer"
         ;;
     test)
         $no_setup || setup
-        build -DTRASSOMER_WERROR=ON
+        build all -DTRASSOMER_WERROR=ON
         ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
         ;;
     bench)
-        build
+        build all
         "$BUILD_DIR/bench/bench_routes"
         QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/bench_view"
         ;;

@@ -32,23 +32,21 @@ void BM_SmoothRoute_DE1(benchmark::State& state)
     Rng rng;
     rng.srand(1);
     for (auto _ : state)
-        benchmark::DoNotOptimize(DE1(s, rng));
-    perEvaluation(state, 400.0 + 400.0 * 400.0);
+        benchmark::DoNotOptimize(DE1(s.GL, s.GR, rng));
+    perEvaluation(state, kSmoothRoutes + static_cast<double>(kSmoothGenerations) * kSmoothRoutes);
 }
 BENCHMARK(BM_SmoothRoute_DE1)->Unit(benchmark::kMillisecond);
 
 void BM_RowSearch(benchmark::State& state)
 {
-    Scene s = largeScene();
+    const Scene s = largeScene();
     const auto objective = static_cast<RowObjective>(state.range(0));
     Rng rng;
     rng.srand(1);
-    for (auto _ : state) {
-        searchRows(s, objective, rng);
-        benchmark::DoNotOptimize(s.WX.data());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(searchRows(s, objective, rng));
     state.SetLabel(objective == RowObjective::MatchMeasurement ? "DE, inverse problem" : "DE2, least radiation");
-    perEvaluation(state, (s.N + 1) * (100.0 + 100.0 * 100.0));
+    perEvaluation(state, (s.N + 1) * (kRowMembers + static_cast<double>(kRowGenerations) * kRowMembers));
 }
 BENCHMARK(BM_RowSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,8 @@
 #include "cli/cli_run.h"
 
-#include "geometry/corridor.h"
 #include "routes/route_command.h"
-#include "routes/route_report.h"
 #include "scene/scene_file.h"
+#include "session/session.h"
 #include "view/chart_painter.h"
 #include "view/scene_view.h"
 
@@ -21,7 +20,7 @@
 
 namespace {
 
-constexpr int kExitReportFailed = 1;
+constexpr int kExitWriteFailed = 1;
 constexpr int kExitError = 2;
 
 const char* const kDescription =
@@ -38,8 +37,49 @@ const char* const kDescription =
     "  {\"command\", \"route\", \"radiation\", \"total\", \"cosines\", \"smoothness\"}\n"
     "(smoothness is null for inverse). Every number reads back as the same double.\n"
     "\n"
-    "Exit codes: 0 done; 1 a report could not be written (the routes were printed);\n"
-    "2 bad usage, a bad scene file, or a command the scene does not allow.";
+    "Exit codes: 0 done; 1 a report or the PNG could not be written (the routes were\n"
+    "printed); 2 bad usage, a bad scene file, or a command the scene does not allow.";
+
+struct Options {
+    std::optional<std::uint32_t> seed;
+    std::string reportsDir;
+    std::string pngFile;
+    std::string scenePath;
+    std::vector<std::string> commands;
+};
+
+// Parses the arguments; returns an exit code when there is nothing more to do.
+std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, std::ostream& out,
+                                std::ostream& err)
+{
+    std::vector<std::string> names;
+    for (const RouteCommandInfo& info : kRouteCommands)
+        names.emplace_back(info.name);
+    std::string namesList;
+    for (const std::string& n : names)
+        namesList += (namesList.empty() ? "" : " | ") + n;
+
+    CLI::App app(kDescription, "trassomer-cli");
+    app.add_option("--seed", o.seed,
+                   "seed of the random generator, 0 … 4294967295 (default: the current time in seconds)");
+    app.add_option("--reports", o.reportsDir,
+                   "write the route reports into this folder, as the window does: \"Случайный маршрут.txt\" on "
+                   "every random route, \"Плавный маршрут.txt\" on the first smooth route only")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--png", o.pngFile, "paint the chart after the last command (or the scene alone) into this PNG file");
+    app.add_option("SCENE", o.scenePath, "the scene file")->required();
+    app.add_option("COMMAND", o.commands, namesList)->check(CLI::IsMember(names));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        err << "trassomer-cli: " << e.what() << "\n\n" << app.help();
+        return kExitError;
+    }
+    return std::nullopt;
+}
 
 nlohmann::ordered_json toJson(const RouteResult& r)
 {
@@ -53,84 +93,72 @@ nlohmann::ordered_json toJson(const RouteResult& r)
     return j;
 }
 
+// The commands by name, or an exit code when one is unknown or the scene does not allow it.
+std::optional<int> resolveCommands(const Session& session, const Options& o, std::vector<RouteCommand>& commands,
+                                   std::ostream& err)
+{
+    for (const std::string& name : o.commands) {
+        const auto c = commandFromName(name);
+        if (!c) {
+            err << "trassomer-cli: unknown command «" << name << "»\n";
+            return kExitError;
+        }
+        if (!session.commandAvailable(*c)) {
+            err << "trassomer-cli: «" << name << "» needs measured radiation, and «" << o.scenePath
+                << "» has none (FF is not 1)\n";
+            return kExitError;
+        }
+        commands.push_back(*c);
+    }
+    return std::nullopt;
+}
+
+bool paintPng(const Session& session, const std::optional<RouteResult>& last, const std::string& file)
+{
+    SceneView view = plot(session.scene());
+    if (last)
+        addRouteSeries(view, routeSeriesName(last->command), last->route, Scene::P);
+    return renderChart(view.chart).save(QString::fromStdString(file), "PNG");
+}
+
 }  // namespace
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
-    CLI::App app(kDescription, "trassomer-cli");
-    std::optional<std::uint32_t> seed;
-    std::string reportsDir;
-    std::string pngFile;
-    std::string scenePath;
-    std::vector<std::string> commandNames;
-    app.add_option("--seed", seed, "seed of the random generator, 0 … 4294967295 (default: the current time in seconds)");
-    app.add_option("--reports", reportsDir,
-                   "write the route reports into this folder, as the window does: \"Случайный маршрут.txt\" on "
-                   "every random route, \"Плавный маршрут.txt\" on the first smooth route only")
-        ->check(CLI::ExistingDirectory);
-    app.add_option("--png", pngFile, "paint the chart after the last command (or the scene alone) into this PNG file");
-    app.add_option("SCENE", scenePath, "the scene file")->required();
-    app.add_option("COMMAND", commandNames, "random | inverse | least | smooth")
-        ->check(CLI::IsMember({"random", "inverse", "least", "smooth"}));
+    Options o;
+    if (const auto code = parseOptions(argc, argv, o, out, err))
+        return *code;
 
+    Session session;
     try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        out << app.help();
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        err << "trassomer-cli: " << e.what() << "\n\n" << app.help();
-        return kExitError;
-    }
-
-    Scene scene;
-    try {
-        scene = readSceneFile(scenePath, scenePath);
+        session.load(o.scenePath, o.scenePath, o.seed ? *o.seed : static_cast<std::uint32_t>(std::time(nullptr)));
     } catch (const SceneFileError& e) {
         err << "trassomer-cli: " << e.what() << '\n';
         return kExitError;
     }
-
     std::vector<RouteCommand> commands;
-    for (const std::string& name : commandNames) {
-        const RouteCommand c = *commandFromName(name);
-        if (!commandAvailable(scene, c)) {
-            err << "trassomer-cli: «" << name << "» needs measured radiation, and «" << scenePath
-                << "» has none (FF is not 1)\n";
-            return kExitError;
-        }
-        commands.push_back(c);
-    }
-
-    Rng rng;
-    rng.srand(seed ? *seed : static_cast<std::uint32_t>(std::time(nullptr)));
-    f1(scene);
-    passFirstSourceThroughFields(scene);
+    if (const auto code = resolveCommands(session, o, commands, err))
+        return *code;
+    session.setReportFolder(o.reportsDir);
 
     int exitCode = 0;
     std::optional<RouteResult> last;
     for (const RouteCommand c : commands) {
-        RouteResult result = runRouteCommand(scene, rng, c);
+        RouteResult result = session.run(c);
         out << toJson(result).dump() << '\n';
-        if (!reportsDir.empty()) {
-            const auto report = writeCommandReport(scene, result, reportsDir);
+        if (!o.reportsDir.empty()) {
+            const auto report = session.writeReport(result);
             if (report && !report->error.empty()) {
                 err << "trassomer-cli: report " << report->file.string() << " not written: " << report->error << '\n';
-                exitCode = kExitReportFailed;
+                exitCode = kExitWriteFailed;
             }
         }
         last = std::move(result);
     }
 
-    if (!pngFile.empty()) {
-        SceneView view = plot(scene);
-        if (last)
-            addRouteSeries(view, routeSeriesName(last->command), last->route, scene.P);
-        const QImage image = renderChart(view.chart);
-        if (!image.save(QString::fromStdString(pngFile), "PNG")) {
-            err << "trassomer-cli: could not write " << pngFile << '\n';
-            return kExitError;
-        }
+    if (!o.pngFile.empty() && !paintPng(session, last, o.pngFile)) {
+        err << "trassomer-cli: could not write " << o.pngFile << '\n';
+        exitCode = kExitWriteFailed;
     }
     return exitCode;
 }

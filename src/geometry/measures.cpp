@@ -22,11 +22,11 @@ double U(double x1, double y1, double x2, double y2)
     return (x1 * x2 + y1 * y2) / (std::sqrt(x1 * x1 + y1 * y1) * std::sqrt(x2 * x2 + y2 * y2));
 }
 
-double PR(const Scene& scene, std::span<const double> x)
+double PR(std::span<const double> GL, std::span<const double> GR, std::span<const double> x)
 {
-    const int N = scene.N;
+    const int N = static_cast<int>(x.size()) - 1;
     for (int i = 0; i <= N; ++i)
-        if (x[i] <= scene.GL[i] || x[i] >= scene.GR[i])
+        if (x[i] <= GL[i] || x[i] >= GR[i])
             return kOutsideCorridor;
     if (N < 2)
         return 0.0;

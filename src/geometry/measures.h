@@ -13,8 +13,8 @@ double U(double x1, double y1, double x2, double y2);
 // Penalty of PR for a route that touches or leaves the corridor.
 inline constexpr double kOutsideCorridor = 1000000.0;
 
-// Smoothness of a route of N + 1 values against the table GL/GR: the largest
-// |cos + 1| over the inner rows (smaller is smoother), or kOutsideCorridor when the
-// route is not strictly inside the corridor on every row. Without inner rows
-// (N < 2) a route inside the corridor is perfectly smooth: 0.
-double PR(const Scene& scene, std::span<const double> x);
+// Smoothness of a route x[0 … N] against the corridor table GL/GR (at least N + 1
+// rows): the largest |cos + 1| over the inner rows (smaller is smoother), or
+// kOutsideCorridor when the route is not strictly inside the corridor on every row.
+// Without inner rows (N < 2) a route inside the corridor is perfectly smooth: 0.
+double PR(std::span<const double> GL, std::span<const double> GR, std::span<const double> x);

@@ -1,21 +1,32 @@
 #pragma once
 
-#include "routes/progress.h"
-#include "routes/rng.h"
 #include "routes/route_summary.h"
-#include "scene/scene.h"
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 enum class RouteCommand { Random, Inverse, Least, Smooth };
 
-struct RouteResult {
-    RouteCommand command = RouteCommand::Random;
-    std::vector<double> route;
-    RouteSummary summary;
+// Everything that tells the four route commands apart where they are named, drawn
+// or offered; one row per command, in the order of the enum.
+struct RouteCommandInfo {
+    RouteCommand command;
+    std::string_view name;        // the command-line name
+    const char* seriesName;       // the chart series the route is drawn as
+    bool needsMeasurements;       // the scene must carry measured radiation
+    bool reportsSmoothness;       // the route's PR is shown
 };
+
+inline constexpr std::array<RouteCommandInfo, 4> kRouteCommands{{
+    {RouteCommand::Random, "random", "TLwrf13", false, true},
+    {RouteCommand::Inverse, "inverse", "TLwrfsfdvb13", true, false},
+    {RouteCommand::Least, "least", "TLwrfsfdvb13", true, true},
+    {RouteCommand::Smooth, "smooth", "TLwrfsfdvb13", false, true},
+}};
+
+const RouteCommandInfo& commandInfo(RouteCommand command);
 
 // "random", "inverse", "least", "smooth" and back.
 std::string_view commandName(RouteCommand command);
@@ -24,11 +35,8 @@ std::optional<RouteCommand> commandFromName(std::string_view name);
 // The chart series a command draws its route as.
 const char* routeSeriesName(RouteCommand command);
 
-// Whether the scene allows the command: the inverse problem and the least
-// radioactive route need a scene with measured radiation.
-bool commandAvailable(const Scene& scene, RouteCommand command);
-
-// Runs one route command on the scene, continuing the generator's sequence:
-// the random route; DE or DE2 on every row into WX; f1 then DE1 into PX.
-// Throws std::logic_error for a command the scene does not allow.
-RouteResult runRouteCommand(Scene& scene, Rng& rng, RouteCommand command, const Progress& progress = {});
+struct RouteResult {
+    RouteCommand command = RouteCommand::Random;
+    std::vector<double> route;
+    RouteSummary summary;
+};

@@ -104,23 +104,11 @@ std::string writeFileReplacing(const std::filesystem::path& file, std::string_vi
     return {};
 }
 
-std::optional<ReportWrite> writeCommandReport(Scene& scene, const RouteResult& result,
-                                              const std::filesystem::path& dir)
+std::optional<Report> commandReport(const RouteResult& result, bool smoothReportDue)
 {
-    RowNumberForm form = RowNumberForm::AsDouble;
-    std::filesystem::path name;
-    if (result.command == RouteCommand::Random) {
-        name = randomReportName();
-    } else if (result.command == RouteCommand::Smooth && scene.FFF == 1) {
-        name = smoothReportName();
-        form = RowNumberForm::AsInteger;
-    } else {
-        return std::nullopt;
-    }
-    ReportWrite w;
-    w.file = dir / name;
-    w.error = writeFileReplacing(w.file, formatRouteReport(result.route, result.summary.total, form));
-    if (w.error.empty() && result.command == RouteCommand::Smooth)
-        scene.FFF = 0;
-    return w;
+    if (result.command == RouteCommand::Random)
+        return Report{randomReportName(), formatRouteReport(result.route, result.summary.total, RowNumberForm::AsDouble)};
+    if (result.command == RouteCommand::Smooth && smoothReportDue)
+        return Report{smoothReportName(), formatRouteReport(result.route, result.summary.total, RowNumberForm::AsInteger)};
+    return std::nullopt;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "routes/route_command.h"
-#include "scene/scene.h"
 
 #include <filesystem>
 #include <optional>
@@ -27,13 +26,18 @@ const std::filesystem::path& smoothReportName();  // "Плавный маршр�
 // Returns an empty string on success, otherwise why it failed.
 std::string writeFileReplacing(const std::filesystem::path& file, std::string_view bytes);
 
+// A report to write: its file name and its bytes.
+struct Report {
+    std::filesystem::path name;
+    std::string bytes;
+};
+
+// The report a finished command writes, if any: the random route on every run; the
+// smooth route only while its report is still due (it is written once in a run).
+// Other commands write nothing.
+std::optional<Report> commandReport(const RouteResult& result, bool smoothReportDue);
+
 struct ReportWrite {
     std::filesystem::path file;
     std::string error;  // empty when written
 };
-
-// The report a finished command writes into dir, if any: the random route on every
-// run; the smooth route while FFF is 1, which becomes 0 only once the report has
-// really been written. Other commands write nothing (nullopt).
-std::optional<ReportWrite> writeCommandReport(Scene& scene, const RouteResult& result,
-                                              const std::filesystem::path& dir);

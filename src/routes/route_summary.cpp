@@ -13,7 +13,7 @@ RouteSummary summarizeRoute(const Scene& scene, std::span<const double> x, bool 
         s.radiation.push_back(v);
     }
     if (withSmoothness)
-        s.smoothness = PR(scene, x);
+        s.smoothness = PR(scene.GL, scene.GR, x);
     for (int k = 1; k <= N - 1; ++k)
         s.cosines.push_back(U(x[k - 1] - x[k], -1.0, x[k + 1] - x[k], 1.0));
     return s;

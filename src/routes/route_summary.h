@@ -16,4 +16,6 @@ struct RouteSummary {
     std::optional<double> smoothness;
 };
 
+// The smoothness is measured against the scene's table GL/GR as it stands, which a
+// move leaves unrefreshed.
 RouteSummary summarizeRoute(const Scene& scene, std::span<const double> route, bool withSmoothness);

@@ -8,8 +8,10 @@
 
 namespace {
 
-constexpr int kMembers = 100;
-constexpr int kGenerations = 100;
+// The start of a member is one of 1000 evenly spaced positions across the row.
+constexpr int kStartSteps = 1000;
+// The differential weight of a trial: (x_b − x_c)·F + x_a.
+constexpr double kWeight = 0.6;
 
 template <class Objective>
 double evolveRow(double xL, double xR, Objective objective, Rng& rng)
@@ -18,20 +20,20 @@ double evolveRow(double xL, double xR, Objective objective, Rng& rng)
     // evaluated at all: the fitness is the same double either way.
     auto f = [&](double x) { return (x <= xL || x >= xR) ? kOutsideRow : objective(x); };
 
-    std::array<double, kMembers> pos;
-    std::array<double, kMembers> fit;
+    std::array<double, kRowMembers> pos;
+    std::array<double, kRowMembers> fit;
     const double w = xR - xL;
-    for (int k = 0; k < kMembers; ++k) {
-        const double r = rng.rand() % 1000;
-        pos[k] = (r * w) / 1000.0 + xL;
+    for (int k = 0; k < kRowMembers; ++k) {
+        const double r = rng.rand() % kStartSteps;
+        pos[k] = (r * w) / static_cast<double>(kStartSteps) + xL;
         fit[k] = f(pos[k]);
     }
-    for (int g = 0; g < kGenerations; ++g) {
-        for (int k = 0; k < kMembers; ++k) {
-            const int a = rng.rand() % 100;
-            const int b = rng.rand() % 100;
-            const int c = rng.rand() % 100;
-            const double t = (pos[b] - pos[c]) * 0.6 + pos[a];
+    for (int g = 0; g < kRowGenerations; ++g) {
+        for (int k = 0; k < kRowMembers; ++k) {
+            const int a = rng.rand() % kRowMembers;
+            const int b = rng.rand() % kRowMembers;
+            const int c = rng.rand() % kRowMembers;
+            const double t = (pos[b] - pos[c]) * kWeight + pos[a];
             const double ft = f(t);
             if (ft < fit[k]) {
                 fit[k] = ft;
@@ -40,7 +42,7 @@ double evolveRow(double xL, double xR, Objective objective, Rng& rng)
         }
     }
     int best = 0;
-    for (int k = 1; k < kMembers; ++k)
+    for (int k = 1; k < kRowMembers; ++k)
         if (fit[k] < fit[best])
             best = k;
     return pos[best];
@@ -61,16 +63,17 @@ double DE2(const Scene& scene, int i, double xL, double xR, Rng& rng)
     return evolveRow(xL, xR, [&](double x) { return std::fabs(Rad(scene, x, y)); }, rng);
 }
 
-void searchRows(Scene& scene, RowObjective objective, Rng& rng, const Progress& progress)
+std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& rng, const Progress& progress)
 {
-    scene.fitRows();
     const CorridorRows rows = corridorRows(scene);
+    std::vector<double> route(static_cast<std::size_t>(scene.N) + 1);
     for (int i = 0; i <= scene.N; ++i) {
         const double xL = rows.left[i];
         const double xR = rows.right[i];
-        scene.WX[i] = objective == RowObjective::MatchMeasurement ? DE(scene, i, xL, xR, rng)
-                                                                  : DE2(scene, i, xL, xR, rng);
+        route[i] = objective == RowObjective::MatchMeasurement ? DE(scene, i, xL, xR, rng)
+                                                               : DE2(scene, i, xL, xR, rng);
         if (progress)
             progress(i + 1, scene.N + 1);
     }
+    return route;
 }

@@ -12,12 +12,19 @@ enum class RowObjective { MatchMeasurement, LeastRadiation };
 // Penalty of a position not strictly inside the row.
 inline constexpr double kOutsideRow = 100000000.0;
 
-// One-dimensional differential evolution on row i between xL and xR (100 members,
-// 100 generations); each returns the best member's position.
+// One row search: 100 members over 100 generations.
+inline constexpr int kRowMembers = 100;
+inline constexpr int kRowGenerations = 100;
+// Draws of one row search: a start per member, then three indices per trial.
+inline constexpr int kRowSearchDraws = kRowMembers + kRowGenerations * kRowMembers * 3;
+
+// One-dimensional differential evolution on row i between xL and xR; each returns
+// the best member's position.
 // DE reconstructs the measured radiation WR[i]; DE2 looks for the least radiation.
 double DE(const Scene& scene, int i, double xL, double xR, Rng& rng);
 double DE2(const Scene& scene, int i, double xL, double xR, Rng& rng);
 
 // DE (the inverse problem) or DE2 (the least radioactive route) on every row in
-// ascending order, into WX. The row bounds come from the current boundary points.
-void searchRows(Scene& scene, RowObjective objective, Rng& rng, const Progress& progress = {});
+// ascending order, with the row bounds from the current boundary points; returns the
+// route. The scene's WR must hold N + 1 rows for the inverse problem.
+std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& rng, const Progress& progress = {});

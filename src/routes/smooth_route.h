@@ -2,11 +2,16 @@
 
 #include "routes/progress.h"
 #include "routes/rng.h"
-#include "scene/scene.h"
 
+#include <span>
 #include <vector>
 
-// Differential evolution over whole routes (400 routes, 400 generations) whose
-// fitness is PR against GL/GR; the caller refreshes the table with f1 first.
+// The smoothest-route search: 400 routes over 400 generations.
+inline constexpr int kSmoothRoutes = 400;
+inline constexpr int kSmoothGenerations = 400;
+
+// Differential evolution over whole routes whose fitness is PR against the corridor
+// table GL/GR (one entry per row); the caller refreshes the table first.
 // Returns the smoothest route found.
-std::vector<double> DE1(const Scene& scene, Rng& rng, const Progress& progress = {});
+std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, Rng& rng,
+                        const Progress& progress = {});

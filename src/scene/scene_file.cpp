@@ -1,7 +1,5 @@
 #include "scene/scene_file.h"
 
-#include "text/number_text.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -352,19 +350,4 @@ Scene readSceneFile(const std::filesystem::path& path, const std::string& fileNa
     if (in.bad())
         throw SceneFileError(fileName, 0, 0, "не удалось прочитать файл");
     return parseScene(content.view(), fileName);
-}
-
-void passFirstSourceThroughFields(Scene& scene)
-{
-    if (scene.M() == 0)
-        return;
-    // Two 15-digit decimals are equal exactly when their doubles are.
-    auto through = [](double& value, double field) {
-        const double rounded = roundTo15Digits(value);
-        if (rounded != field)
-            value = rounded;
-    };
-    through(scene.XR[0], 0.0);
-    through(scene.YR[0], 0.0);
-    through(scene.RR[0], 0.4);
 }

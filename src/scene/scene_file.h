@@ -36,8 +36,3 @@ inline constexpr std::uintmax_t kMaxSceneFileBytes = 256u * 1024 * 1024;
 // Reads and parses the file at path; fileName is the name used in messages.
 Scene readSceneFile(const std::filesystem::path& path, const std::string& fileName);
 
-// What the window's load does to source 1: its x, y and radius pass through the move
-// group's decimal fields (starting at 0, 0 and 0.4), and each one whose field value
-// changes is written back rounded to 15 significant digits. Tools that load a scene
-// without the window call this to get the very same scene.
-void passFirstSourceThroughFields(Scene& scene);

@@ -41,14 +41,3 @@ std::string reportNumber(double value)
 {
     return general(value, 6);
 }
-
-double roundTo15Digits(double value)
-{
-    if (!std::isfinite(value))
-        return value;
-    std::array<char, 40> buf{};
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific, 14);
-    double rounded = value;
-    std::from_chars(buf.data(), res.ptr, rounded);
-    return rounded;
-}

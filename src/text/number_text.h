@@ -11,6 +11,3 @@ std::string windowNumber(double value, const std::string& decimalSeparator = "."
 // whatever locale the process runs in.
 std::string reportNumber(double value);
 
-// The nearest double to value rounded to 15 significant digits: what a value keeps
-// when it passes through one of the window's decimal fields.
-double roundTo15Digits(double value);

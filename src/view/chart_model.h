@@ -71,7 +71,6 @@ public:
     const std::vector<Series>& series() const { return m_series; }
 
     AxisRange axes;
-    bool legendEnabled = true;
 
 private:
     std::vector<Series> m_series;

@@ -54,9 +54,9 @@ FieldGrid sampleField(const Scene& scene, const ViewExtents& e)
     g.Y.resize(kGrid);
     g.F.assign(kGrid * kGrid, 0.0);
     for (int i = 0; i < kGrid; ++i)
-        g.X[i] = ((e.ma + 2) - e.mi) * i / 199 + (e.mi - 1);
+        g.X[i] = ((e.ma + 2) - e.mi) * i / (kGrid - 1) + (e.mi - 1);
     for (int j = 0; j < kGrid; ++j)
-        g.Y[j] = 1 - ((e.may + 2) - e.miy) * j / 199;
+        g.Y[j] = 1 - ((e.may + 2) - e.miy) * j / (kGrid - 1);
 
     // Rad sums the sources in index order; adding source by source into every cell
     // keeps that order per cell, so each cell is the very double Rad would give.
@@ -155,7 +155,7 @@ void addPreview(SceneView& v, const Preview& p, Rgba color, int P)
     marker.circleMarkers = true;
     marker.color = color;
     marker.markerSize = 10;
-    marker.addXY(p.x, -p.y);
+    marker.addXY(p.x, p.y * P);
     ++v.ch;
     if (p.circle) {
         Series& circle = v.chart.add("lfsadafine" + std::to_string(v.ch));
@@ -174,7 +174,6 @@ SceneView plot(const Scene& scene, const Preview& addPreview_, const Preview& mo
     SceneView v;
     v.extents = Dmima(scene);
     const ViewExtents& e = v.extents;
-    v.chart.legendEnabled = false;
     v.ch = 0;
     const int P = scene.P;
 

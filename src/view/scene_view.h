@@ -1,6 +1,5 @@
 #pragma once
 
-#include "routes/route_command.h"
 #include "scene/scene.h"
 #include "view/chart_model.h"
 

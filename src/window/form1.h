@@ -1,8 +1,8 @@
 #pragma once
 
-#include "routes/rng.h"
 #include "routes/route_command.h"
 #include "scene/scene.h"
+#include "session/session.h"
 #include "view/scene_view.h"
 
 #include <QString>
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ChartWidget;
 class NumericUpDown;
@@ -23,7 +24,8 @@ class QListWidget;
 class QPushButton;
 
 // The main window: the chart on the left, the commands and the route's numbers in
-// the middle, the scene editor on the right.
+// the middle, the scene editor on the right. The run itself is the session's; the
+// handlers read the controls, call the session and show what it gives back.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
@@ -39,12 +41,13 @@ public:
     using Warner = std::function<void(const QString& title, const QString& text)>;
     void setWarner(Warner warner) { m_warn = std::move(warner); }
 
-    const Scene& scene() const { return m_scene; }
+    const Session& session() const { return m_session; }
+    const Scene& scene() const { return m_session.scene(); }
     const SceneView& view() const { return *m_view; }
     // Redraws of the scene since the window was built.
     int redrawCount() const { return m_redraws; }
     // Where the route reports go: the folder of the loaded scene file.
-    const QString& reportFolder() const { return m_reportFolder; }
+    QString reportFolder() const;
 
 private slots:
     void button1_Click();
@@ -66,21 +69,36 @@ private slots:
     void checkBox2_CheckedChanged();
 
 private:
-    void InitializeComponent();
-    QRect designRect(int x, int y, int w, int h) const;
-    QLabel* designLabel(QWidget* parent, const char* name, const QString& text, int x, int y) const;
+    // The controls both editor groups share: a kind selector, X, Y and Radius fields
+    // with their captions, and the preview check box.
     struct PointGroup {
-        QGroupBox* box;
-        QComboBox* kind;
-        NumericUpDown *x, *y, *r;
-        QLabel *xLabel, *yLabel, *rLabel;
-        QCheckBox* show;
+        QGroupBox* box = nullptr;
+        QComboBox* kind = nullptr;
+        NumericUpDown* x = nullptr;
+        NumericUpDown* y = nullptr;
+        NumericUpDown* r = nullptr;
+        QLabel* xLabel = nullptr;
+        QLabel* yLabel = nullptr;
+        QLabel* rLabel = nullptr;
+        QCheckBox* show = nullptr;
     };
     struct PointGroupNames {
         const char *box, *kind, *x, *y, *r, *xLabel, *yLabel, *rLabel, *show;
     };
-    PointGroup pointGroup(const QString& title, int top, const PointGroupNames& names);
+
+    void InitializeComponent();
+    void measureDesignFont();
+    void createCommands();
+    void createResults();
+    void createAddGroup();
+    void createMoveGroup();
+    void arrangeStackingAndTabOrder();
+    void connectHandlers();
+    PointGroup createPointGroup(const QString& title, int top, const PointGroupNames& names);
+    QRect designRect(int x, int y, int w, int h) const;
     void place(QWidget* w, int x, int y, int width, int height) const;
+    QLabel* designLabel(QWidget* parent, const char* name, const QString& text, int x, int y) const;
+    QPushButton* designButton(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) const;
 
     void plot();
     void showChart();
@@ -88,19 +106,13 @@ private:
     void runCommand(RouteCommand command);
     QString number(double value) const;
 
-    // Scene editor helpers.
-    void sortL();
-    void sortR();
-    Preview addPreview() const;
-    Preview movePreview() const;
-    int movePointCount(int kind) const;
-    int selectedMovePoint() const;
+    static Preview preview(const PointGroup& group);
+    // The point the move fields address, from the kind and the point number selected.
+    std::optional<PointRef> moveTarget() const;
 
-    Scene m_scene;
-    Rng m_rng;
+    Session m_session;
     std::shared_ptr<SceneView> m_view;
     int m_redraws = 0;
-    QString m_reportFolder;
     double m_scaleX = 1.0;
     double m_scaleY = 1.0;
 
@@ -121,27 +133,14 @@ private:
     QLabel* label2 = nullptr;
     QLabel* label3 = nullptr;
     QPushButton* button5 = nullptr;
-    QGroupBox* groupBox1 = nullptr;
-    QGroupBox* groupBox2 = nullptr;
 
-    QComboBox* comboBox1 = nullptr;
-    NumericUpDown* numericUpDown1 = nullptr;
-    NumericUpDown* numericUpDown2 = nullptr;
-    NumericUpDown* numericUpDown3 = nullptr;
-    QLabel* label4 = nullptr;
-    QLabel* label5 = nullptr;
-    QLabel* label6 = nullptr;
-    QCheckBox* checkBox1 = nullptr;
+    // "Добавить точку": groupBox1 with comboBox1, numericUpDown1 … 3, label4 … 6,
+    // checkBox1, and button6.
+    PointGroup m_add;
     QPushButton* button6 = nullptr;
-
-    QComboBox* comboBox2 = nullptr;
-    NumericUpDown* numericUpDown6 = nullptr;
-    NumericUpDown* numericUpDown5 = nullptr;
-    NumericUpDown* numericUpDown4 = nullptr;
-    QLabel* label9 = nullptr;
-    QLabel* label8 = nullptr;
-    QLabel* label7 = nullptr;
-    QCheckBox* checkBox2 = nullptr;
+    // "Подвинуть точку": groupBox2 with comboBox2, numericUpDown6, 5, 4, label9, 8, 7,
+    // checkBox2, and comboBox3 with label10.
+    PointGroup m_move;
     QComboBox* comboBox3 = nullptr;
     QLabel* label10 = nullptr;
 };

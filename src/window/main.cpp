@@ -7,6 +7,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Form1 form;
     form.show();
-    app.exec();
-    return 0;
+    return app.exec();
 }

@@ -113,6 +113,10 @@ void NumericUpDown::commitText()
 
 QSize NumericUpDown::sizeHint() const
 {
+    // Wide enough for the longest value of the design ranges, plus room for the
+    // frame and the up and down arrows.
+    constexpr int kFrameAndArrows = 30;
     const QFontMetrics fm(font());
-    return QSize(fm.horizontalAdvance(QStringLiteral("-100000.0")) + 30, QAbstractSpinBox::sizeHint().height());
+    return QSize(fm.horizontalAdvance(QStringLiteral("-100000.0")) + kFrameAndArrows,
+                 QAbstractSpinBox::sizeHint().height());
 }

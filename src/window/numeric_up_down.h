@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/decimal.h"
+#include "text/decimal.h"
 
 #include <QAbstractSpinBox>
 

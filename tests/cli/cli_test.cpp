@@ -1,18 +1,18 @@
 #include "cli/cli_run.h"
 
-#include "geometry/corridor.h"
-#include "routes/route_command.h"
+#include "golden_commands.h"
 #include "routes/route_report.h"
-#include "scene/scene_file.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <QImage>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -49,34 +49,69 @@ std::vector<nlohmann::json> lines(const std::string& out)
     return result;
 }
 
-TEST(Cli, PrintsOneObjectPerCommandThatMatchesTheCore)
+std::string slurp(const fs::path& p)
 {
-    const CliRun r = cli({"--seed", "123", example("measured.txt"), "random", "inverse", "least", "smooth"});
-    ASSERT_EQ(r.code, 0) << r.err;
-    const auto objs = lines(r.out);
-    ASSERT_EQ(objs.size(), 4u);
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
-    // The same commands on the core, one generator: the very same doubles.
-    Scene s = readSceneFile(example("measured.txt"), "m");
-    f1(s);
-    passFirstSourceThroughFields(s);
-    Rng rng;
-    rng.srand(123);
-    const RouteCommand commands[] = {RouteCommand::Random, RouteCommand::Inverse, RouteCommand::Least,
-                                     RouteCommand::Smooth};
-    for (std::size_t k = 0; k < 4; ++k) {
-        const RouteResult expected = runRouteCommand(s, rng, commands[k]);
-        const auto& o = objs[k];
-        EXPECT_EQ(o["command"], std::string(commandName(commands[k])));
-        EXPECT_EQ(o["route"].get<std::vector<double>>(), expected.route);
-        EXPECT_EQ(o["radiation"].get<std::vector<double>>(), expected.summary.radiation);
-        EXPECT_EQ(o["total"].get<double>(), expected.summary.total);
-        EXPECT_EQ(o["cosines"].get<std::vector<double>>(), expected.summary.cosines);
-        if (commands[k] == RouteCommand::Inverse)
-            EXPECT_TRUE(o["smoothness"].is_null());
-        else
-            EXPECT_EQ(o["smoothness"].get<double>(), *expected.summary.smoothness);
+// The golden command sequence on a scene, as arguments after the scene's path.
+std::vector<std::string> goldenArgs(const fs::path& scene)
+{
+    std::ifstream in(scene);
+    std::string N, TL, TR, M, FF;
+    in >> N >> TL >> TR >> M >> FF;
+    std::vector<std::string> args{"--seed", std::to_string(kGoldenSeed), scene.string()};
+    for (const std::string& c : goldenCommands(FF == "1"))
+        args.push_back(c);
+    return args;
+}
+
+TEST(Cli, PrintsTheGoldenLinesByteForByte)
+{
+    for (const auto& golden : fs::directory_iterator(fs::path(TRASSOMER_TEST_DATA) / "golden")) {
+        const std::string scene = golden.path().stem().string() + ".txt";
+        const fs::path examplePath = fs::path(TRASSOMER_EXAMPLES) / scene;
+        const CliRun r = cli(goldenArgs(fs::exists(examplePath) ? examplePath
+                                                                 : fs::path(TRASSOMER_TEST_DATA) / "scenes" / scene));
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, slurp(golden.path())) << scene;
     }
+}
+
+// The installed program itself: its exit code and what it prints.
+CliRun program(const std::string& args)
+{
+    const fs::path err = fs::temp_directory_path() / ("trassomer-cli-err-" + std::to_string(::getpid()));
+    std::ostringstream command;
+    command << '\'' << TRASSOMER_CLI << "' " << args << " 2>'" << err.string() << '\'';
+    CliRun r{-1, "", ""};
+    if (FILE* p = ::popen(command.str().c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+            r.out.append(buf, n);
+        const int status = ::pclose(p);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    r.err = slurp(err);
+    fs::remove(err);
+    return r;
+}
+
+TEST(Cli, TheProgramRunsAsTheFunctionDoes)
+{
+    std::ostringstream args;
+    for (const std::string& a : goldenArgs(example("measured.txt")))
+        args << '\'' << a << "' ";
+    const CliRun good = program(args.str());
+    EXPECT_EQ(good.code, 0) << good.err;
+    EXPECT_EQ(good.out, slurp(fs::path(TRASSOMER_TEST_DATA) / "golden" / "measured.jsonl"));
+
+    std::ostringstream badArgs;
+    badArgs << '\'' << example("small.txt") << "' least";
+    const CliRun bad = program(badArgs.str());
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("needs measured radiation"), std::string::npos) << bad.err;
 }
 
 TEST(Cli, SameSeedSameOutput)
@@ -132,12 +167,9 @@ TEST(Cli, ReportsLikeTheWindow)
     ASSERT_EQ(r.code, 0) << r.err;
     const auto objs = lines(r.out);
     // The smooth report holds the first smooth route, with integer row numbers.
-    Scene s = readSceneFile(example("small.txt"), "s");
     const std::string first = formatRouteReport(objs[0]["route"].get<std::vector<double>>(),
                                                  objs[0]["total"].get<double>(), RowNumberForm::AsInteger);
-    std::ifstream in(dir / smoothReportName(), std::ios::binary);
-    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(written, first);
+    EXPECT_EQ(slurp(dir / smoothReportName()), first);
     EXPECT_TRUE(fs::exists(dir / randomReportName()));
     fs::remove_all(dir);
 
@@ -162,6 +194,15 @@ TEST(Cli, PaintsThePng)
             red = img.pixelColor(x, y) == QColor(255, 0, 0);
     EXPECT_TRUE(red);
     fs::remove(png);
+}
+
+TEST(Cli, AnUnwritablePngExitsOneAfterTheRoutes)
+{
+    const fs::path png = fs::temp_directory_path() / "trassomer-no-such-folder" / "chart.png";
+    const CliRun r = cli({"--seed", "1", "--png", png.string(), example("small.txt"), "random"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(lines(r.out).size(), 1u);
+    EXPECT_NE(r.err.find(png.string()), std::string::npos) << r.err;
 }
 
 }  // namespace

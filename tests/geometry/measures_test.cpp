@@ -56,25 +56,24 @@ TEST(U, Cosines)
     EXPECT_EQ(U(1, -1, 1, 1), 0.0);
 }
 
-
 TEST(PR, StraightRouteIsZero)
 {
     const Scene s = straightCorridor(5, 0, 10);
-    EXPECT_EQ(PR(s, std::vector<double>(6, 4.2)), 0.0);
+    EXPECT_EQ(PR(s.GL, s.GR, std::vector<double>(6, 4.2)), 0.0);
 }
 
 TEST(PR, RightAngle)
 {
     const Scene s = straightCorridor(2, -5, 5);
-    EXPECT_EQ(PR(s, std::vector<double>{0, 1, 0}), 1.0);
+    EXPECT_EQ(PR(s.GL, s.GR, std::vector<double>{0, 1, 0}), 1.0);
 }
 
 TEST(PR, TouchingEitherBoundaryOnOneRowIsOutside)
 {
     const Scene s = straightCorridor(4, 0, 10);
-    EXPECT_EQ(PR(s, std::vector<double>{5, 5, 0, 5, 5}), kOutsideCorridor);
-    EXPECT_EQ(PR(s, std::vector<double>{5, 5, 5, 5, 10}), kOutsideCorridor);
-    EXPECT_EQ(PR(s, std::vector<double>{5, 5, 5, 5, 11}), kOutsideCorridor);
+    EXPECT_EQ(PR(s.GL, s.GR, std::vector<double>{5, 5, 0, 5, 5}), kOutsideCorridor);
+    EXPECT_EQ(PR(s.GL, s.GR, std::vector<double>{5, 5, 5, 5, 10}), kOutsideCorridor);
+    EXPECT_EQ(PR(s.GL, s.GR, std::vector<double>{5, 5, 5, 5, 11}), kOutsideCorridor);
 }
 
 TEST(PR, TakesTheSharpestTurn)
@@ -83,8 +82,8 @@ TEST(PR, TakesTheSharpestTurn)
     const std::vector<double> x{0, 1, 0, 0, 3};
     const auto t = [](double a, double b, double c) { return std::fabs(U(a - b, -1.0, c - b, 1.0) + 1.0); };
     const double expected = std::max({t(0, 1, 0), t(1, 0, 0), t(0, 0, 3)});
-    EXPECT_EQ(PR(s, x), expected);
-    EXPECT_EQ(PR(s, x), 1.0);
+    EXPECT_EQ(PR(s.GL, s.GR, x), expected);
+    EXPECT_EQ(PR(s.GL, s.GR, x), 1.0);
 }
 
 TEST(PR, NanOnlyCountsOnTheFirstInnerRow)
@@ -92,24 +91,26 @@ TEST(PR, NanOnlyCountsOnTheFirstInnerRow)
     const Scene s = straightCorridor(3, -10, 10);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     // A NaN passes the corridor test. At row 1 it becomes the result; later it is passed over.
-    EXPECT_TRUE(std::isnan(PR(s, std::vector<double>{0, nan, 0, 0})));
-    EXPECT_EQ(PR(s, std::vector<double>{0, 1, 0, nan}), 1.0);
+    EXPECT_TRUE(std::isnan(PR(s.GL, s.GR, std::vector<double>{0, nan, 0, 0})));
+    EXPECT_EQ(PR(s.GL, s.GR, std::vector<double>{0, 1, 0, nan}), 1.0);
 }
 
 TEST(PR, FewerThanThreeRows)
 {
-    EXPECT_EQ(PR(straightCorridor(1, 0, 10), std::vector<double>{5, 6}), 0.0);
-    EXPECT_EQ(PR(straightCorridor(0, 0, 10), std::vector<double>{5}), 0.0);
-    EXPECT_EQ(PR(straightCorridor(1, 0, 10), std::vector<double>{5, 10}), kOutsideCorridor);
+    const Scene one = straightCorridor(1, 0, 10);
+    const Scene zero = straightCorridor(0, 0, 10);
+    EXPECT_EQ(PR(one.GL, one.GR, std::vector<double>{5, 6}), 0.0);
+    EXPECT_EQ(PR(zero.GL, zero.GR, std::vector<double>{5}), 0.0);
+    EXPECT_EQ(PR(one.GL, one.GR, std::vector<double>{5, 10}), kOutsideCorridor);
 }
 
 TEST(PR, ReadsTheTableNotThePoints)
 {
     Scene s = straightCorridor(2, 0, 10);
     s.XTL = {6, 6};  // moved without refreshing the table
-    EXPECT_EQ(PR(s, std::vector<double>{5, 5, 5}), 0.0);
+    EXPECT_EQ(PR(s.GL, s.GR, std::vector<double>{5, 5, 5}), 0.0);
     f1(s);
-    EXPECT_EQ(PR(s, std::vector<double>{5, 5, 5}), kOutsideCorridor);
+    EXPECT_EQ(PR(s.GL, s.GR, std::vector<double>{5, 5, 5}), kOutsideCorridor);
 }
 
 }  // namespace

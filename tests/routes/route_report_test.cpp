@@ -6,12 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#ifdef __linux__
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -80,83 +75,61 @@ RouteResult result(RouteCommand c, std::vector<double> route, double total)
     return r;
 }
 
-TEST(RouteReport, RandomReportReplacedOnEveryRun)
+TEST(RouteReport, WhichCommandWritesWhat)
 {
-    TempDir dir;
-    Scene s;
-    auto w = writeCommandReport(s, result(RouteCommand::Random, {1, 2, 3}, 6), dir.path());
-    ASSERT_TRUE(w && w->error.empty()) << (w ? w->error : "");
-    EXPECT_EQ(w->file, dir.path() / randomReportName());
-    w = writeCommandReport(s, result(RouteCommand::Random, {7}, 0.5), dir.path());
-    ASSERT_TRUE(w && w->error.empty());
-    EXPECT_EQ(slurp(dir.path() / randomReportName()), kPoints + "\r\n7\t0\r\n" + kTotal + "0.5");
-    EXPECT_TRUE(fs::path(randomReportName()).u8string() == u8"Случайный маршрут.txt");
-    EXPECT_TRUE(fs::path(smoothReportName()).u8string() == u8"Плавный маршрут.txt");
-    // Nothing but the report is left in the folder.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    struct Case {
+        RouteCommand command;
+        bool smoothDue;
+        const char* file;  // nullptr: no report
+    } const cases[] = {
+        {RouteCommand::Random, true, "Случайный маршрут.txt"}, {RouteCommand::Random, false, "Случайный маршрут.txt"},
+        {RouteCommand::Smooth, true, "Плавный маршрут.txt"},   {RouteCommand::Smooth, false, nullptr},
+        {RouteCommand::Inverse, true, nullptr},                 {RouteCommand::Least, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto report = commandReport(result(c.command, {1, 2}, 3), c.smoothDue);
+        ASSERT_EQ(report.has_value(), c.file != nullptr) << commandName(c.command);
+        if (report) {
+            EXPECT_TRUE(report->name.u8string() == reinterpret_cast<const char8_t*>(c.file));
+            EXPECT_EQ(report->bytes, kPoints + "\r\n1\t0\r\n2\t1\r\n" + kTotal + "3");
+        }
+    }
 }
 
-TEST(RouteReport, SmoothReportOnlyOnceAndOnlyWhenWritten)
-{
-    TempDir dir;
-    Scene s;
-    // A folder that does not exist: not written, and the next run tries again.
-    auto w = writeCommandReport(s, result(RouteCommand::Smooth, {1, 2}, 3), dir.path() / "missing");
-    ASSERT_TRUE(w);
-    EXPECT_FALSE(w->error.empty());
-    EXPECT_EQ(s.FFF, 1);
-
-    w = writeCommandReport(s, result(RouteCommand::Smooth, {1, 2}, 3), dir.path());
-    ASSERT_TRUE(w && w->error.empty());
-    EXPECT_EQ(s.FFF, 0);
-    EXPECT_EQ(slurp(dir.path() / smoothReportName()), kPoints + "\r\n1\t0\r\n2\t1\r\n" + kTotal + "3");
-
-    EXPECT_FALSE(writeCommandReport(s, result(RouteCommand::Smooth, {9, 9}, 9), dir.path()));
-    EXPECT_EQ(slurp(dir.path() / smoothReportName()), kPoints + "\r\n1\t0\r\n2\t1\r\n" + kTotal + "3");
-    EXPECT_FALSE(writeCommandReport(s, result(RouteCommand::Least, {1}, 1), dir.path()));
-    EXPECT_FALSE(writeCommandReport(s, result(RouteCommand::Inverse, {1}, 1), dir.path()));
-}
-
-TEST(RouteReport, UnwritableFolderKeepsTheOldReport)
+TEST(RouteReport, ReplacingLeavesOnlyTheReport)
 {
     TempDir dir;
     const fs::path file = dir.path() / randomReportName();
-    ASSERT_EQ(writeFileReplacing(file, "old report"), "");
-#ifdef __linux__
-    // Root ignores permissions, so make the folder immutable where we may.
-    bool locked = false;
-    if (::geteuid() != 0) {
-        fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-        locked = true;
-    } else {
-        const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            locked = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-    if (!locked)
-        GTEST_SKIP() << "cannot make a folder unwritable here";
+    ASSERT_EQ(writeFileReplacing(file, "first"), "");
+    ASSERT_EQ(writeFileReplacing(file, "second, longer"), "");
+    ASSERT_EQ(writeFileReplacing(file, "third"), "");
+    EXPECT_EQ(slurp(file), "third");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(RouteReport, AFolderInTheReportsPlaceIsLeftAlone)
+{
+    TempDir dir;
+    const fs::path file = dir.path() / randomReportName();
+    fs::create_directories(file / "keep");
     const std::string error = writeFileReplacing(file, "new report");
-    // Unlock before checking, so the folder can be cleaned up.
-    if (::geteuid() != 0) {
-        fs::permissions(dir.path(), fs::perms::owner_all);
-    } else {
-        const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        ::ioctl(fd, FS_IOC_GETFLAGS, &flags);
-        flags &= ~FS_IMMUTABLE_FL;
-        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        ::close(fd);
-    }
     EXPECT_NE(error, "");
+    EXPECT_TRUE(fs::is_directory(file / "keep"));
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(RouteReport, AFailedWriteKeepsTheOldReport)
+{
+    // The temporary file beside a report whose name is 250 bytes long gets a name
+    // longer than a file system allows, so the write fails before anything is replaced.
+    TempDir dir;
+    const fs::path file = dir.path() / (std::string(246, 'r') + ".txt");
+    { std::ofstream(file, std::ios::binary) << "old report"; }
+    ASSERT_EQ(slurp(file), "old report");
+    EXPECT_NE(writeFileReplacing(file, "new report"), "");
     EXPECT_EQ(slurp(file), "old report");
-#else
-    GTEST_SKIP();
-#endif
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
+#include "oracle/reference_searches.h"
 #include "routes/random_route.h"
-#include "routes/route_command.h"
+#include "routes/route_summary.h"
 #include "routes/row_search.h"
 #include "routes/smooth_route.h"
 #include "scene/scene_file.h"
@@ -14,7 +15,6 @@
 #include <filesystem>
 
 namespace {
-
 
 Scene withMeasurements(Scene s, double value)
 {
@@ -65,8 +65,7 @@ TEST(RandomRoute, ResidueThatLandsOnTheRightBoundaryGivesThePenalty)
     Scene s = straightCorridor(2, 0, 1);
     // Seed 1 draws 41, 18467, 6334 → residues 41, 467, 334: all inside.
     Rng rng = seeded(1);
-    RouteResult inside = runRouteCommand(s, rng, RouteCommand::Random);
-    EXPECT_LT(*inside.summary.smoothness, 2.0);
+    EXPECT_LT(PR(s.GL, s.GR, randomRoute(s, rng)), 2.0);
     // Find a seed whose third draw has a residue of 971 or more.
     std::uint32_t seed = 0;
     for (;; ++seed) {
@@ -77,7 +76,7 @@ TEST(RandomRoute, ResidueThatLandsOnTheRightBoundaryGivesThePenalty)
             break;
     }
     Rng outside = seeded(seed);
-    EXPECT_EQ(*runRouteCommand(s, outside, RouteCommand::Random).summary.smoothness, kOutsideCorridor);
+    EXPECT_EQ(PR(s.GL, s.GR, randomRoute(s, outside)), kOutsideCorridor);
 }
 
 TEST(RowSearch, ClosedRowKeepsMemberZero)
@@ -88,7 +87,8 @@ TEST(RowSearch, ClosedRowKeepsMemberZero)
     const double r0 = copy.rand() % 1000;
     const double x = DE2(s, 0, 6, 4, rng);
     EXPECT_EQ(x, (r0 * (4.0 - 6.0)) / 1000.0 + 6.0);
-    EXPECT_EQ(rng.draws(), 100u + 100u * 100u * 3u);
+    EXPECT_EQ(rng.draws(), static_cast<std::uint64_t>(kRowSearchDraws));
+    EXPECT_EQ(kRowSearchDraws, 100 + 100 * 100 * 3);
 }
 
 TEST(RowSearch, FlatObjectiveKeepsTheFirstMemberNotOnTheLeftBound)
@@ -112,53 +112,20 @@ TEST(RowSearch, FlatObjectiveKeepsTheFirstMemberNotOnTheLeftBound)
     EXPECT_EQ(DE2(s, 0, 0, 10, rng), expected);
 }
 
-// The row search exactly as described, evaluating Rad at every position before the
-// penalty replaces it; the real one skips penalised positions and must agree.
-double referenceRowSearch(const Scene& s, int i, double xL, double xR, bool match, Rng& rng)
-{
-    auto f = [&](double x) {
-        double v = match ? std::fabs(Rad(s, x, -i) - s.WR[i]) : std::fabs(Rad(s, x, -i));
-        if (x <= xL || x >= xR)
-            v = 100000000.0;
-        return v;
-    };
-    double pos[100], fit[100];
-    const double w = xR - xL;
-    for (int k = 0; k < 100; ++k) {
-        const double r = rng.rand() % 1000;
-        pos[k] = (r * w) / 1000.0 + xL;
-        fit[k] = f(pos[k]);
-    }
-    for (int g = 0; g < 100; ++g)
-        for (int k = 0; k < 100; ++k) {
-            const int a = rng.rand() % 100, b = rng.rand() % 100, c = rng.rand() % 100;
-            const double t = (pos[b] - pos[c]) * 0.6 + pos[a];
-            const double ft = f(t);
-            if (ft < fit[k]) {
-                fit[k] = ft;
-                pos[k] = t;
-            }
-        }
-    int best = 0;
-    for (int k = 1; k < 100; ++k)
-        if (fit[k] < fit[best])
-            best = k;
-    return pos[best];
-}
-
-TEST(RowSearch, SameDoublesAsTheDescribedSearch)
+TEST(RowSearch, SameDoublesAsTheReferenceOnTheLargeScene)
 {
     Scene s = readSceneFile(std::filesystem::path(TRASSOMER_EXAMPLES) / "large.txt", "large");
     const CorridorRows rows = corridorRows(s);
-    Rng fast = seeded(31), reference = seeded(31);
+    Rng fast = seeded(31);
+    reference::Lcg reference(31);
     for (int i = 0; i <= s.N; i += 7) {
         const bool match = i % 2 == 0;
-        const double expected = referenceRowSearch(s, i, rows.left[i], rows.right[i], match, reference);
+        const double expected = reference::rowSearch(s, i, rows.left[i], rows.right[i], match, reference);
         const double got = match ? DE(s, i, rows.left[i], rows.right[i], fast)
                                  : DE2(s, i, rows.left[i], rows.right[i], fast);
         ASSERT_EQ(got, expected) << "row " << i;
     }
-    EXPECT_EQ(fast.state(), reference.state());
+    EXPECT_EQ(fast.rand(), reference.rand());
 }
 
 TEST(RowSearch, FindsTheMeasuredRadiation)
@@ -177,16 +144,10 @@ TEST(RowSearch, AllZeroMeasurementsGiveTheLeastRadioactiveRoute)
 {
     Scene s = readSceneFile(std::filesystem::path(TRASSOMER_EXAMPLES) / "measured.txt", "measured");
     s.WR.assign(s.WR.size(), 0.0);
-    f1(s);
-    Scene t = s;
     Rng a = seeded(2024);
     Rng b = seeded(2024);
-    const RouteResult inverse = runRouteCommand(s, a, RouteCommand::Inverse);
-    const RouteResult least = runRouteCommand(t, b, RouteCommand::Least);
-    EXPECT_EQ(inverse.route, least.route);
-    EXPECT_FALSE(inverse.summary.smoothness.has_value());
-    EXPECT_TRUE(least.summary.smoothness.has_value());
-    EXPECT_EQ(a.draws(), static_cast<std::uint64_t>(s.N + 1) * 30100u);
+    EXPECT_EQ(searchRows(s, RowObjective::MatchMeasurement, a), searchRows(s, RowObjective::LeastRadiation, b));
+    EXPECT_EQ(a.draws(), static_cast<std::uint64_t>(s.N + 1) * kRowSearchDraws);
 }
 
 TEST(SmoothRoute, ClosedCorridorReturnsTheFirstInitialRoute)
@@ -203,7 +164,7 @@ TEST(SmoothRoute, ClosedCorridorReturnsTheFirstInitialRoute)
         const double r = copy.rand() % 1000;
         route0[j] = ((s.GR[j] - s.GL[j]) * r) / 1000.0 + s.GL[j];
     }
-    EXPECT_EQ(DE1(s, rng), route0);
+    EXPECT_EQ(DE1(s.GL, s.GR, rng), route0);
     EXPECT_EQ(rng.draws(), 400u * 5u + 400u * 400u * (3u + 5u));
 }
 
@@ -211,52 +172,11 @@ TEST(SmoothRoute, FindsASmoothRouteInAWideCorridor)
 {
     Scene s = straightCorridor(4, 0, 100);
     Rng rng = seeded(1);
-    const auto route = DE1(s, rng);
-    EXPECT_LT(PR(s, route), 0.01);
+    const auto route = DE1(s.GL, s.GR, rng);
+    EXPECT_LT(PR(s.GL, s.GR, route), 0.01);
 }
 
-TEST(RouteCommands, SameSeedSameRoutesAndTheSequenceContinues)
-{
-    const Scene base = readSceneFile(std::filesystem::path(TRASSOMER_EXAMPLES) / "measured.txt", "measured");
-    auto run = [&](std::uint32_t seed) {
-        Scene s = base;
-        f1(s);
-        Rng rng = seeded(seed);
-        std::vector<std::vector<double>> routes;
-        for (const RouteCommand c : {RouteCommand::Random, RouteCommand::Random, RouteCommand::Least,
-                                     RouteCommand::Smooth, RouteCommand::Inverse})
-            routes.push_back(runRouteCommand(s, rng, c).route);
-        return routes;
-    };
-    const auto a = run(42);
-    const auto b = run(42);
-    EXPECT_EQ(a, b);
-    EXPECT_NE(a[0], a[1]);  // the second random route continues the sequence
-    EXPECT_NE(run(43)[0], a[0]);
-}
-
-TEST(RouteCommands, ProgressReportsWithoutChangingTheResult)
-{
-    const Scene base = readSceneFile(std::filesystem::path(TRASSOMER_EXAMPLES) / "measured.txt", "measured");
-    for (const RouteCommand c : {RouteCommand::Inverse, RouteCommand::Smooth}) {
-        Scene a = base, b = base;
-        Rng ra = seeded(3), rb = seeded(3);
-        int calls = 0, last = 0, total = 0;
-        const RouteResult quiet = runRouteCommand(a, ra, c);
-        const RouteResult reported = runRouteCommand(b, rb, c, [&](int done, int of) {
-            EXPECT_EQ(done, last + 1);
-            last = done;
-            total = of;
-            ++calls;
-        });
-        EXPECT_EQ(quiet.route, reported.route);
-        EXPECT_EQ(ra.draws(), rb.draws());
-        EXPECT_EQ(last, total);
-        EXPECT_EQ(calls, c == RouteCommand::Smooth ? 400 : base.N + 1);
-    }
-}
-
-TEST(RouteCommands, SummaryListsRowsTotalAndCosines)
+TEST(RouteSummary, ListsRowsTotalAndCosines)
 {
     Scene s = straightCorridor(3, 0, 10);
     s.XR = {5};
@@ -271,34 +191,11 @@ TEST(RouteCommands, SummaryListsRowsTotalAndCosines)
     EXPECT_EQ(sum.total, ((sum.radiation[3] + (sum.radiation[2] + (sum.radiation[1] + (sum.radiation[0] + 0.0))))));
     ASSERT_EQ(sum.cosines.size(), 2u);
     EXPECT_EQ(sum.cosines[0], U(0, -1.0, 1, 1.0));
-    EXPECT_EQ(*sum.smoothness, PR(s, route));
+    EXPECT_EQ(*sum.smoothness, PR(s.GL, s.GR, route));
 
     // Fewer than three rows list no cosine.
     EXPECT_TRUE(summarizeRoute(straightCorridor(1, 0, 10), std::vector<double>{5, 5}, false).cosines.empty());
     EXPECT_EQ(summarizeRoute(straightCorridor(0, 0, 10), std::vector<double>{5}, false).radiation.size(), 1u);
-}
-
-TEST(RouteCommands, MeasurementCommandsNeedMeasurements)
-{
-    Scene s = straightCorridor(2, 0, 10);
-    Rng rng;
-    EXPECT_FALSE(commandAvailable(s, RouteCommand::Least));
-    EXPECT_THROW(runRouteCommand(s, rng, RouteCommand::Inverse), std::logic_error);
-    EXPECT_TRUE(commandAvailable(s, RouteCommand::Smooth));
-}
-
-TEST(RouteCommands, RaisedRowsAreSolvedAsMeasuredZero)
-{
-    Scene s = withMeasurements(straightCorridor(2, 0, 10), 1.0);
-    s.N = 4;  // the editor raised N; rows 3 and 4 have no measurement
-    s.XTL = {0, 0};
-    s.YTL = {0, 4};
-    s.XTR = {10, 10};
-    s.YTR = {0, 4};
-    Rng rng = seeded(9);
-    const RouteResult r = runRouteCommand(s, rng, RouteCommand::Inverse);
-    EXPECT_EQ(r.route.size(), 5u);
-    EXPECT_EQ(s.WR, (std::vector<double>{1, 1, 1, 0, 0}));
 }
 
 }  // namespace

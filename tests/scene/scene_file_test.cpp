@@ -33,7 +33,6 @@ TEST(SceneFile, ReadsACompleteScene)
     EXPECT_EQ(s.GR.size(), 3u);
     EXPECT_EQ(s.PX.size(), 3u);
     EXPECT_EQ(s.FFF, 1);
-    EXPECT_EQ(s.P, -1);
 }
 
 TEST(SceneFile, LineStructureCarriesNoMeaning)

@@ -116,7 +116,6 @@ TEST(Plot, SeriesNamesOrderAndCount)
     const int N = s.N, M = s.M();
     EXPECT_EQ(v.ch, N + 8 + 2 * M);
     EXPECT_EQ(v.chart.count(), v.ch);
-    EXPECT_FALSE(v.chart.legendEnabled);
     std::vector<std::string> names;
     for (const Series& x : v.chart.series())
         names.push_back(x.name);

@@ -1,18 +1,17 @@
 #include "window_fixture.h"
 
-#include "geometry/corridor.h"
 #include "routes/route_command.h"
 #include "routes/route_report.h"
-#include "scene/scene_file.h"
+#include "session/session.h"
 #include "text/number_text.h"
 #include "view/chart_widget.h"
 #include "window/search_progress.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QProgressDialog>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <filesystem>
@@ -164,11 +163,11 @@ private slots:
         QFETCH(QByteArray, source);
         Harness h;
         h.load("2 2 2 1 0\n0 0 0 2\n5 0 5 2\n" + source + "\n");
-        Scene s = readSceneFile(std::filesystem::path(h.chosen.toStdString()), "s");
-        passFirstSourceThroughFields(s);
-        QCOMPARE(h.form.scene().XR, s.XR);
-        QCOMPARE(h.form.scene().YR, s.YR);
-        QCOMPARE(h.form.scene().RR, s.RR);
+        Session s;
+        s.load(std::filesystem::path(h.chosen.toStdString()), "s", 1);
+        QCOMPARE(h.form.scene().XR, s.scene().XR);
+        QCOMPARE(h.form.scene().YR, s.scene().YR);
+        QCOMPARE(h.form.scene().RR, s.scene().RR);
     }
 
     void sceneWithoutSourcesLoads()
@@ -192,11 +191,9 @@ private slots:
         h.load("4 2 2 1 1\n0 0 0 4\n10 0 10 4\n5 2 3\n0 1 2 1 0\n");
         QVERIFY(h.warnings.isEmpty());
 
-        // The window's routes are the core's, on one generator seeded at the load.
-        Scene s = readSceneFile(std::filesystem::path(h.chosen.toStdString()), "s");
-        f1(s);
-        Rng rng;
-        rng.srand(2024);
+        // The window's routes are the session's, on one generator seeded at the load.
+        Session s;
+        s.load(std::filesystem::path(h.chosen.toStdString()), "s", 2024);
         const struct {
             const char* button;
             RouteCommand command;
@@ -206,7 +203,7 @@ private slots:
                     {"button5", RouteCommand::Least}};
         QString smoothnessBefore;
         for (const auto& run : runs) {
-            const RouteResult expected = runRouteCommand(s, rng, run.command);
+            const RouteResult expected = s.run(run.command);
             h.button(run.button)->click();
             QStringList radiation, cosines;
             for (const double v : expected.summary.radiation)
@@ -263,6 +260,7 @@ private slots:
     void numbersUseTheLocaleSeparator()
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        const auto reset = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
         {
             Harness h;
             h.load("2 2 2 1 0\n0 0 0 2\n5 0 5 2\n2.5 1 3\n");  // the source covers the corridor
@@ -274,7 +272,6 @@ private slots:
             for (const QString& item : h.items("listBox1") + h.items("listBox2"))
                 QVERIFY2(!item.contains('.'), qPrintable(item));
         }
-        QLocale::setDefault(QLocale::c());
     }
 
     void reportsGoBesideTheSceneFile()
@@ -310,21 +307,18 @@ private slots:
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
         {
-            SearchProgress progress(&parent, "search");
+            // Shown at the first report rather than after half a second, so the
+            // test does not depend on how fast the machine is.
+            SearchProgress progress(&parent, "search", 0);
             QVERIFY(QApplication::overrideCursor() != nullptr);
             QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
             const Progress report = progress.callback();
-            QElapsedTimer t;
-            t.start();
-            int step = 0;
-            while (t.elapsed() < 800) {  // a search that reports now and then
-                report(++step % 100, 100);
-                QTest::qSleep(10);
-            }
+            report(1, 100);
             auto* dialog = parent.findChild<QProgressDialog*>();
             QVERIFY(dialog);
             QVERIFY(dialog->isVisible());
             QVERIFY(dialog->windowModality() != Qt::NonModal);
+            QCOMPARE(dialog->value(), 1);
             report(100, 100);
             QCOMPARE(dialog->value(), 100);
         }

@@ -1,4 +1,4 @@
-#include "window/decimal.h"
+#include "text/decimal.h"
 
 #include <array>
 #include <charconv>
@@ -149,10 +149,10 @@ std::string Decimal::toFixed(int places, std::string_view separator) const
     }
     const bool negative = m < 0;
     std::string digits = std::to_string(negative ? -m : m);
-    if (scale < 0)
+    if (scale < 0) {
         digits.append(static_cast<std::size_t>(-scale), '0');
-    if (scale < 0)
         scale = 0;
+    }
     // Pad the fraction to the requested places.
     std::string fractionDigits;
     if (scale > 0) {

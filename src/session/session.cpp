@@ -1,0 +1,235 @@
+#include "session/session.h"
+
+#include "geometry/corridor.h"
+#include "routes/random_route.h"
+#include "routes/row_search.h"
+#include "routes/smooth_route.h"
+#include "scene/scene_file.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Bubble sort by y with every pass, as the boundary has always been sorted: points
+// of equal y keep their order.
+void sortBoundary(std::vector<double>& xs, std::vector<double>& ys)
+{
+    const std::size_t T = ys.size();
+    for (std::size_t p = 1; p < T; ++p)
+        for (std::size_t j = 0; j + p < T; ++j)
+            if (ys[j] > ys[j + 1]) {
+                std::swap(ys[j], ys[j + 1]);
+                std::swap(xs[j], xs[j + 1]);
+            }
+}
+
+bool hasY(const std::vector<double>& ys, double y)
+{
+    return std::find(ys.begin(), ys.end(), y) != ys.end();
+}
+
+struct PointLists {
+    std::vector<double>* xs;
+    std::vector<double>* ys;
+    std::vector<double>* rs;  // sources only
+};
+
+PointLists listsOf(Scene& scene, PointKind kind)
+{
+    switch (kind) {
+    case PointKind::Source: return {&scene.XR, &scene.YR, &scene.RR};
+    case PointKind::LeftPoint: return {&scene.XTL, &scene.YTL, nullptr};
+    case PointKind::RightPoint: return {&scene.XTR, &scene.YTR, nullptr};
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<PointKind> pointKindAt(int index)
+{
+    if (index < 0 || index >= kPointKinds)
+        return std::nullopt;
+    return static_cast<PointKind>(index);
+}
+
+void Session::load(const std::filesystem::path& path, const std::string& name, std::uint32_t seed)
+{
+    Scene loaded = readSceneFile(path, name);
+    open(std::move(loaded), std::filesystem::absolute(path).parent_path(), seed);
+}
+
+void Session::open(Scene scene, std::filesystem::path reportFolder, std::uint32_t seed)
+{
+    scene.FFF = m_scene.FFF;
+    scene.fitRows();
+    m_rng.srand(seed);
+    m_scene = std::move(scene);
+    m_reportFolder = std::move(reportFolder);
+    m_loaded = true;
+    refreshCorridor();
+    // A load selects the first source in the move group.
+    if (pointCount(PointKind::Source) > 0)
+        select({PointKind::Source, 0});
+}
+
+void Session::refreshCorridor()
+{
+    f1(m_scene);
+}
+
+int Session::pointCount(PointKind kind) const
+{
+    switch (kind) {
+    case PointKind::Source: return m_scene.M();
+    case PointKind::LeftPoint: return m_scene.TL();
+    case PointKind::RightPoint: return m_scene.TR();
+    }
+    return 0;
+}
+
+bool Session::addresses(const PointRef& point) const
+{
+    return point.index >= 0 && point.index < pointCount(point.kind);
+}
+
+MoveFields Session::select(const PointRef& point)
+{
+    if (!addresses(point))
+        return m_fields;
+    const PointLists lists = listsOf(m_scene, point.kind);
+    const auto s = static_cast<std::size_t>(point.index);
+    // Each copy that changes a field runs that field's change, in this order.
+    const Decimal x = Decimal::fromDouble((*lists.xs)[s]);
+    if (!(x == m_fields.x))
+        moveX(point, x);
+    const Decimal y = Decimal::fromDouble((*lists.ys)[s]);
+    if (!(y == m_fields.y))
+        moveY(point, y);
+    if (lists.rs) {
+        const Decimal r = Decimal::fromDouble((*lists.rs)[s]);
+        if (!(r == m_fields.r))
+            setRadius(point, r);
+    }
+    return m_fields;
+}
+
+void Session::moveX(const std::optional<PointRef>& target, const Decimal& x)
+{
+    m_fields.x = x;
+    if (target && addresses(*target))
+        (*listsOf(m_scene, target->kind).xs)[static_cast<std::size_t>(target->index)] = x.toDouble();
+}
+
+Decimal Session::moveY(const std::optional<PointRef>& target, const Decimal& y)
+{
+    m_fields.y = y;
+    if (!target || !addresses(*target))
+        return m_fields.y;
+    const auto s = static_cast<std::size_t>(target->index);
+    std::vector<double>& ys = *listsOf(m_scene, target->kind).ys;
+    const double v = y.toDouble();
+    if (target->kind == PointKind::Source || !hasY(ys, v)) {
+        ys[s] = v;
+        return m_fields.y;
+    }
+    // Two points of one boundary never share a y: the field shows the point's own y
+    // again, and that change is a change of the field like any other.
+    const Decimal old = Decimal::fromDouble(ys[s]);
+    if (!(old == m_fields.y))
+        return moveY(target, old);
+    return m_fields.y;
+}
+
+void Session::setRadius(const std::optional<PointRef>& target, const Decimal& r)
+{
+    m_fields.r = r;
+    if (target && target->kind == PointKind::Source && addresses(*target))
+        m_scene.RR[static_cast<std::size_t>(target->index)] = r.toDouble();
+}
+
+bool Session::addPoint(std::optional<PointKind> kind, const Decimal& x, const Decimal& y, const Decimal& r)
+{
+    bool added = false;
+    const double X = x.toDouble();
+    const double Y = y.toDouble();
+    if (kind == PointKind::Source) {
+        m_scene.XR.push_back(X);
+        m_scene.YR.push_back(Y);
+        m_scene.RR.push_back(r.toDouble());
+        added = true;
+    } else if (kind) {
+        const PointLists lists = listsOf(m_scene, *kind);
+        std::vector<double>& xs = *lists.xs;
+        std::vector<double>& ys = *lists.ys;
+        if (!hasY(ys, Y)) {
+            xs.push_back(X);
+            ys.push_back(Y);
+            sortBoundary(xs, ys);
+            // The boundary reaches beyond the last row: the corridor grows with it.
+            if (ys.back() > m_scene.N) {
+                m_scene.N = ys.back() >= kMaxRowIndex ? kMaxRowIndex : static_cast<int>(ys.back());
+                m_scene.fitRows();
+            }
+            added = true;
+        }
+    }
+    refreshCorridor();
+    return added;
+}
+
+bool Session::commandAvailable(RouteCommand command) const
+{
+    return m_loaded && (!commandInfo(command).needsMeasurements || m_scene.hasMeasurements());
+}
+
+RouteResult Session::run(RouteCommand command, const Progress& progress)
+{
+    if (!commandAvailable(command))
+        throw std::logic_error("the scene does not allow the command " + std::string(commandName(command)));
+    // Work on copies and keep them only once the search is done, so a search that
+    // throws leaves the run as it was.
+    Rng rng = m_rng;
+    Scene scene = m_scene;
+    RouteResult result;
+    result.command = command;
+    switch (command) {
+    case RouteCommand::Random:
+        result.route = randomRoute(scene, rng);
+        break;
+    case RouteCommand::Inverse:
+        scene.WX = searchRows(scene, RowObjective::MatchMeasurement, rng, progress);
+        result.route = scene.WX;
+        break;
+    case RouteCommand::Least:
+        scene.WX = searchRows(scene, RowObjective::LeastRadiation, rng, progress);
+        result.route = scene.WX;
+        break;
+    case RouteCommand::Smooth:
+        f1(scene);
+        scene.PX = DE1(scene.GL, scene.GR, rng, progress);
+        result.route = scene.PX;
+        break;
+    }
+    result.summary = summarizeRoute(scene, result.route, commandInfo(command).reportsSmoothness);
+    m_scene = std::move(scene);
+    m_rng = rng;
+    return result;
+}
+
+std::optional<ReportWrite> Session::writeReport(const RouteResult& result)
+{
+    const auto report = commandReport(result, m_scene.FFF == 1);
+    if (!report)
+        return std::nullopt;
+    ReportWrite w;
+    w.file = m_reportFolder / report->name;
+    w.error = writeFileReplacing(w.file, report->bytes);
+    if (w.error.empty() && result.command == RouteCommand::Smooth)
+        m_scene.FFF = 0;
+    return w;
+}

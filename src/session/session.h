@@ -1,0 +1,98 @@
+#pragma once
+
+#include "routes/progress.h"
+#include "routes/rng.h"
+#include "routes/route_command.h"
+#include "routes/route_report.h"
+#include "scene/scene.h"
+#include "text/decimal.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// The kinds of point the editor adds and moves, in the order its selectors list them.
+enum class PointKind { Source = 0, LeftPoint = 1, RightPoint = 2 };
+inline constexpr int kPointKinds = 3;
+
+// The kind at a selector index, or nothing for an index that names none (−1).
+std::optional<PointKind> pointKindAt(int index);
+
+// A point of the scene: its kind and its index in that kind's list.
+struct PointRef {
+    PointKind kind = PointKind::Source;
+    int index = 0;
+};
+
+// What the move group's three fields hold. They start at x 0, y 0, radius 0.4.
+struct MoveFields {
+    Decimal x;
+    Decimal y;
+    Decimal r = Decimal::fromParts(4, 1);
+    friend bool operator==(const MoveFields&, const MoveFields&) = default;
+};
+
+// One run of the program: the scene, the generator, the corridor table, the routes
+// found, the smooth-report flag, the report folder and the move group's fields, with
+// the rules that change them. The window and the command-line tool are two faces of
+// it; nothing else changes the run's state.
+class Session {
+public:
+    // Reads the scene file at path (name is used in messages) and makes it the run's
+    // scene: the generator is seeded with seed, reports go beside the file, the
+    // corridor table is filled, and source 1 passes through the move fields as a
+    // load selects it. A file that cannot be used throws SceneFileError and leaves
+    // the run as it was. The smooth-report flag belongs to the run, not the scene.
+    void load(const std::filesystem::path& path, const std::string& name, std::uint32_t seed);
+    // The same load with a scene already read: reports go into reportFolder.
+    void open(Scene scene, std::filesystem::path reportFolder, std::uint32_t seed);
+    bool loaded() const { return m_loaded; }
+
+    const Scene& scene() const { return m_scene; }
+    const Rng& rng() const { return m_rng; }
+    const MoveFields& moveFields() const { return m_fields; }
+
+    const std::filesystem::path& reportFolder() const { return m_reportFolder; }
+    void setReportFolder(std::filesystem::path folder) { m_reportFolder = std::move(folder); }
+
+    // Refills the corridor table GL/GR from the boundary points (f1).
+    void refreshCorridor();
+
+    // The scene editor.
+    int pointCount(PointKind kind) const;
+    bool addresses(const PointRef& point) const;
+    // Copies the point into the move fields: each field whose value changes stores
+    // itself back into the point, as a field edited by the user does. Returns what
+    // the fields hold afterwards. A point that does not exist changes nothing.
+    MoveFields select(const PointRef& point);
+    // A change of a move field: the field takes the value, and the point it addresses
+    // (if any) takes it too. A boundary point's y never takes the y of another point
+    // of its boundary: the field then shows the point's own y again, which moveY
+    // returns. The radius is stored for sources only. Nothing refreshes the table.
+    void moveX(const std::optional<PointRef>& target, const Decimal& x);
+    Decimal moveY(const std::optional<PointRef>& target, const Decimal& y);
+    void setRadius(const std::optional<PointRef>& target, const Decimal& r);
+    // Adds a point of the kind (nothing without a kind). A boundary point whose y its
+    // boundary already has is refused; an added one is sorted in, and N follows the
+    // boundary's last y. The table is refreshed in every case. Returns whether a
+    // point was added.
+    bool addPoint(std::optional<PointKind> kind, const Decimal& x, const Decimal& y, const Decimal& r);
+
+    // The route commands.
+    bool commandAvailable(RouteCommand command) const;
+    // Runs a command on the generator's sequence and keeps its route (WX or PX).
+    // Throws std::logic_error for a command the scene does not allow. If the search
+    // throws, the run is left as it was.
+    RouteResult run(RouteCommand command, const Progress& progress = {});
+    // Writes the report the result calls for into the report folder, if any; the
+    // smooth route's report counts as written only once it really was.
+    std::optional<ReportWrite> writeReport(const RouteResult& result);
+
+private:
+    Scene m_scene;
+    Rng m_rng;
+    MoveFields m_fields;
+    std::filesystem::path m_reportFolder;
+    bool m_loaded = false;
+};

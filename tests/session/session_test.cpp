@@ -1,0 +1,425 @@
+// The run's state and the editor's rules, without a window.
+#include "session/session.h"
+
+#include "geometry/corridor.h"
+#include "geometry/measures.h"
+#include "routes/row_search.h"
+#include "scene/scene_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Decimal dec(const char* text) { return Decimal::parse(text).value(); }
+Decimal dec(double v) { return Decimal::fromDouble(v); }
+Decimal dec(int v) { return Decimal::fromParts(v, 0); }
+
+// Rows 0 … 10; left boundary (0, 0), (0, 5), (0, 10); right (10, 2), (10, 10);
+// one source at (5, 5) radius 1.
+constexpr const char* kScene = "10 3 2 1 0\n0 0 0 5 0 10\n10 2 10 10\n5 5 1\n";
+
+Session opened(const std::string& text, std::uint32_t seed = 1, fs::path folder = {})
+{
+    Session s;
+    s.open(parseScene(text, "scene.txt"), std::move(folder), seed);
+    return s;
+}
+
+const PointRef kSource1{PointKind::Source, 0};
+const PointRef kLeft1{PointKind::LeftPoint, 0};
+const PointRef kLeft2{PointKind::LeftPoint, 1};
+const PointRef kRight2{PointKind::RightPoint, 1};
+
+TEST(SessionLoad, SourceOnePassesThroughTheMoveFields)
+{
+    // A field that the copy changes stores its value back, rounded to 15 digits; one
+    // that keeps its value stores nothing. The fields start at 0, 0 and 0.4.
+    struct Case {
+        const char* source;
+        std::vector<double> stored;  // x, y, r afterwards
+        MoveFields fields;
+    } const cases[] = {
+        {"0 0 0.4", {0, 0, 0.4}, {dec(0), dec(0), dec("0.4")}},
+        {"2.5 1 1", {2.5, 1, 1}, {dec("2.5"), dec(1), dec(1)}},
+        {"1.23456789012345678 2.00000000000000004 0.333333333333333333",
+         {1.23456789012346, 2, 0.333333333333333},
+         {dec("1.23456789012346"), dec(2), dec("0.333333333333333")}},
+        // Rounds to the field's own 0.4, so the radius keeps all its digits.
+        {"0 0 0.40000000000000008", {0, 0, 0.40000000000000008}, {dec(0), dec(0), dec("0.4")}},
+        // −0 equals the field's 0 and is kept as it is.
+        {"-0 1e-300 5", {-0.0, 1e-300, 5}, {dec(0), dec(1e-300), dec(5)}},
+    };
+    for (const Case& c : cases) {
+        const Session s = opened(std::string("2 2 2 2 0\n0 0 0 2\n5 0 5 2\n") + c.source + "\n1.23456789012345678 1 1\n");
+        const Scene& sc = s.scene();
+        EXPECT_EQ(sc.XR[0], c.stored[0]) << c.source;
+        EXPECT_EQ(std::signbit(sc.XR[0]), std::signbit(c.stored[0])) << c.source;
+        EXPECT_EQ(sc.YR[0], c.stored[1]) << c.source;
+        EXPECT_EQ(sc.RR[0], c.stored[2]) << c.source;
+        EXPECT_EQ(s.moveFields(), c.fields) << c.source;
+        EXPECT_EQ(sc.XR[1], 1.23456789012345678) << "only source 1 is selected";
+    }
+}
+
+TEST(SessionLoad, FillsTheTableSeedsAndPointsReportsBesideTheFile)
+{
+    const fs::path dir = fs::temp_directory_path() / ("trassomer-session-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    { std::ofstream(dir / "scene.txt") << "2 2 2 1 0\n0 0 0 2\n5 0 5 2\n2.5 1 1\n"; }
+    Session s;
+    s.load(dir / "scene.txt", "scene.txt", 77);
+    EXPECT_EQ(s.scene().GL, (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(s.scene().GR, (std::vector<double>{5, 5, 5}));
+    EXPECT_EQ(s.reportFolder(), dir);
+    EXPECT_EQ(s.rng().state(), 77u);
+    EXPECT_TRUE(s.commandAvailable(RouteCommand::Random));
+    EXPECT_FALSE(s.commandAvailable(RouteCommand::Inverse));
+
+    // A file that cannot be used leaves the run as it was.
+    { std::ofstream(dir / "bad.txt") << "2 2 2 1 0\n0 0 0 2\n5 0 5 x\n"; }
+    const Scene before = s.scene();
+    EXPECT_THROW(s.load(dir / "bad.txt", "bad.txt", 5), SceneFileError);
+    EXPECT_EQ(s.scene().XTR, before.XTR);
+    EXPECT_EQ(s.rng().state(), 77u);
+    EXPECT_EQ(s.reportFolder(), dir);
+    fs::remove_all(dir);
+}
+
+TEST(SessionLoad, WithoutSourcesTheFieldsKeepTheirValues)
+{
+    const Session s = opened("2 2 2 0 0\n0 0 0 2\n5 0 5 2\n");
+    EXPECT_EQ(s.moveFields(), MoveFields{});
+    EXPECT_EQ(s.pointCount(PointKind::Source), 0);
+}
+
+TEST(SessionLoad, NothingRunsBeforeALoad)
+{
+    Session s;
+    for (const RouteCommandInfo& info : kRouteCommands) {
+        EXPECT_FALSE(s.commandAvailable(info.command)) << info.name;
+        EXPECT_THROW(s.run(info.command), std::logic_error) << info.name;
+    }
+}
+
+struct AddCase {
+    const char* name;
+    const char* scene;
+    std::optional<PointKind> kind;
+    double x, y;
+    bool added;
+    int M, TL, TR, N;
+};
+
+TEST(SessionEditor, AddingPoints)
+{
+    const AddCase cases[] = {
+        {"source, any y", kScene, PointKind::Source, 9, 12, true, 2, 3, 2, 10},
+        {"left with a taken y", kScene, PointKind::LeftPoint, 7, 5, false, 1, 3, 2, 10},
+        {"right with that y", kScene, PointKind::RightPoint, 9, 5, true, 1, 3, 3, 10},
+        {"left beyond the last row", kScene, PointKind::LeftPoint, 1, 12, true, 1, 4, 2, 12},
+        {"right beyond the last row", kScene, PointKind::RightPoint, 1, 12.9, true, 1, 3, 3, 12},
+        {"left inside", kScene, PointKind::LeftPoint, 1, 3, true, 1, 4, 2, 10},
+        {"12.7 already on the left", "10 2 2 1 0\n0 0 0 12.7\n10 0 10 10\n5 5 1\n", PointKind::LeftPoint, 1, 3,
+         true, 1, 3, 2, 12},
+        {"no kind", kScene, std::nullopt, 1, 3, false, 1, 3, 2, 10},
+    };
+    for (const AddCase& c : cases) {
+        Session s = opened(c.scene);
+        EXPECT_EQ(s.addPoint(c.kind, dec(c.x), dec(c.y), dec(2)), c.added) << c.name;
+        const Scene& sc = s.scene();
+        EXPECT_EQ(sc.M(), c.M) << c.name;
+        EXPECT_EQ(sc.TL(), c.TL) << c.name;
+        EXPECT_EQ(sc.TR(), c.TR) << c.name;
+        EXPECT_EQ(sc.N, c.N) << c.name;
+        // Every per-row array follows N, and the table describes the points.
+        for (const auto* rows : {&sc.GL, &sc.GR, &sc.PX})
+            EXPECT_EQ(rows->size(), static_cast<std::size_t>(c.N) + 1) << c.name;
+        EXPECT_EQ(sc.GL, boundaryRows(sc.XTL, sc.YTL, sc.N)) << c.name;
+        EXPECT_EQ(sc.GR, boundaryRows(sc.XTR, sc.YTR, sc.N)) << c.name;
+    }
+}
+
+TEST(SessionEditor, AddedBoundaryPointIsSortedInAndTheTableRefreshed)
+{
+    Session s = opened(kScene);
+    ASSERT_TRUE(s.addPoint(PointKind::RightPoint, dec(7), dec(0), dec(0)));
+    EXPECT_EQ(s.scene().YTR, (std::vector<double>{0, 2, 10}));
+    EXPECT_EQ(s.scene().XTR, (std::vector<double>{7, 10, 10}));
+    EXPECT_EQ(s.scene().GR[0], 7.0);
+    EXPECT_EQ(s.scene().GR[1], 8.5);
+}
+
+TEST(SessionEditor, SortingKeepsEqualYInOrderAndSortsEarlierDisorder)
+{
+    Session s = opened(kScene);
+    s.moveY(kLeft1, dec(7));  // left boundary now 7, 5, 10: unsorted
+    ASSERT_EQ(s.scene().YTL, (std::vector<double>{7, 5, 10}));
+    ASSERT_TRUE(s.addPoint(PointKind::LeftPoint, dec(3), dec(2), dec(0)));
+    EXPECT_EQ(s.scene().YTL, (std::vector<double>{2, 5, 7, 10}));
+    EXPECT_EQ(s.scene().XTL, (std::vector<double>{3, 0, 0, 0}));
+}
+
+TEST(SessionEditor, TwoAddsMakeTwoSourcesButOneBoundaryPoint)
+{
+    Session s = opened(kScene);
+    for (int k = 0; k < 2; ++k) {
+        s.addPoint(PointKind::Source, dec(3), dec(4), dec("1.5"));
+        s.addPoint(PointKind::LeftPoint, dec(1), dec(7), dec(0));
+    }
+    EXPECT_EQ(s.scene().M(), 3);
+    EXPECT_EQ(s.scene().RR[2], 1.5);
+    EXPECT_EQ(s.scene().TL(), 4);
+}
+
+TEST(SessionEditor, MovesStoreIntoTheAddressedPointOnly)
+{
+    struct Case {
+        const char* name;
+        std::optional<PointRef> target;
+        std::vector<double> Scene::*list;
+        std::size_t index;
+    } const cases[] = {
+        {"source", kSource1, &Scene::XR, 0},
+        {"left", kLeft2, &Scene::XTL, 1},
+        {"right", kRight2, &Scene::XTR, 1},
+    };
+    for (const Case& c : cases) {
+        Session s = opened(kScene);
+        const Scene before = s.scene();
+        s.moveX(c.target, dec("6.5"));
+        EXPECT_EQ((s.scene().*c.list)[c.index], 6.5) << c.name;
+        EXPECT_EQ(s.moveFields().x, dec("6.5")) << c.name;
+        // Nothing else changes, the table included.
+        Scene expected = before;
+        (expected.*c.list)[c.index] = 6.5;
+        EXPECT_EQ(s.scene().XR, expected.XR) << c.name;
+        EXPECT_EQ(s.scene().XTL, expected.XTL) << c.name;
+        EXPECT_EQ(s.scene().XTR, expected.XTR) << c.name;
+        EXPECT_EQ(s.scene().GL, before.GL) << c.name;
+        EXPECT_EQ(s.scene().GR, before.GR) << c.name;
+    }
+}
+
+TEST(SessionEditor, ChangesWithoutAPointStoreNothing)
+{
+    const std::optional<PointRef> targets[] = {std::nullopt, PointRef{PointKind::Source, 1},
+                                               PointRef{PointKind::LeftPoint, -1}, PointRef{PointKind::RightPoint, 2}};
+    for (const auto& target : targets) {
+        Session s = opened(kScene);
+        const Scene before = s.scene();
+        s.moveX(target, dec(1));
+        EXPECT_EQ(s.moveY(target, dec(1)), dec(1));
+        s.setRadius(target, dec(1));
+        EXPECT_EQ(s.moveFields(), (MoveFields{dec(1), dec(1), dec(1)}));
+        EXPECT_EQ(s.scene().XR, before.XR);
+        EXPECT_EQ(s.scene().YR, before.YR);
+        EXPECT_EQ(s.scene().RR, before.RR);
+        EXPECT_EQ(s.scene().XTL, before.XTL);
+        EXPECT_EQ(s.scene().YTL, before.YTL);
+        EXPECT_EQ(s.scene().XTR, before.XTR);
+        EXPECT_EQ(s.scene().YTR, before.YTR);
+    }
+}
+
+TEST(SessionEditor, RadiusIsStoredForSourcesOnly)
+{
+    Session s = opened(kScene);
+    s.setRadius(kLeft1, dec("2.25"));
+    EXPECT_EQ(s.scene().RR[0], 1.0);
+    EXPECT_EQ(s.moveFields().r, dec("2.25"));
+    s.setRadius(kSource1, dec("2.25"));
+    EXPECT_EQ(s.scene().RR[0], 2.25);
+}
+
+TEST(SessionEditor, BoundaryYNeverTakesAnotherPointsY)
+{
+    struct Case {
+        const char* name;
+        PointRef point;
+        const char* y;
+        std::vector<double> YTL;
+        Decimal shown;
+    } const cases[] = {
+        {"onto another point's y", kLeft1, "10", {0, 5, 10}, dec(0)},
+        {"onto its own y", kLeft2, "5.0", {0, 5, 10}, dec(5)},
+        {"past its neighbour: stored, left unsorted", kLeft1, "7", {7, 5, 10}, dec(7)},
+    };
+    for (const Case& c : cases) {
+        Session s = opened(kScene);
+        s.select(c.point);
+        EXPECT_EQ(s.moveY(c.point, dec(c.y)), c.shown) << c.name;
+        EXPECT_EQ(s.moveFields().y, c.shown) << c.name;
+        EXPECT_EQ(s.scene().YTL, c.YTL) << c.name;
+        EXPECT_EQ(s.scene().N, 10) << c.name;
+    }
+    // A source has no such rule.
+    Session s = opened("2 2 2 2 0\n0 0 0 2\n5 0 5 2\n1 1 1\n2 2 1\n");
+    EXPECT_EQ(s.moveY(kSource1, dec(2)), dec(2));
+    EXPECT_EQ(s.scene().YR, (std::vector<double>{2, 2}));
+}
+
+TEST(SessionEditor, RefusedYOfManyDigitsComesBackRounded)
+{
+    // The field can only show the old y with 15 digits; that value is a change of
+    // its own, and no other point has it, so it is stored.
+    Session s = opened("2 2 2 1 0\n0 0.12345678901234567 0 2\n5 0 5 2\n1 1 1\n");
+    s.select(kLeft1);
+    ASSERT_EQ(s.scene().YTL[0], 0.123456789012346);  // the selection stored it already
+    Session t = opened("2 2 2 1 0\n0 0.12345678901234567 0 2\n5 0 5 2\n1 1 1\n");
+    t.moveX(kLeft1, dec(0));
+    EXPECT_EQ(t.moveY(kLeft1, dec(2)), dec("0.123456789012346"));
+    EXPECT_EQ(t.scene().YTL, (std::vector<double>{0.123456789012346, 2}));
+}
+
+TEST(SessionEditor, SelectingCopiesThePointAndReturnsTheFields)
+{
+    Session s = opened(kScene);
+    s.setRadius(kSource1, dec("2.25"));
+    const MoveFields f = s.select(kRight2);
+    EXPECT_EQ(f, (MoveFields{dec(10), dec(10), dec("2.25")}));  // the radius keeps its last value
+    EXPECT_EQ(s.scene().XTR, (std::vector<double>{10, 10}));
+    EXPECT_EQ(s.scene().YTR, (std::vector<double>{2, 10}));
+    // A point that does not exist changes nothing.
+    EXPECT_EQ(s.select(PointRef{PointKind::Source, 3}), f);
+}
+
+TEST(SessionRoutes, SmoothRefreshesTheTableTheOthersReadItAsItIs)
+{
+    Session s = opened("4 2 2 1 1\n0 0 0 4\n10 0 10 4\n5 2 3\n0 1 2 1 0\n", 9);
+    s.moveX(kLeft1, dec(6));  // row 0 now runs from 6 (and row 4 from 0)
+    const std::vector<double> stale = s.scene().GL;
+    ASSERT_EQ(stale[0], 0.0);
+    for (const RouteCommand c : {RouteCommand::Random, RouteCommand::Least}) {
+        const RouteResult r = s.run(c);
+        EXPECT_EQ(*r.summary.smoothness, PR(stale, s.scene().GR, r.route)) << commandName(c);
+        EXPECT_EQ(s.scene().GL, stale) << commandName(c);
+        EXPECT_GT(r.route[0], 6.0) << "the search itself sees the move";
+    }
+    const RouteResult smooth = s.run(RouteCommand::Smooth);
+    EXPECT_EQ(s.scene().GL, boundaryRows(s.scene().XTL, s.scene().YTL, 4));
+    EXPECT_EQ(s.scene().PX, smooth.route);
+}
+
+TEST(SessionRoutes, RaisedRowsAreSolvedAsMeasuredZero)
+{
+    Session s = opened("2 2 2 1 1\n0 0 0 2\n10 0 10 2\n5 1 3\n1 1 1\n", 9);
+    s.addPoint(PointKind::LeftPoint, dec(0), dec(4), dec(0));
+    s.addPoint(PointKind::RightPoint, dec(10), dec(4), dec(0));
+    ASSERT_EQ(s.scene().N, 4);
+    const RouteResult r = s.run(RouteCommand::Inverse);
+    EXPECT_EQ(r.route.size(), 5u);
+    EXPECT_EQ(s.scene().WR, (std::vector<double>{1, 1, 1, 0, 0}));
+    EXPECT_EQ(s.scene().WX, r.route);
+    // Measured 0 is what the least radioactive route looks for: same doubles on those rows.
+    Rng rng;
+    rng.srand(9);
+    const auto least = searchRows(s.scene(), RowObjective::LeastRadiation, rng);
+    EXPECT_EQ(least[3], r.route[3]);
+    EXPECT_EQ(least[4], r.route[4]);
+}
+
+TEST(SessionRoutes, CommandsContinueOneSequence)
+{
+    const std::string text = "4 2 2 1 1\n0 0 0 4\n10 0 10 4\n5 2 3\n0 1 2 1 0\n";
+    Session a = opened(text, 42), b = opened(text, 42);
+    const RouteResult first = a.run(RouteCommand::Random);
+    const RouteResult second = a.run(RouteCommand::Random);
+    EXPECT_NE(first.route, second.route);
+    EXPECT_EQ(b.run(RouteCommand::Random).route, first.route);
+    EXPECT_EQ(a.rng().draws(), 10u);  // one draw per row and route
+    a.run(RouteCommand::Least);
+    EXPECT_EQ(a.rng().draws(), 10u + 5u * kRowSearchDraws);
+}
+
+TEST(SessionRoutes, ASearchThatThrowsLeavesTheRunAsItWas)
+{
+    Session s = opened("4 2 2 1 1\n0 0 0 4\n10 0 10 4\n5 2 3\n0 1 2 1 0\n", 3);
+    s.moveX(kLeft1, dec(2));
+    const Scene before = s.scene();
+    const auto state = s.rng().state();
+    for (const RouteCommand c : {RouteCommand::Inverse, RouteCommand::Smooth}) {
+        EXPECT_THROW(s.run(c, [](int done, int) {
+            if (done == 2)
+                throw std::runtime_error("stop");
+        }),
+                     std::runtime_error);
+        EXPECT_EQ(s.rng().state(), state);
+        EXPECT_EQ(s.scene().GL, before.GL);
+        EXPECT_EQ(s.scene().WX, before.WX);
+        EXPECT_EQ(s.scene().PX, before.PX);
+    }
+}
+
+TEST(SessionRoutes, ProgressReportsWithoutChangingTheResult)
+{
+    const std::string text = "6 2 2 2 1\n0 0 1 6\n9 0 10 6\n4 2 3\n6 5 2\n0 1 2 1 0 0.5 1\n";
+    for (const RouteCommand c : {RouteCommand::Inverse, RouteCommand::Smooth}) {
+        Session quiet = opened(text, 3), loud = opened(text, 3);
+        int calls = 0, last = 0, total = 0;
+        const RouteResult a = quiet.run(c);
+        const RouteResult b = loud.run(c, [&](int done, int of) {
+            EXPECT_EQ(done, last + 1);
+            last = done;
+            total = of;
+            ++calls;
+        });
+        EXPECT_EQ(a.route, b.route);
+        EXPECT_EQ(quiet.rng().draws(), loud.rng().draws());
+        EXPECT_EQ(last, total);
+        EXPECT_EQ(calls, c == RouteCommand::Smooth ? 400 : 7);
+    }
+}
+
+class SessionReports : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("trassomer-session-reports-" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+    fs::path m_dir;
+};
+
+TEST_F(SessionReports, RandomOnEveryRunSmoothOnceAndOnlyWhenWritten)
+{
+    Session s = opened(kScene, 5, m_dir / "missing");
+    const auto missing = s.writeReport(s.run(RouteCommand::Smooth));
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->error.empty());
+    EXPECT_EQ(s.scene().FFF, 1);  // not written: still due
+
+    s.setReportFolder(m_dir);
+    const RouteResult smooth = s.run(RouteCommand::Smooth);
+    const auto w = s.writeReport(smooth);
+    ASSERT_TRUE(w && w->error.empty()) << (w ? w->error : "");
+    EXPECT_EQ(w->file, m_dir / smoothReportName());
+    EXPECT_EQ(s.scene().FFF, 0);
+    EXPECT_FALSE(s.writeReport(s.run(RouteCommand::Smooth)));
+    ASSERT_TRUE(s.writeReport(s.run(RouteCommand::Random)));
+    ASSERT_TRUE(s.writeReport(s.run(RouteCommand::Random)));
+    EXPECT_TRUE(fs::exists(m_dir / randomReportName()));
+
+    // The flag belongs to the run: a new scene does not make the report due again.
+    s.open(parseScene(kScene, "again.txt"), m_dir, 6);
+    EXPECT_EQ(s.scene().FFF, 0);
+    EXPECT_FALSE(s.writeReport(s.run(RouteCommand::Smooth)));
+}
+
+}  // namespace
