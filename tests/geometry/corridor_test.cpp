@@ -61,6 +61,9 @@ TEST(Corridor, RowsWithNothingBelowTakeTheNearestCoveredRowAbove)
 {
     // The boundary starts at y = 2: rows 0 and 1 take row 2's x.
     EXPECT_EQ(boundaryRows(Points{7, 9}, Points{2, 4}, 5), (Points{7, 7, 7, 8, 9, 9}));
+    // The first covered row is interpolated (row 2: (4·0.5)/2 + 5 = 6), so taking it
+    // differs from taking the first point's x (5).
+    EXPECT_EQ(boundaryRows(Points{5, 9}, Points{1.5, 3.5}, 4), (Points{6, 6, 6, 8, 8}));
     // Covers no row at all (between rows): its first point's x everywhere.
     EXPECT_EQ(boundaryRows(Points{3, 4}, Points{0.2, 0.8}, 2), (Points{3, 3, 3}));
     EXPECT_EQ(boundaryRows(Points{}, Points{}, 1), (Points{0, 0}));
