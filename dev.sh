@@ -7,8 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_DIR=${BUILD_DIR:-build}
-PACKAGES=(build-essential cmake qt6-base-dev libgl-dev nlohmann-json3-dev libcli11-dev
-          libgtest-dev libbenchmark-dev fonts-dejavu-core)
+PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev nlohmann-json3-dev libcli11-dev
+          coinor-libclp-dev libgtest-dev libbenchmark-dev fonts-dejavu-core)
 
 setup() {
     local missing=()

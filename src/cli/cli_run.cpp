@@ -1,6 +1,8 @@
 #include "cli/cli_run.h"
 
 #include "routes/route_command.h"
+#include "routes/row_positions.h"
+#include "routes/search_method.h"
 #include "scene/scene_file.h"
 #include "session/session.h"
 #include "view/chart_painter.h"
@@ -13,6 +15,7 @@
 #include <QString>
 
 #include <ctime>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -33,15 +36,21 @@ const char* const kDescription =
     "  inverse  the route whose radiation matches the measurements (needs measurements)\n"
     "  least    the least radioactive route (needs measurements)\n"
     "  smooth   the smoothest route\n"
+    "With --method optimal, smooth, least and inverse use exact and provably good\n"
+    "searches instead, which draw no random numbers.\n"
     "Prints one JSON object per command and line:\n"
-    "  {\"command\", \"route\", \"radiation\", \"total\", \"cosines\", \"smoothness\"}\n"
-    "(smoothness is null for inverse). Every number reads back as the same double.\n"
+    "  {\"command\", \"route\", \"radiation\", \"total\", \"cosines\", \"smoothness\",\n"
+    "   \"method\", \"sharpest_turn_deg\"}\n"
+    "(smoothness is null for inverse; an optimal smooth route adds \"proven_optimal\").\n"
+    "Every number reads back as the same double.\n"
     "\n"
     "Exit codes: 0 done; 1 a report or the PNG could not be written (the routes were\n"
-    "printed); 2 bad usage, a bad scene file, or a command the scene does not allow.";
+    "printed); 2 bad usage, a bad scene file, a command the scene does not allow, or\n"
+    "no route strictly inside the corridor for an optimal search.";
 
 struct Options {
     std::optional<std::uint32_t> seed;
+    SearchMethod method = SearchMethod::Evolution;
     std::string reportsDir;
     std::string pngFile;
     std::string scenePath;
@@ -62,6 +71,13 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
     CLI::App app(kDescription, "trassomer-cli");
     app.add_option("--seed", o.seed,
                    "seed of the random generator, 0 … 4294967295 (default: the current time in seconds)");
+    std::map<std::string, SearchMethod> methods;
+    for (const std::string_view name : kSearchMethodNames)
+        methods.emplace(std::string(name), *methodFromName(name));
+    app.add_option("--method", o.method,
+                   "how smooth, least and inverse search: evolution (the default; reproducible from the seed) or "
+                   "optimal (exact and provably good methods, no random draws)")
+        ->transform(CLI::CheckedTransformer(methods, CLI::ignore_case));
     app.add_option("--reports", o.reportsDir,
                    "write the route reports into this folder, as the window does: \"Случайный маршрут.txt\" on "
                    "every random route, \"Плавный маршрут.txt\" on the first smooth route only")
@@ -90,6 +106,10 @@ nlohmann::ordered_json toJson(const RouteResult& r)
     j["total"] = r.summary.total;
     j["cosines"] = r.summary.cosines;
     j["smoothness"] = r.summary.smoothness ? nlohmann::ordered_json(*r.summary.smoothness) : nullptr;
+    j["method"] = std::string(methodName(r.method));
+    j["sharpest_turn_deg"] = r.summary.sharpestTurnDeg;
+    if (r.provenOptimal)
+        j["proven_optimal"] = *r.provenOptimal;
     return j;
 }
 
@@ -144,7 +164,13 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     int exitCode = 0;
     std::optional<RouteResult> last;
     for (const RouteCommand c : commands) {
-        RouteResult result = session.run(c);
+        RouteResult result;
+        try {
+            result = session.run(c, o.method);
+        } catch (const ClosedRow& e) {
+            err << "trassomer-cli: «" << commandName(c) << "»: " << e.what() << '\n';
+            return kExitError;
+        }
         out << toJson(result).dump() << '\n';
         if (!o.reportsDir.empty()) {
             const auto report = session.writeReport(result);

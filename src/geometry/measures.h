@@ -18,3 +18,8 @@ inline constexpr double kOutsideCorridor = 1000000.0;
 // kOutsideCorridor when the route is not strictly inside the corridor on every row.
 // Without inner rows (N < 2) a route inside the corridor is perfectly smooth: 0.
 double PR(std::span<const double> GL, std::span<const double> GR, std::span<const double> x);
+
+// The sharpest turn of a route, in degrees: the largest change of heading between
+// the step into an inner row and the step out of it, which is acos(1 − t) for PR's
+// term t at that row; 0 without inner rows, NaN if the route holds a NaN.
+double sharpestTurnDeg(std::span<const double> x);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "routes/route_summary.h"
+#include "routes/search_method.h"
 
 #include <array>
 #include <optional>
@@ -37,6 +38,9 @@ const char* routeSeriesName(RouteCommand command);
 
 struct RouteResult {
     RouteCommand command = RouteCommand::Random;
+    SearchMethod method = SearchMethod::Evolution;
     std::vector<double> route;
     RouteSummary summary;
+    // The optimal smoothest route: whether its sharpest turn is proven least.
+    std::optional<bool> provenOptimal;
 };

@@ -16,5 +16,6 @@ RouteSummary summarizeRoute(const Scene& scene, std::span<const double> x, bool 
         s.smoothness = PR(scene.GL, scene.GR, x);
     for (int k = 1; k <= N - 1; ++k)
         s.cosines.push_back(U(x[k - 1] - x[k], -1.0, x[k + 1] - x[k], 1.0));
+    s.sharpestTurnDeg = sharpestTurnDeg(x);
     return s;
 }

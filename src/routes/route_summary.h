@@ -14,6 +14,7 @@ struct RouteSummary {
     double total = 0.0;
     std::vector<double> cosines;
     std::optional<double> smoothness;
+    double sharpestTurnDeg = 0.0;  // for every route, whatever the command
 };
 
 // The smoothness is measured against the scene's table GL/GR as it stands, which a

@@ -1,6 +1,8 @@
 #include "session/session.h"
 
 #include "geometry/corridor.h"
+#include "routes/optimal_rows.h"
+#include "routes/optimal_smooth.h"
 #include "routes/random_route.h"
 #include "routes/row_search.h"
 #include "routes/smooth_route.h"
@@ -187,7 +189,7 @@ bool Session::commandAvailable(RouteCommand command) const
     return m_loaded && (!commandInfo(command).needsMeasurements || m_scene.hasMeasurements());
 }
 
-RouteResult Session::run(RouteCommand command, const Progress& progress)
+RouteResult Session::run(RouteCommand command, SearchMethod method, const Progress& progress)
 {
     if (!commandAvailable(command))
         throw std::logic_error("the scene does not allow the command " + std::string(commandName(command)));
@@ -197,21 +199,29 @@ RouteResult Session::run(RouteCommand command, const Progress& progress)
     Scene scene = m_scene;
     RouteResult result;
     result.command = command;
+    result.method = method;
+    const bool optimal = method == SearchMethod::Optimal;
     switch (command) {
     case RouteCommand::Random:
         result.route = randomRoute(scene, rng);
         break;
     case RouteCommand::Inverse:
-        scene.WX = searchRows(scene, RowObjective::MatchMeasurement, rng, progress);
+    case RouteCommand::Least: {
+        const auto objective =
+            command == RouteCommand::Inverse ? RowObjective::MatchMeasurement : RowObjective::LeastRadiation;
+        scene.WX = optimal ? optimalRows(scene, objective, progress) : searchRows(scene, objective, rng, progress);
         result.route = scene.WX;
         break;
-    case RouteCommand::Least:
-        scene.WX = searchRows(scene, RowObjective::LeastRadiation, rng, progress);
-        result.route = scene.WX;
-        break;
+    }
     case RouteCommand::Smooth:
         f1(scene);
-        scene.PX = DE1(scene.GL, scene.GR, rng, progress);
+        if (optimal) {
+            OptimalSmooth found = optimalSmoothRoute(scene.GL, scene.GR, progress);
+            scene.PX = std::move(found.route);
+            result.provenOptimal = found.provenOptimal;
+        } else {
+            scene.PX = DE1(scene.GL, scene.GR, rng, progress);
+        }
         result.route = scene.PX;
         break;
     }

@@ -81,10 +81,17 @@ public:
 
     // The route commands.
     bool commandAvailable(RouteCommand command) const;
-    // Runs a command on the generator's sequence and keeps its route (WX or PX).
-    // Throws std::logic_error for a command the scene does not allow. If the search
-    // throws, the run is left as it was.
-    RouteResult run(RouteCommand command, const Progress& progress = {});
+    // Runs a command by the method and keeps its route (WX or PX). The evolutionary
+    // searches and the random route continue the generator's sequence; the optimal
+    // searches draw nothing. Throws std::logic_error for a command the scene does not
+    // allow, and ClosedRow when an optimal search finds no route strictly inside the
+    // corridor. If the search throws, the run is left as it was.
+    RouteResult run(RouteCommand command, SearchMethod method = SearchMethod::Evolution,
+                    const Progress& progress = {});
+    RouteResult run(RouteCommand command, const Progress& progress)
+    {
+        return run(command, SearchMethod::Evolution, progress);
+    }
     // Writes the report the result calls for into the report folder, if any; the
     // smooth route's report counts as written only once it really was.
     std::optional<ReportWrite> writeReport(const RouteResult& result);

@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +69,34 @@ std::vector<std::string> goldenArgs(const fs::path& scene)
     return args;
 }
 
+// The lines without the keys the golden files do not hold, each checked on the way:
+// the method, and the sharpest turn, which is acos(1 − t) for PR's largest term t.
+std::string withoutMethodAndTurn(const std::string& out)
+{
+    std::string kept;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        auto j = nlohmann::ordered_json::parse(line);
+        EXPECT_EQ(j["method"], "evolution");
+        const auto route = j["route"].get<std::vector<double>>();
+        double worst = 0;
+        bool measurable = true;  // steps so long that the cosine overflows are left out
+        for (std::size_t k = 1; k + 1 < route.size(); ++k) {
+            const double dx1 = route[k - 1] - route[k], dx2 = route[k + 1] - route[k];
+            const double cosine = (dx1 * dx2 - 1) / (std::sqrt(dx1 * dx1 + 1) * std::sqrt(dx2 * dx2 + 1));
+            measurable = measurable && std::isfinite(cosine);
+            worst = std::max(worst, std::acos(std::clamp(-cosine, -1.0, 1.0)) * 180 / M_PI);
+        }
+        if (measurable) {
+            EXPECT_NEAR(j["sharpest_turn_deg"].get<double>(), worst, 1e-6) << line;
+        }
+        j.erase("method");
+        j.erase("sharpest_turn_deg");
+        kept += j.dump() + "\n";
+    }
+    return kept;
+}
+
 TEST(Cli, PrintsTheGoldenLinesByteForByte)
 {
     for (const auto& golden : fs::directory_iterator(fs::path(TRASSOMER_TEST_DATA) / "golden")) {
@@ -75,7 +105,7 @@ TEST(Cli, PrintsTheGoldenLinesByteForByte)
         const CliRun r = cli(goldenArgs(fs::exists(examplePath) ? examplePath
                                                                  : fs::path(TRASSOMER_TEST_DATA) / "scenes" / scene));
         ASSERT_EQ(r.code, 0) << r.err;
-        EXPECT_EQ(r.out, slurp(golden.path())) << scene;
+        EXPECT_EQ(withoutMethodAndTurn(r.out), slurp(golden.path())) << scene;
     }
 }
 
@@ -105,7 +135,7 @@ TEST(Cli, TheProgramRunsAsTheFunctionDoes)
         args << '\'' << a << "' ";
     const CliRun good = program(args.str());
     EXPECT_EQ(good.code, 0) << good.err;
-    EXPECT_EQ(good.out, slurp(fs::path(TRASSOMER_TEST_DATA) / "golden" / "measured.jsonl"));
+    EXPECT_EQ(withoutMethodAndTurn(good.out), slurp(fs::path(TRASSOMER_TEST_DATA) / "golden" / "measured.jsonl"));
 
     std::ostringstream badArgs;
     badArgs << '\'' << example("small.txt") << "' least";

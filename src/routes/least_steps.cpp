@@ -1,0 +1,102 @@
+#include "routes/least_steps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Positions tried inside a span of positions, besides its two ends.
+constexpr int kInnerSamples = 15;
+// The relaxation stops when no position moves more than this share of the route's
+// extent, or after this many updates in all.
+constexpr double kSettled = 1e-13;
+constexpr long kMostUpdates = 40'000'000;
+
+struct Sample {
+    double x;
+    int span;
+};
+
+std::vector<Sample> samplesOf(const std::vector<Span>& spans)
+{
+    std::vector<Sample> out;
+    for (int s = 0; s < static_cast<int>(spans.size()); ++s) {
+        const Span& span = spans[s];
+        if (!(span.lo <= span.hi))
+            throw std::invalid_argument("a span runs backwards");
+        out.push_back({span.lo, s});
+        if (span.hi == span.lo)
+            continue;
+        for (int k = 1; k <= kInnerSamples; ++k)
+            out.push_back({span.lo + (span.hi - span.lo) * k / (kInnerSamples + 1), s});
+        out.push_back({span.hi, s});
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows)
+{
+    const std::size_t n = rows.size();
+    if (n == 0)
+        return {};
+
+    // Which span on every row: a dynamic programme over the spans' ends and samples.
+    std::vector<std::vector<Sample>> samples(n);
+    std::vector<std::vector<double>> cost(n);
+    std::vector<std::vector<int>> from(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        samples[i] = samplesOf(rows[i]);
+        if (samples[i].empty())
+            throw std::invalid_argument("row " + std::to_string(i) + " has no position");
+        cost[i].assign(samples[i].size(), 0.0);
+        from[i].assign(samples[i].size(), -1);
+        if (i == 0)
+            continue;
+        for (std::size_t b = 0; b < samples[i].size(); ++b) {
+            double best = std::numeric_limits<double>::infinity();
+            for (std::size_t a = 0; a < samples[i - 1].size(); ++a) {
+                const double step = samples[i][b].x - samples[i - 1][a].x;
+                const double c = cost[i - 1][a] + step * step;
+                if (c < best) {
+                    best = c;
+                    from[i][b] = static_cast<int>(a);
+                }
+            }
+            cost[i][b] = best;
+        }
+    }
+    int at = static_cast<int>(std::min_element(cost[n - 1].begin(), cost[n - 1].end()) - cost[n - 1].begin());
+    std::vector<double> x(n);
+    std::vector<Span> chosen(n);
+    for (std::size_t i = n; i-- > 0;) {
+        x[i] = samples[i][at].x;
+        chosen[i] = rows[i][samples[i][at].span];
+        at = from[i][at];
+    }
+
+    // Then every position settles within its span where the squared steps on both
+    // sides are least, until nothing moves: each update lowers the sum.
+    double extent = 1;
+    for (const double v : x)
+        extent = std::max(extent, std::fabs(v));
+    const long sweeps = n > 1 ? std::max(1L, kMostUpdates / static_cast<long>(n)) : 0;
+    for (long sweep = 0; sweep < sweeps; ++sweep) {
+        double moved = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double wanted = i == 0         ? x[1]
+                                  : i == n - 1   ? x[n - 2]
+                                                 : x[i - 1] + (x[i + 1] - x[i - 1]) / 2;
+            const double v = std::clamp(wanted, chosen[i].lo, chosen[i].hi);
+            moved = std::max(moved, std::fabs(v - x[i]));
+            x[i] = v;
+        }
+        if (moved <= kSettled * extent)
+            break;
+    }
+    return x;
+}

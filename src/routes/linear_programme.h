@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+// A linear programme to minimise, built a column and a row at a time, and solved
+// with COIN-OR CLP.
+class LinearProgramme {
+public:
+    static constexpr double kUnbounded = 1e300;
+
+    int addColumn(double lower, double upper, double cost);
+    int addRow(double lower, double upper);
+    void set(int row, int column, double value);
+
+    // The optimal column values, or nothing when the solver finds no optimum
+    // (infeasible, unbounded, or it gave up).
+    std::optional<std::vector<double>> minimise() const;
+
+private:
+    std::vector<double> m_colLower, m_colUpper, m_cost;
+    std::vector<double> m_rowLower, m_rowUpper;
+    std::vector<int> m_rows, m_cols;
+    std::vector<double> m_values;
+};

@@ -1,0 +1,34 @@
+#include "routes/optimal_rows.h"
+
+#include "geometry/corridor.h"
+#include "routes/least_steps.h"
+#include "routes/row_positions.h"
+
+#include <cmath>
+
+namespace {
+// Roots are found to adjacent doubles; positions this close to the measured value
+// count as reaching it.
+constexpr double kMatchTolerance = 1e-10;
+}  // namespace
+
+std::vector<double> optimalRows(const Scene& scene, RowObjective objective, const Progress& progress)
+{
+    const CorridorRows rows = corridorRows(scene);
+    std::vector<std::vector<Span>> positions(static_cast<std::size_t>(scene.N) + 1);
+    for (int i = 0; i <= scene.N; ++i) {
+        if (objective == RowObjective::LeastRadiation) {
+            positions[i] = rowPositions(scene, i, rows.left[i], rows.right[i], 0.0, 0.0);
+        } else {
+            const double target = static_cast<std::size_t>(i) < scene.WR.size() ? scene.WR[i] : 0.0;
+            positions[i] =
+                rowPositions(scene, i, rows.left[i], rows.right[i], target, kMatchTolerance * (1 + std::fabs(target)));
+        }
+        if (progress)
+            progress(i + 1, scene.N + 2);
+    }
+    std::vector<double> route = leastSquaredSteps(positions);
+    if (progress)
+        progress(scene.N + 2, scene.N + 2);
+    return route;
+}

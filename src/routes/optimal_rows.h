@@ -1,0 +1,17 @@
+#pragma once
+
+#include "routes/progress.h"
+#include "routes/row_search.h"
+#include "scene/scene.h"
+
+#include <vector>
+
+// The row searches answered exactly, without random draws. On every row, strictly
+// inside its corridor (from the boundary points, as the evolutionary searches take
+// it), the positions where the objective is least: for the least radioactive route
+// the exact minimum of |Rad|; for the inverse problem every position whose radiation
+// equals the measured value (or, where none does, comes closest). Through those
+// positions the route with the least sum of squared steps is taken, so that it
+// does not jump from wall to wall where it need not.
+// Throws ClosedRow when a row's corridor is empty.
+std::vector<double> optimalRows(const Scene& scene, RowObjective objective, const Progress& progress = {});

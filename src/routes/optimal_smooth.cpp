@@ -1,0 +1,210 @@
+#include "routes/optimal_smooth.h"
+
+#include "geometry/measures.h"
+#include "routes/linear_programme.h"
+#include "routes/row_positions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kUnbounded = LinearProgramme::kUnbounded;
+// How far a route keeps from the walls, as a share of the row's width.
+constexpr double kMarginShare = 1e-6;
+// Refinement steps at most, and the smallest trust region relative to the widest row.
+constexpr int kRefinements = 60;
+constexpr double kSmallestStep = 1e-12;
+
+// The positions a route may take on every row: strictly inside, with a margin.
+struct Room {
+    std::vector<double> lo, hi;
+};
+
+Room roomOf(std::span<const double> GL, std::span<const double> GR)
+{
+    Room room;
+    for (std::size_t i = 0; i < GL.size(); ++i) {
+        const double margin = (GR[i] - GL[i]) * kMarginShare;
+        double lo = std::max(GL[i] + margin, std::nextafter(GL[i], GR[i]));
+        double hi = std::min(GR[i] - margin, std::nextafter(GR[i], GL[i]));
+        if (lo > hi)
+            lo = hi = GL[i] + (GR[i] - GL[i]) / 2;
+        room.lo.push_back(lo);
+        room.hi.push_back(hi);
+    }
+    return room;
+}
+
+void clampInto(std::vector<double>& x, const Room& room)
+{
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = std::clamp(x[i], room.lo[i], room.hi[i]);
+}
+
+// The largest change of heading, in radians, between the step into a row and the
+// step out of it.
+double sharpestTurn(const std::vector<double>& x)
+{
+    double worst = 0;
+    for (std::size_t k = 1; k + 1 < x.size(); ++k)
+        worst = std::max(worst, std::fabs(std::atan(x[k + 1] - x[k]) - std::atan(x[k] - x[k - 1])));
+    return worst;
+}
+
+// The line x = a + b·i with the widest margin inside the corridor, if one fits
+// strictly inside. Its points are placed on a grid fine enough to follow the line
+// and coarse enough that every step is the very same double, so that PR, which
+// measures the turn from those steps, finds none.
+std::optional<std::vector<double>> straightLine(std::span<const double> GL, std::span<const double> GR)
+{
+    const int n = static_cast<int>(GL.size());
+    const double centre = (n - 1) / 2.0;
+    LinearProgramme lp;
+    const int a = lp.addColumn(-kUnbounded, kUnbounded, 0);
+    const int b = lp.addColumn(-kUnbounded, kUnbounded, 0);
+    double widest = 0, scale = 1;
+    for (int i = 0; i < n; ++i) {
+        widest = std::max(widest, GR[i] - GL[i]);
+        scale = std::max({scale, std::fabs(GL[i]), std::fabs(GR[i])});
+    }
+    const int m = lp.addColumn(-kUnbounded, widest, -1);  // maximise the margin
+    for (int i = 0; i < n; ++i) {
+        const int below = lp.addRow(GL[i], kUnbounded);  // a + b·(i − c) − m ≥ GL
+        lp.set(below, a, 1);
+        lp.set(below, b, i - centre);
+        lp.set(below, m, -1);
+        const int above = lp.addRow(-kUnbounded, GR[i]);  // a + b·(i − c) + m ≤ GR
+        lp.set(above, a, 1);
+        lp.set(above, b, i - centre);
+        lp.set(above, m, 1);
+    }
+    const auto solution = lp.minimise();
+    if (!solution || !((*solution)[m] > 0))
+        return std::nullopt;
+    const double A = (*solution)[a], B = (*solution)[b];
+
+    const double grid = std::ldexp(1.0, std::ilogb(scale) - 40);
+    std::vector<double> x(n);
+    for (int k = 0; k < 32; ++k) {
+        const int nudge = (k + 1) / 2 * (k % 2 ? 1 : -1);  // 0, +1, −1, +2, …
+        const double slope = (std::round(B / grid) + nudge) * grid;
+        const double start = std::round((A - slope * centre) / grid) * grid;
+        for (int i = 0; i < n; ++i)
+            x[i] = start + slope * i;
+        if (PR(GL, GR, x) == 0.0)
+            return x;
+    }
+    // Too thin to place on the grid: the line itself, whose turns are rounding.
+    for (int i = 0; i < n; ++i)
+        x[i] = A + B * (i - centre);
+    if (PR(GL, GR, x) < kOutsideCorridor)
+        return x;
+    return std::nullopt;
+}
+
+// The route whose largest second difference is least: a convex start.
+std::vector<double> leastSecondDifference(const Room& room)
+{
+    const int n = static_cast<int>(room.lo.size());
+    LinearProgramme lp;
+    for (int i = 0; i < n; ++i)
+        lp.addColumn(room.lo[i], room.hi[i], 0);
+    const int z = lp.addColumn(0, kUnbounded, 1);
+    for (int k = 1; k + 1 < n; ++k) {
+        for (const double side : {-1.0, 1.0}) {
+            // side = −1: Δ² − z ≤ 0; side = 1: Δ² + z ≥ 0.
+            const int row = side < 0 ? lp.addRow(-kUnbounded, 0) : lp.addRow(0, kUnbounded);
+            lp.set(row, k - 1, 1);
+            lp.set(row, k, -2);
+            lp.set(row, k + 1, 1);
+            lp.set(row, z, side);
+        }
+    }
+    std::vector<double> x(n);
+    if (const auto solution = lp.minimise())
+        std::copy_n(solution->begin(), n, x.begin());
+    else
+        for (int i = 0; i < n; ++i)
+            x[i] = room.lo[i] + (room.hi[i] - room.lo[i]) / 2;
+    clampInto(x, room);
+    return x;
+}
+
+// One step of sequential linear programming: the move within ±step that least
+// raises the largest linearised turn.
+std::optional<std::vector<double>> refineStep(const std::vector<double>& x, const Room& room, double step)
+{
+    const int n = static_cast<int>(x.size());
+    LinearProgramme lp;
+    for (int i = 0; i < n; ++i)
+        lp.addColumn(std::max(room.lo[i] - x[i], -step), std::min(room.hi[i] - x[i], step), 0);
+    const int z = lp.addColumn(0, kUnbounded, 1);
+    std::vector<double> slope(n - 1), heading(n - 1);
+    for (int j = 0; j + 1 < n; ++j) {
+        const double d = x[j + 1] - x[j];
+        heading[j] = std::atan(d);
+        slope[j] = 1 / (1 + d * d);  // d atan(d) / d d
+    }
+    for (int k = 1; k + 1 < n; ++k) {
+        const double turn = heading[k] - heading[k - 1];
+        // turn + slope[k]·(δ[k+1] − δ[k]) − slope[k−1]·(δ[k] − δ[k−1]), kept within ±z.
+        const int up = lp.addRow(-kUnbounded, -turn);
+        const int down = lp.addRow(-turn, kUnbounded);
+        for (const int row : {up, down}) {
+            lp.set(row, k + 1, slope[k]);
+            lp.set(row, k, -slope[k] - slope[k - 1]);
+            lp.set(row, k - 1, slope[k - 1]);
+            lp.set(row, z, row == up ? -1 : 1);
+        }
+    }
+    const auto solution = lp.minimise();
+    if (!solution)
+        return std::nullopt;
+    std::vector<double> moved(x);
+    for (int i = 0; i < n; ++i)
+        moved[i] += (*solution)[i];
+    clampInto(moved, room);
+    return moved;
+}
+
+}  // namespace
+
+OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const double> GR, const Progress& progress)
+{
+    for (std::size_t i = 0; i < GL.size(); ++i)
+        if (!(GL[i] < GR[i]))
+            throw ClosedRow(static_cast<int>(i));
+    if (GL.empty())
+        return {};
+    if (auto line = straightLine(GL, GR)) {
+        if (progress)
+            progress(1, 1);
+        return {std::move(*line), true};
+    }
+
+    const Room room = roomOf(GL, GR);
+    std::vector<double> x = leastSecondDifference(room);
+    double turn = sharpestTurn(x);
+    double widest = 0;
+    for (std::size_t i = 0; i < GL.size(); ++i)
+        widest = std::max(widest, room.hi[i] - room.lo[i]);
+    double step = widest / 4;
+    int k = 0;
+    for (; k < kRefinements && step > widest * kSmallestStep; ++k) {
+        const auto moved = refineStep(x, room, step);
+        const double movedTurn = moved ? sharpestTurn(*moved) : turn;
+        if (moved && movedTurn < turn) {
+            x = *moved;
+            turn = movedTurn;
+            step = std::min(step * 2, widest);
+        } else {
+            step /= 4;
+        }
+        if (progress)
+            progress(k + 1, kRefinements);
+    }
+    if (progress && k < kRefinements)
+        progress(kRefinements, kRefinements);  // done early
+    return {std::move(x), false};
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "routes/progress.h"
+
+#include <span>
+#include <vector>
+
+struct OptimalSmooth {
+    std::vector<double> route;
+    // A straight line fits: no route turns less, so the value is proven.
+    bool provenOptimal = false;
+};
+
+// The route strictly inside the corridor GL/GR whose sharpest turn is least, found
+// without random draws:
+// - a straight line when one fits strictly inside (the one with the widest margin,
+//   placed so that PR is exactly 0);
+// - otherwise the route whose largest second difference is least (a linear
+//   programme), refined by sequential linear programmes on the true turning angles
+//   within a shrinking trust region, keeping a small margin from the walls.
+// Throws ClosedRow when a row's corridor is empty.
+OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const double> GR,
+                                 const Progress& progress = {});

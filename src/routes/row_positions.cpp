@@ -1,0 +1,187 @@
+#include "routes/row_positions.h"
+
+#include "geometry/measures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+ClosedRow::ClosedRow(int row)
+    : std::runtime_error("row " + std::to_string(row) + " is closed: no route lies strictly inside the corridor")
+    , m_row(row)
+{
+}
+
+namespace {
+
+struct Candidate {
+    Span span;
+    double miss;  // |Rad − target| there
+};
+
+class RowField {
+public:
+    RowField(const Scene& scene, int row, double target) : m_scene(scene), m_y(-row), m_target(target) {}
+    double rad(double x) const { return Rad(m_scene, x, m_y); }
+    double g(double x) const { return rad(x) - m_target; }
+
+private:
+    const Scene& m_scene;
+    double m_y;
+    double m_target;
+};
+
+double midpoint(double a, double b)
+{
+    return a + (b - a) / 2;
+}
+
+// A root of g between a and b, where g(a) and g(b) differ in sign: the closer of
+// two adjacent doubles that enclose it.
+double bisectRoot(const RowField& f, double a, double b)
+{
+    double ga = f.g(a);
+    for (int i = 0; i < 2200; ++i) {
+        const double m = midpoint(a, b);
+        if (m <= a || m >= b)
+            break;
+        const double gm = f.g(m);
+        if (gm == 0)
+            return m;
+        if ((gm < 0) == (ga < 0)) {
+            a = m;
+            ga = gm;
+        } else {
+            b = m;
+        }
+    }
+    return std::fabs(f.g(a)) <= std::fabs(f.g(b)) ? a : b;
+}
+
+// The peak of the radiation between a and b, where it is concave.
+double peak(const RowField& f, double a, double b)
+{
+    constexpr double kInvPhi = 0.6180339887498949;
+    double c = b - (b - a) * kInvPhi;
+    double d = a + (b - a) * kInvPhi;
+    double fc = f.rad(c), fd = f.rad(d);
+    for (int i = 0; i < 200 && c < d; ++i) {
+        if (fc >= fd) {
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - (b - a) * kInvPhi;
+            fc = f.rad(c);
+        } else {
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + (b - a) * kInvPhi;
+            fd = f.rad(d);
+        }
+    }
+    return fc >= fd ? c : d;
+}
+
+// The first position from `from` towards `to` where no source reaches: the
+// radiation is 0 from there on (it only falls towards a gap's inside).
+double firstZero(const RowField& f, double from, double to)
+{
+    if (f.rad(from) == 0)
+        return from;
+    double in = from, out = to;  // rad(in) != 0, rad(out) == 0
+    for (int i = 0; i < 2200; ++i) {
+        const double m = midpoint(in, out);
+        if (m == in || m == out)
+            break;
+        (f.rad(m) == 0 ? out : in) = m;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR, double target, double tolerance)
+{
+    if (!(xL < xR))
+        throw ClosedRow(row);
+    const RowField f(scene, row, target);
+    // The open row: its ends are the nearest doubles inside.
+    const double lo = std::nextafter(xL, xR);
+    const double hi = std::nextafter(xR, xL);
+    if (!(lo <= hi))
+        throw ClosedRow(row);
+
+    // Where the sources that reach the row begin and end; between two of these the
+    // set of sources in reach is fixed and the radiation concave.
+    std::vector<double> cuts{lo, hi};
+    struct Reach {
+        double from, to;
+    };
+    std::vector<Reach> reaches;
+    const double y = -row;
+    for (int s = 0; s < scene.M(); ++s) {
+        const double dy = scene.YR[s] + y;
+        const double rr = scene.RR[s] * scene.RR[s];
+        if (!(dy * dy < rr))
+            continue;
+        const double w = std::sqrt(rr - dy * dy);
+        reaches.push_back({scene.XR[s] - w, scene.XR[s] + w});
+        for (const double x : {scene.XR[s] - w, scene.XR[s] + w})
+            if (x > lo && x < hi)
+                cuts.push_back(x);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+    std::vector<Candidate> found;
+    auto point = [&](double x) { found.push_back({{x, x}, std::fabs(f.g(x))}); };
+    for (const double x : cuts)
+        point(x);
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const double a = cuts[k], b = cuts[k + 1];
+        const double m = midpoint(a, b);
+        const bool gap = std::none_of(reaches.begin(), reaches.end(),
+                                      [&](const Reach& r) { return m > r.from && m < r.to; });
+        if (gap) {
+            // No source reaches: the radiation is 0 all along, but for rounding within
+            // a few doubles of a rim.
+            if (f.rad(m) == 0)
+                found.push_back({{firstZero(f, a, m), firstZero(f, b, m)}, std::fabs(target)});
+            continue;
+        }
+        const double ga = f.g(a), gb = f.g(b);
+        if ((ga < 0) != (gb < 0)) {
+            point(bisectRoot(f, a, b));
+        } else if (ga < 0 && gb < 0) {
+            // Below the target at both ends: it may rise to it in between.
+            const double c = peak(f, a, b);
+            if (f.g(c) >= 0) {
+                point(bisectRoot(f, a, c));
+                point(bisectRoot(f, c, b));
+            } else {
+                point(c);
+            }
+        }
+        // Above the target at both ends: it stays above (concave), the ends are closest.
+    }
+
+    double best = std::numeric_limits<double>::infinity();
+    for (const Candidate& c : found)
+        best = std::min(best, c.miss);
+    std::vector<Span> spans;
+    for (const Candidate& c : found)
+        if (c.miss <= best + tolerance)
+            spans.push_back(c.span);
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
+    // Merge what touches or overlaps.
+    std::vector<Span> merged;
+    for (const Span& s : spans) {
+        if (!merged.empty() && s.lo <= merged.back().hi)
+            merged.back().hi = std::max(merged.back().hi, s.hi);
+        else
+            merged.push_back(s);
+    }
+    return merged;
+}

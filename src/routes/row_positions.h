@@ -1,0 +1,34 @@
+#pragma once
+
+#include "scene/scene.h"
+
+#include <stdexcept>
+#include <vector>
+
+// A closed range of positions on a row; lo == hi for a single position.
+struct Span {
+    double lo = 0.0;
+    double hi = 0.0;
+    friend bool operator==(const Span&, const Span&) = default;
+};
+
+// A row whose corridor is empty (its right boundary is not right of its left one):
+// no route lies strictly inside the corridor.
+class ClosedRow : public std::runtime_error {
+public:
+    explicit ClosedRow(int row);
+    int row() const { return m_row; }
+
+private:
+    int m_row;
+};
+
+// The positions strictly between xL and xR on row `row` where the radiation Rad
+// equals target, to full double precision: at most two per stretch between the
+// rims of the sources that reach the row (the radiation is concave there), and a
+// whole stretch where no source reaches and target is 0. Where no position reaches
+// target, the positions that come closest. Every position returned comes within
+// `tolerance` of the best |Rad − target| found. Sorted, disjoint.
+// Throws ClosedRow when xR ≤ xL.
+std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR, double target,
+                               double tolerance);
