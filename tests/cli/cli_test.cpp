@@ -235,4 +235,31 @@ TEST(Cli, AnUnwritablePngExitsOneAfterTheRoutes)
     EXPECT_NE(r.err.find(png.string()), std::string::npos) << r.err;
 }
 
+TEST(Cli, OptimalMethod)
+{
+    const CliRun r = cli({"--method", "optimal", example("measured.txt"), "smooth", "least", "random"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto objs = lines(r.out);
+    ASSERT_EQ(objs.size(), 3u);
+    for (const auto& o : objs)
+        EXPECT_EQ(o["method"], "optimal");
+    // A straight line fits this corridor: no turn at all, and proven.
+    EXPECT_EQ(objs[0]["sharpest_turn_deg"].get<double>(), 0.0);
+    EXPECT_EQ(objs[0]["smoothness"].get<double>(), 0.0);
+    EXPECT_EQ(objs[0]["proven_optimal"], true);
+    EXPECT_FALSE(objs[1].contains("proven_optimal"));
+    EXPECT_EQ(objs[1]["total"].get<double>(), 0.0);  // a gap free of radiation on every row
+
+    // A closed row: the reason, exit 2, and nothing for that command.
+    const fs::path closed = fs::temp_directory_path() / ("trassomer-cli-closed-" + std::to_string(::getpid()) + ".txt");
+    { std::ofstream(closed) << "2 2 2 1 0\n0 0 5 2\n5 0 0 2\n2 1 1\n"; }
+    const CliRun c = cli({"--method", "optimal", closed.string(), "random", "smooth"});
+    EXPECT_EQ(c.code, 2);
+    EXPECT_EQ(lines(c.out).size(), 1u);
+    EXPECT_NE(c.err.find("row 1"), std::string::npos) << c.err;
+    fs::remove(closed);
+
+    EXPECT_EQ(cli({"--method", "fastest", example("small.txt")}).code, 2);
+}
+
 }  // namespace

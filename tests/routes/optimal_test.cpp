@@ -1,0 +1,298 @@
+// The optimal method: exact row positions, the least squared steps through them,
+// and the smoothest route by linear programmes.
+#include "geometry/corridor.h"
+#include "geometry/measures.h"
+#include "routes/least_steps.h"
+#include "routes/optimal_rows.h"
+#include "routes/optimal_smooth.h"
+#include "routes/row_positions.h"
+#include "routes/smooth_route.h"
+#include "scene/scene_file.h"
+#include "session/session.h"
+
+#include "scene_builders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+Scene withSources(Scene s, std::vector<std::array<double, 3>> sources)
+{
+    for (const auto& [x, y, r] : sources) {
+        s.XR.push_back(x);
+        s.YR.push_back(y);
+        s.RR.push_back(r);
+    }
+    return s;
+}
+
+TEST(SharpestTurn, DegreesOfTheLargestChangeOfHeading)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<double> route;
+        double degrees;
+    } const cases[] = {
+        {"straight and slanted", {0, 2, 4, 6}, 0},
+        {"right angle: +45° then −45°", {0, 1, 0}, 90},
+        {"one row, no inner row", {0, 5}, 0},
+        {"huge steps back and forth", {0, 1e199, 0}, 180},
+        // atan(1e-9) rad: far below what acos(1 − t) can tell from 0.
+        {"tiny turn", {0, 0, 1e-9}, 1e-9 * 180 / std::numbers::pi},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(sharpestTurnDeg(c.route), c.degrees, 1e-12 * (1 + c.degrees)) << c.name;
+    EXPECT_TRUE(std::isnan(sharpestTurnDeg(std::vector<double>{0, nan, 0})));
+}
+
+TEST(RowPositions, RootsGapsAndClosestValues)
+{
+    // One source at (5, 0) with radius 4 on row 0: Rad = 4 − |x − 5| inside the disc.
+    const Scene s = withSources(straightCorridor(0, 0, 10), {{5, 0, 4}});
+    struct Case {
+        const char* name;
+        double target;
+        std::vector<Span> expected;
+    } const cases[] = {
+        {"two roots", 2.5, {{3.5, 3.5}, {6.5, 6.5}}},
+        {"the peak only", 4, {{5, 5}}},
+        {"above the peak: the peak is closest", 5, {{5, 5}}},
+        // 0 on both gaps, from just inside the walls to the rims.
+        {"zero gaps", 0, {{std::nextafter(0.0, 1.0), 1}, {9, std::nextafter(10.0, 0.0)}}},
+    };
+    for (const Case& c : cases) {
+        const auto spans = rowPositions(s, 0, 0, 10, c.target, 1e-12);
+        ASSERT_EQ(spans.size(), c.expected.size()) << c.name;
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            EXPECT_NEAR(spans[k].lo, c.expected[k].lo, 1e-12) << c.name;
+            EXPECT_NEAR(spans[k].hi, c.expected[k].hi, 1e-12) << c.name;
+        }
+    }
+    EXPECT_THROW(rowPositions(s, 0, 3, 3, 0, 0), ClosedRow);
+}
+
+TEST(LeastSquaredSteps, ThroughPointsAndSpans)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Span>> rows;
+        double cost;  // the least Σ (x[i+1] − x[i])², worked out by hand
+    } const cases[] = {
+        // A span between two fixed points: its middle, 2² + 2².
+        {"free middle", {{{0, 0}}, {{0, 10}}, {{4, 4}}}, 8},
+        // The nearer of two points on each row: 0, 1, 2.
+        {"choice of points", {{{0, 0}, {10, 10}}, {{9, 9}, {1, 1}}, {{2, 2}, {20, 20}}}, 2},
+        // Spans with a common part: no step at all.
+        {"overlap", {{{0, 3}}, {{2, 8}}, {{2.5, 9}}}, 0},
+        // Free ends follow the fixed row: 5, 7, 7.
+        {"free ends", {{{-5, 5}}, {{7, 7}}, {{0, 20}}}, 4},
+    };
+    for (const Case& c : cases) {
+        const auto x = leastSquaredSteps(c.rows);
+        ASSERT_EQ(x.size(), c.rows.size()) << c.name;
+        double cost = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const bool inSpan = std::any_of(c.rows[i].begin(), c.rows[i].end(),
+                                            [&](const Span& s) { return x[i] >= s.lo && x[i] <= s.hi; });
+            EXPECT_TRUE(inSpan) << c.name << " row " << i;
+            if (i > 0)
+                cost += (x[i] - x[i - 1]) * (x[i] - x[i - 1]);
+        }
+        EXPECT_NEAR(cost, c.cost, 1e-9) << c.name;
+    }
+}
+
+// The least |Rad| on a row found without the method: dense samples and the rims.
+double sampledLeast(const Scene& s, int row, double xL, double xR)
+{
+    double best = std::numeric_limits<double>::infinity();
+    auto at = [&](double x) {
+        if (x > xL && x < xR)
+            best = std::min(best, std::fabs(Rad(s, x, -row)));
+    };
+    for (int k = 1; k < 20000; ++k)
+        at(xL + (xR - xL) * k / 20000);
+    for (int m = 0; m < s.M(); ++m) {
+        const double dy = s.YR[m] - row;
+        const double w = std::sqrt(std::max(0.0, s.RR[m] * s.RR[m] - dy * dy));
+        at(s.XR[m] - w);
+        at(s.XR[m] + w);
+    }
+    at(std::nextafter(xL, xR));
+    at(std::nextafter(xR, xL));
+    return best;
+}
+
+TEST(OptimalLeast, ReachesTheLeastOnEveryRow)
+{
+    struct Case {
+        const char* name;
+        Scene scene;
+    } const cases[] = {
+        {"a zero gap between two sources", withSources(straightCorridor(4, 0, 10), {{2, 2, 3}, {8, 2, 3}})},
+        {"overlapping sources cover the rows", withSources(straightCorridor(3, 0, 10), {{3, 1, 6}, {7, 2, 6}})},
+        {"a negative radius", withSources(straightCorridor(3, 0, 10), {{5, 1, -4}, {1, 1, 2}})},
+        {"rows without sources", withSources(straightCorridor(6, 0, 10), {{5, 0, 3}})},
+    };
+    for (const Case& c : cases) {
+        const auto route = optimalRows(c.scene, RowObjective::LeastRadiation);
+        const CorridorRows rows = corridorRows(c.scene);
+        double total = 0, expected = 0;
+        for (int i = 0; i <= c.scene.N; ++i) {
+            ASSERT_GT(route[i], rows.left[i]) << c.name;
+            ASSERT_LT(route[i], rows.right[i]) << c.name;
+            const double got = std::fabs(Rad(c.scene, route[i], -i));
+            const double least = sampledLeast(c.scene, i, rows.left[i], rows.right[i]);
+            EXPECT_LE(got, least + 1e-12) << c.name << " row " << i;
+            total += got;
+            expected += least;
+        }
+        EXPECT_NEAR(total, expected, 1e-9) << c.name;
+    }
+}
+
+TEST(OptimalLeast, StaysStraightWhereItCan)
+{
+    // Sources only near the walls: the middle is free on every row.
+    const Scene s = withSources(straightCorridor(30, 0, 10), {{0, 5, 3}, {10, 12, 3}, {1, 20, 2}, {9, 28, 2}});
+    const auto route = optimalRows(s, RowObjective::LeastRadiation);
+    EXPECT_LT(sharpestTurnDeg(route), 1e-6);  // straight but for the last bits of the relaxation
+}
+
+TEST(OptimalInverse, MatchesEveryAttainableRowAndFollowsTheMeasuredRoute)
+{
+    Scene s = readSceneFile(std::filesystem::path(TRASSOMER_EXAMPLES) / "measured.txt", "measured");
+    const auto route = optimalRows(s, RowObjective::MatchMeasurement);
+    double optimalError = 0, evolutionError = 0;
+    Session session;
+    session.load(std::filesystem::path(TRASSOMER_EXAMPLES) / "measured.txt", "measured", 1);
+    const auto evolved = session.run(RouteCommand::Inverse).route;
+    for (int i = 0; i <= s.N; ++i) {
+        EXPECT_LE(std::fabs(Rad(s, route[i], -i) - s.WR[i]), 1e-9) << "row " << i;
+        // The sample scene was measured along x = 6 + 2.5·sin(r/3).
+        const double measuredAlong = 6 + 2.5 * std::sin(i / 3.0);
+        optimalError += (route[i] - measuredAlong) * (route[i] - measuredAlong);
+        evolutionError += (evolved[i] - measuredAlong) * (evolved[i] - measuredAlong);
+    }
+    EXPECT_LT(optimalError * 10, evolutionError);
+}
+
+TEST(OptimalSmooth, AStraightLineIsExactAndProven)
+{
+    struct Case {
+        const char* name;
+        Scene scene;
+    } const cases[] = {
+        {"upright", straightCorridor(20, 0, 3)},
+        {"slanted and narrow", [] {
+             Scene s;
+             s.N = 40;
+             s.XTL = {0, 28};
+             s.YTL = {0, 40};
+             s.XTR = {0.5, 28.5};
+             s.YTR = {0, 40};
+             s.fitRows();
+             f1(s);
+             return s;
+         }()},
+        {"one row", straightCorridor(0, 1, 2)},
+        {"two rows", straightCorridor(1, 1, 2)},
+    };
+    for (const Case& c : cases) {
+        const OptimalSmooth found = optimalSmoothRoute(c.scene.GL, c.scene.GR);
+        EXPECT_TRUE(found.provenOptimal) << c.name;
+        EXPECT_EQ(PR(c.scene.GL, c.scene.GR, found.route), 0.0) << c.name;
+        EXPECT_EQ(sharpestTurnDeg(found.route), 0.0) << c.name;
+    }
+}
+
+TEST(OptimalSmooth, OneBendOfFortyFiveDegreesInANarrowCorridor)
+{
+    // The centre runs straight down for 10 rows, then turns 45° (one unit of x per
+    // row); the corridor is 0.01 wide, so no route can spread the turn over more
+    // than atan(0.01) ≈ 0.6° of its heading on either side of the bend.
+    Scene s;
+    s.N = 20;
+    s.XTL = {-0.005, -0.005, 9.995};
+    s.YTL = {0, 10, 20};
+    s.XTR = {0.005, 0.005, 10.005};
+    s.YTR = {0, 10, 20};
+    s.fitRows();
+    f1(s);
+    const OptimalSmooth found = optimalSmoothRoute(s.GL, s.GR);
+    EXPECT_FALSE(found.provenOptimal);
+    EXPECT_LT(PR(s.GL, s.GR, found.route), kOutsideCorridor);
+    const double turn = sharpestTurnDeg(found.route);
+    EXPECT_LE(turn, 45.0);
+    EXPECT_GE(turn, 45.0 - 2 * std::atan(0.01) * 180 / std::numbers::pi);
+}
+
+TEST(OptimalSmooth, AWindingCorridorTurnsFarLessThanTheEvolution)
+{
+    // x = 10·sin(r/8) ± 1.5 over 80 rows: no straight line fits.
+    Scene s;
+    s.N = 80;
+    for (int r = 0; r <= s.N; ++r) {
+        const double c = 10 * std::sin(r / 8.0);
+        s.XTL.push_back(c - 1.5);
+        s.YTL.push_back(r);
+        s.XTR.push_back(c + 1.5);
+        s.YTR.push_back(r);
+    }
+    s.fitRows();
+    f1(s);
+    const OptimalSmooth found = optimalSmoothRoute(s.GL, s.GR);
+    EXPECT_FALSE(found.provenOptimal);
+    EXPECT_LT(PR(s.GL, s.GR, found.route), kOutsideCorridor);
+    // The centre line turns up to about 10/64 rad ≈ 9° at the crests; cutting the
+    // corners within ±1.5 must do better.
+    EXPECT_LT(sharpestTurnDeg(found.route), 9.0);
+    Rng rng;
+    rng.srand(1);
+    EXPECT_GT(sharpestTurnDeg(DE1(s.GL, s.GR, rng)), 3 * sharpestTurnDeg(found.route));
+}
+
+TEST(OptimalSmooth, AClosedRowHasNoRoute)
+{
+    Scene s = straightCorridor(4, 0, 10);
+    s.XTR = {10, 10, 0, 0};
+    s.YTR = {0, 1, 2, 4};
+    f1(s);
+    try {
+        optimalSmoothRoute(s.GL, s.GR);
+        FAIL() << "no exception";
+    } catch (const ClosedRow& e) {
+        EXPECT_EQ(e.row(), 2);
+    }
+}
+
+TEST(OptimalSession, DrawsNothingAndKeepsTheReportRules)
+{
+    Session s;
+    s.open(parseScene("4 2 2 1 1\n0 0 0 4\n10 0 10 4\n5 2 3\n0 1 2 1 0\n", "s"), {}, 9);
+    const auto state = s.rng().state();
+    const auto draws = s.rng().draws();
+    for (const RouteCommand c : {RouteCommand::Inverse, RouteCommand::Least, RouteCommand::Smooth}) {
+        const RouteResult r = s.run(c, SearchMethod::Optimal);
+        EXPECT_EQ(r.method, SearchMethod::Optimal);
+        EXPECT_EQ(r.provenOptimal.has_value(), c == RouteCommand::Smooth);
+    }
+    EXPECT_EQ(s.rng().state(), state);
+    EXPECT_EQ(s.rng().draws(), draws);
+    const RouteResult again = s.run(RouteCommand::Smooth, SearchMethod::Optimal);
+    EXPECT_EQ(s.scene().PX, again.route);
+    EXPECT_TRUE(commandReport(s.run(RouteCommand::Smooth, SearchMethod::Optimal), true).has_value());
+    // The random route is the same under both methods.
+    Session a = s, b = s;
+    EXPECT_EQ(a.run(RouteCommand::Random, SearchMethod::Optimal).route, b.run(RouteCommand::Random).route);
+}
+
+}  // namespace
