@@ -1,10 +1,12 @@
 #include "window/form1.h"
 
+#include "routes/row_positions.h"
 #include "scene/scene_file.h"
 #include "text/number_text.h"
 #include "view/chart_widget.h"
 #include "window/numeric_up_down.h"
 #include "window/search_progress.h"
+#include "window/window_settings.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -16,6 +18,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 
 #include <filesystem>
 
@@ -129,17 +132,35 @@ void Form1::showRoute(const RouteResult& result)
         textBox2->setText(number(*s.smoothness));
     for (const double c : s.cosines)
         listBox2->addItem(number(c));
+    turnBox->setText(number(s.sharpestTurnDeg));
+}
+
+SearchMethod Form1::searchMethod() const
+{
+    return methodBox->currentIndex() == 1 ? SearchMethod::Optimal : SearchMethod::Evolution;
+}
+
+void Form1::searchMethodChanged(int index)
+{
+    QSettings(kSettingsOrganization, kSettingsApplication).setValue(kSettingsMethodKey, index);
 }
 
 void Form1::runCommand(RouteCommand command)
 {
     RouteResult result;
-    if (command == RouteCommand::Random) {
-        result = m_session.run(command);
-    } else {
-        SearchProgress progress(this, command == RouteCommand::Smooth ? QStringLiteral("Ищем самый плавный путь…")
-                                                                      : QStringLiteral("Ищем путь по строкам…"));
-        result = m_session.run(command, progress.callback());
+    try {
+        if (command == RouteCommand::Random) {
+            result = m_session.run(command, searchMethod());
+        } else {
+            SearchProgress progress(this, command == RouteCommand::Smooth ? QStringLiteral("Ищем самый плавный путь…")
+                                                                          : QStringLiteral("Ищем путь по строкам…"));
+            result = m_session.run(command, searchMethod(), progress.callback());
+        }
+    } catch (const ClosedRow& e) {
+        m_warn(QStringLiteral("Маршрут не найден"),
+               QStringLiteral("Внутри коридора нет ни одного пути: на строке %1 правая граница не правее левой.")
+                   .arg(e.row()));
+        return;
     }
     showRoute(result);
     const auto report = m_session.writeReport(result);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "routes/route_command.h"
+#include "routes/search_method.h"
 #include "scene/scene.h"
 #include "session/session.h"
 #include "view/scene_view.h"
@@ -42,6 +43,7 @@ public:
     void setWarner(Warner warner) { m_warn = std::move(warner); }
 
     const Session& session() const { return m_session; }
+    SearchMethod searchMethod() const;
     const Scene& scene() const { return m_session.scene(); }
     const SceneView& view() const { return *m_view; }
     // Redraws of the scene since the window was built.
@@ -67,6 +69,7 @@ private slots:
     void numericUpDown6_ValueChanged();
     void checkBox1_CheckedChanged();
     void checkBox2_CheckedChanged();
+    void searchMethodChanged(int index);
 
 private:
     // The controls both editor groups share: a kind selector, X, Y and Radius fields
@@ -92,6 +95,7 @@ private:
     void createResults();
     void createAddGroup();
     void createMoveGroup();
+    void createSearchMethod();
     void arrangeStackingAndTabOrder();
     void connectHandlers();
     PointGroup createPointGroup(const QString& title, int top, const PointGroupNames& names);
@@ -143,6 +147,13 @@ private:
     PointGroup m_move;
     QComboBox* comboBox3 = nullptr;
     QLabel* label10 = nullptr;
+
+    // How the route commands search ("Метод поиска"), remembered between runs, and
+    // the sharpest turn of the shown route ("Наибольший поворот, °").
+    QLabel* methodLabel = nullptr;
+    QComboBox* methodBox = nullptr;
+    QLabel* turnLabel = nullptr;
+    QLineEdit* turnBox = nullptr;
 };
 
 // The index a combo box has selected, or −1 when none is (also when the user has

@@ -3,6 +3,7 @@
 
 #include "view/chart_widget.h"
 #include "window/numeric_up_down.h"
+#include "window/window_settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 
 #include <algorithm>
 #include <initializer_list>
@@ -69,6 +71,7 @@ void Form1::InitializeComponent()
     createResults();
     createAddGroup();
     createMoveGroup();
+    createSearchMethod();
     arrangeStackingAndTabOrder();
 
     setObjectName("Form1");
@@ -199,6 +202,24 @@ void Form1::createMoveGroup()
     label10 = designLabel(m_move.box, "label10", QStringLiteral("Номер точки"), 7, 112);
 }
 
+// Below the editor: the search method, and the sharpest turn of the shown route.
+void Form1::createSearchMethod()
+{
+    methodLabel = designLabel(this, "methodLabel", QStringLiteral("Метод поиска"), 1191, 310);
+    methodBox = new QComboBox(this);
+    methodBox->setObjectName("methodBox");
+    methodBox->addItems({QStringLiteral("Эволюционный"), QStringLiteral("Оптимальный")});
+    methodBox->setToolTip(QStringLiteral(
+        "Эволюционный — дифференциальная эволюция, как всегда: тот же результат при том же зерне.\n"
+        "Оптимальный — точные и доказуемо хорошие методы без случайных чисел; случайный путь не меняется."));
+    place(methodBox, 1191, 326, 203, 21);
+    const int saved = QSettings(kSettingsOrganization, kSettingsApplication).value(kSettingsMethodKey, 0).toInt();
+    methodBox->setCurrentIndex(saved >= 0 && saved < methodBox->count() ? saved : 0);
+    turnLabel = designLabel(this, "turnLabel", QStringLiteral("Наибольший поворот, °"), 1191, 357);
+    turnBox = displayBox(this, "turnBox");
+    place(turnBox, 1191, 373, 203, 20);
+}
+
 void Form1::arrangeStackingAndTabOrder()
 {
     // Stacking from back to front; textBox2 lies over textBox1.
@@ -209,7 +230,7 @@ void Form1::arrangeStackingAndTabOrder()
     const std::initializer_list<QWidget*> tabOrder{button1, button2,   textBox1,  listBox1,  button3,   button4,
                                                    listBox2, button5,  m_add.kind, m_add.x,  m_add.y,   m_add.r,
                                                    m_add.show, button6, m_move.kind, m_move.x, m_move.y, m_move.r,
-                                                   m_move.show, comboBox3};
+                                                   m_move.show, comboBox3, methodBox};
     for (auto it = tabOrder.begin(); it + 1 != tabOrder.end(); ++it)
         setTabOrder(*it, *(it + 1));
 }
@@ -233,4 +254,5 @@ void Form1::connectHandlers()
     connect(m_move.x, &NumericUpDown::valueChanged, this, &Form1::numericUpDown6_ValueChanged);
     connect(m_add.show, &QCheckBox::toggled, this, &Form1::checkBox1_CheckedChanged);
     connect(m_move.show, &QCheckBox::toggled, this, &Form1::checkBox2_CheckedChanged);
+    connect(methodBox, &QComboBox::currentIndexChanged, this, &Form1::searchMethodChanged);
 }

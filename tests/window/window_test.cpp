@@ -6,12 +6,14 @@
 #include "text/number_text.h"
 #include "view/chart_widget.h"
 #include "window/search_progress.h"
+#include "window/window_settings.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QProgressDialog>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 
 #include <filesystem>
@@ -323,6 +325,53 @@ private slots:
             QCOMPARE(dialog->value(), 100);
         }
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    void searchMethodIsChosenRememberedAndShown()
+    {
+        const auto forget = qScopeGuard(
+            [] { QSettings(kSettingsOrganization, kSettingsApplication).remove(kSettingsMethodKey); });
+        {
+            Harness h;
+            QCOMPARE(h.combo("methodBox")->currentIndex(), 0);  // evolution, as always
+            h.load("4 2 2 1 1\n0 0 0 4\n10 0 10 4\n5 2 3\n0 1 2 1 0\n");
+            h.button("button2")->click();
+            const RouteResult random = [&] {
+                Session s;
+                s.load(std::filesystem::path(h.chosen.toStdString()), "s", h.seed);
+                return s.run(RouteCommand::Random);
+            }();
+            QCOMPARE(h.text("turnBox"), QString::fromStdString(windowNumber(random.summary.sharpestTurnDeg)));
+
+            h.combo("methodBox")->setCurrentIndex(1);
+            const auto state = h.form.session().rng().state();
+            h.button("button4")->click();
+            // A straight line fits: no turn, and the optimal searches draw nothing.
+            QCOMPARE(h.text("textBox2"), QString("0"));
+            QCOMPARE(h.text("turnBox"), QString("0"));
+            QCOMPARE(h.form.session().rng().state(), state);
+            QCOMPARE(h.routeSeriesCount(), 1);
+        }
+        Harness again;
+        QCOMPARE(again.combo("methodBox")->currentIndex(), 1);
+    }
+
+    void optimalSearchWithoutARouteChangesNothing()
+    {
+        const auto forget = qScopeGuard(
+            [] { QSettings(kSettingsOrganization, kSettingsApplication).remove(kSettingsMethodKey); });
+        Harness h;
+        h.load("2 2 2 1 0\n0 0 5 2\n5 0 0 2\n2 1 1\n");  // row 1 is closed
+        h.button("button2")->click();
+        const QStringList radiation = h.items("listBox1");
+        h.combo("methodBox")->setCurrentIndex(1);
+        const int redraws = h.form.redrawCount();
+        h.button("button4")->click();
+        QCOMPARE(h.warnings.size(), 1);
+        QVERIFY2(h.warnings[0].contains("строке 1"), qPrintable(h.warnings[0]));
+        QCOMPARE(h.items("listBox1"), radiation);
+        QCOMPARE(h.form.redrawCount(), redraws);
+        QCOMPARE(h.form.scene().FFF, 1);  // no smooth report was written
     }
 
     void loadRepaintsTheChartOnce()

@@ -1,0 +1,6 @@
+#pragma once
+
+// Where the window remembers its choices between runs (QSettings).
+inline constexpr const char* kSettingsOrganization = "Trassomer";
+inline constexpr const char* kSettingsApplication = "trassomer";
+inline constexpr const char* kSettingsMethodKey = "search/method";
