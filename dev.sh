@@ -50,6 +50,7 @@ case "$cmd" in
     bench)
         build all
         "$BUILD_DIR/bench/bench_routes"
+        "$BUILD_DIR/bench/bench_optimal"
         QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/bench_view"
         ;;
     *)

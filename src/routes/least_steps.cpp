@@ -14,6 +14,7 @@ constexpr int kInnerSamples = 15;
 // extent, or after this many updates in all.
 constexpr double kSettled = 1e-13;
 constexpr long kMostUpdates = 40'000'000;
+constexpr double kOverRelaxation = 1.9;
 
 struct Sample {
     double x;
@@ -84,6 +85,8 @@ std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows
     double extent = 1;
     for (const double v : x)
         extent = std::max(extent, std::fabs(v));
+    // Over-relaxed (projected SOR): plain relaxation needs sweeps by the square of a
+    // free stretch's length to settle it.
     const long sweeps = n > 1 ? std::max(1L, kMostUpdates / static_cast<long>(n)) : 0;
     for (long sweep = 0; sweep < sweeps; ++sweep) {
         double moved = 0;
@@ -91,7 +94,7 @@ std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows
             const double wanted = i == 0         ? x[1]
                                   : i == n - 1   ? x[n - 2]
                                                  : x[i - 1] + (x[i + 1] - x[i - 1]) / 2;
-            const double v = std::clamp(wanted, chosen[i].lo, chosen[i].hi);
+            const double v = std::clamp(x[i] + kOverRelaxation * (wanted - x[i]), chosen[i].lo, chosen[i].hi);
             moved = std::max(moved, std::fabs(v - x[i]));
             x[i] = v;
         }

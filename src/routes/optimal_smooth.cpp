@@ -14,7 +14,7 @@ constexpr double kUnbounded = LinearProgramme::kUnbounded;
 constexpr double kMarginShare = 1e-6;
 // Refinement steps at most, and the smallest trust region relative to the widest row.
 constexpr int kRefinements = 60;
-constexpr double kSmallestStep = 1e-12;
+constexpr double kSmallestStep = 1e-7;
 
 // The positions a route may take on every row: strictly inside, with a margin.
 struct Room {

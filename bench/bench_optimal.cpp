@@ -1,0 +1,66 @@
+// The optimal searches: the smoothest route on winding corridors of 300 and 3000
+// rows, the least radioactive route and the inverse problem on the large sample
+// scene (N = 300, M = 60).
+#include "geometry/corridor.h"
+#include "geometry/measures.h"
+#include "routes/optimal_rows.h"
+#include "routes/optimal_smooth.h"
+#include "scene/scene_file.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+// x = 20·sin(r·300 / (15·N)) ± 2: no straight line fits, the same bends at any N.
+Scene windingCorridor(int N)
+{
+    Scene s;
+    s.N = N;
+    for (int r = 0; r <= N; ++r) {
+        const double c = 20 * std::sin(r / 15.0 * 300 / N);
+        s.XTL.push_back(c - 2);
+        s.YTL.push_back(r);
+        s.XTR.push_back(c + 2);
+        s.YTR.push_back(r);
+    }
+    s.fitRows();
+    f1(s);
+    return s;
+}
+
+Scene largeScene()
+{
+    Scene s = readSceneFile(std::filesystem::path(TRASSOMER_EXAMPLES) / "large.txt", "large.txt");
+    f1(s);
+    return s;
+}
+
+void BM_OptimalSmooth(benchmark::State& state)
+{
+    const Scene s = windingCorridor(static_cast<int>(state.range(0)));
+    double turn = 0;
+    for (auto _ : state) {
+        const OptimalSmooth found = optimalSmoothRoute(s.GL, s.GR);
+        benchmark::DoNotOptimize(found.route.data());
+        turn = sharpestTurnDeg(found.route);
+    }
+    state.counters["sharpest_turn_deg"] = turn;
+}
+BENCHMARK(BM_OptimalSmooth)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+void BM_OptimalRows(benchmark::State& state)
+{
+    const Scene s = largeScene();
+    const auto objective = static_cast<RowObjective>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(optimalRows(s, objective));
+    state.SetLabel(objective == RowObjective::MatchMeasurement ? "inverse problem" : "least radiation");
+}
+BENCHMARK(BM_OptimalRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
