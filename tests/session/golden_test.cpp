@@ -5,6 +5,7 @@
 //   build/tests/make_golden tests/data/golden examples/*.txt tests/data/scenes/*.txt
 #include "golden_commands.h"
 #include "oracle/reference_searches.h"
+#include "routes/route_report.h"
 #include "scene/scene_file.h"
 #include "session/session.h"
 
@@ -119,7 +120,10 @@ TEST(GoldenRoutes, EverySceneHasItsFile)
     }
     for (const fs::path& dir : {fs::path(TRASSOMER_EXAMPLES), fs::path(TRASSOMER_TEST_DATA) / "scenes"}) {
         for (const auto& entry : fs::directory_iterator(dir)) {
-            if (entry.path().extension() == ".txt") {
+            // Reports the program wrote beside a sample scene are no scenes.
+            const bool report = entry.path().filename() == randomReportName() ||
+                                entry.path().filename() == smoothReportName();
+            if (entry.path().extension() == ".txt" && !report) {
                 EXPECT_NE(std::find(names.begin(), names.end(), entry.path().stem().string()), names.end())
                     << entry.path() << " has no golden file";
             }
