@@ -7,10 +7,13 @@
 #include "routes/row_search.h"
 #include "routes/smooth_route.h"
 #include "scene/scene_file.h"
+#include "scene/scene_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -34,20 +37,24 @@ bool hasY(const std::vector<double>& ys, double y)
     return std::find(ys.begin(), ys.end(), y) != ys.end();
 }
 
+// A kind's point lists (the radius only for sources), const or not as the scene is.
+template <class SceneRef>
 struct PointLists {
-    std::vector<double>* xs;
-    std::vector<double>* ys;
-    std::vector<double>* rs;  // sources only
+    SceneRef* xs;
+    SceneRef* ys;
+    SceneRef* rs;
 };
 
-PointLists listsOf(Scene& scene, PointKind kind)
+template <class S>
+auto listsOf(S& scene, PointKind kind)
 {
+    using List = std::remove_reference_t<decltype((scene.XR))>;
     switch (kind) {
-    case PointKind::Source: return {&scene.XR, &scene.YR, &scene.RR};
-    case PointKind::LeftPoint: return {&scene.XTL, &scene.YTL, nullptr};
-    case PointKind::RightPoint: return {&scene.XTR, &scene.YTR, nullptr};
+    case PointKind::Source: return PointLists<List>{&scene.XR, &scene.YR, &scene.RR};
+    case PointKind::LeftPoint: return PointLists<List>{&scene.XTL, &scene.YTL, nullptr};
+    case PointKind::RightPoint: return PointLists<List>{&scene.XTR, &scene.YTR, nullptr};
     }
-    return {};
+    return PointLists<List>{};
 }
 
 }  // namespace
@@ -73,6 +80,9 @@ void Session::open(Scene scene, std::filesystem::path reportFolder, std::uint32_
     m_scene = std::move(scene);
     m_reportFolder = std::move(reportFolder);
     m_loaded = true;
+    m_undo.clear();
+    m_redo.clear();
+    m_stateId = m_savedId = m_nextId++;
     refreshCorridor();
     // A load selects the first source in the move group.
     if (pointCount(PointKind::Source) > 0)
@@ -99,11 +109,76 @@ bool Session::addresses(const PointRef& point) const
     return point.index >= 0 && point.index < pointCount(point.kind);
 }
 
+MoveFields Session::fieldsOf(const PointRef& point) const
+{
+    MoveFields f = m_fields;
+    if (!addresses(point))
+        return f;
+    const auto lists = listsOf(m_scene, point.kind);
+    const auto s = static_cast<std::size_t>(point.index);
+    f.x = Decimal::fromDouble((*lists.xs)[s]);
+    f.y = Decimal::fromDouble((*lists.ys)[s]);
+    if (lists.rs)
+        f.r = Decimal::fromDouble((*lists.rs)[s]);
+    return f;
+}
+
+void Session::recordEdit()
+{
+    if (m_selecting)
+        return;
+    constexpr std::size_t kHistory = 200;
+    m_undo.push_back({m_scene, m_stateId});
+    if (m_undo.size() > kHistory)
+        m_undo.erase(m_undo.begin());
+    m_redo.clear();
+    m_stateId = m_nextId++;
+}
+
+void Session::restore(std::vector<State>& from, std::vector<State>& to)
+{
+    to.push_back({m_scene, m_stateId});
+    State back = std::move(from.back());
+    from.pop_back();
+    back.scene.FFF = m_scene.FFF;
+    m_scene = std::move(back.scene);
+    m_stateId = back.id;
+}
+
+bool Session::undo()
+{
+    if (m_undo.empty())
+        return false;
+    restore(m_undo, m_redo);
+    return true;
+}
+
+bool Session::redo()
+{
+    if (m_redo.empty())
+        return false;
+    restore(m_redo, m_undo);
+    return true;
+}
+
+std::string Session::saveScene(const std::filesystem::path& path)
+{
+    std::string error = writeFileReplacing(path, formatScene(m_scene));
+    if (error.empty())
+        m_savedId = m_stateId;
+    return error;
+}
+
 MoveFields Session::select(const PointRef& point)
 {
     if (!addresses(point))
         return m_fields;
-    const PointLists lists = listsOf(m_scene, point.kind);
+    m_selecting = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_selecting};
+    const auto lists = listsOf(m_scene, point.kind);
     const auto s = static_cast<std::size_t>(point.index);
     // Each copy that changes a field runs that field's change, in this order.
     const Decimal x = Decimal::fromDouble((*lists.xs)[s]);
@@ -120,11 +195,23 @@ MoveFields Session::select(const PointRef& point)
     return m_fields;
 }
 
+namespace {
+bool sameDouble(double a, double b)
+{
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+}  // namespace
+
 void Session::moveX(const std::optional<PointRef>& target, const Decimal& x)
 {
     m_fields.x = x;
-    if (target && addresses(*target))
-        (*listsOf(m_scene, target->kind).xs)[static_cast<std::size_t>(target->index)] = x.toDouble();
+    if (!target || !addresses(*target))
+        return;
+    double& stored = (*listsOf(m_scene, target->kind).xs)[static_cast<std::size_t>(target->index)];
+    if (sameDouble(stored, x.toDouble()))
+        return;
+    recordEdit();  // copies the scene; `stored` still refers to the live one
+    stored = x.toDouble();
 }
 
 Decimal Session::moveY(const std::optional<PointRef>& target, const Decimal& y)
@@ -136,7 +223,10 @@ Decimal Session::moveY(const std::optional<PointRef>& target, const Decimal& y)
     std::vector<double>& ys = *listsOf(m_scene, target->kind).ys;
     const double v = y.toDouble();
     if (target->kind == PointKind::Source || !hasY(ys, v)) {
-        ys[s] = v;
+        if (!sameDouble(ys[s], v)) {
+            recordEdit();
+            (*listsOf(m_scene, target->kind).ys)[s] = v;
+        }
         return m_fields.y;
     }
     // Two points of one boundary never share a y: the field shows the point's own y
@@ -150,8 +240,11 @@ Decimal Session::moveY(const std::optional<PointRef>& target, const Decimal& y)
 void Session::setRadius(const std::optional<PointRef>& target, const Decimal& r)
 {
     m_fields.r = r;
-    if (target && target->kind == PointKind::Source && addresses(*target))
+    if (target && target->kind == PointKind::Source && addresses(*target) &&
+        !sameDouble(m_scene.RR[static_cast<std::size_t>(target->index)], r.toDouble())) {
+        recordEdit();
         m_scene.RR[static_cast<std::size_t>(target->index)] = r.toDouble();
+    }
 }
 
 bool Session::addPoint(std::optional<PointKind> kind, const Decimal& x, const Decimal& y, const Decimal& r)
@@ -160,15 +253,17 @@ bool Session::addPoint(std::optional<PointKind> kind, const Decimal& x, const De
     const double X = x.toDouble();
     const double Y = y.toDouble();
     if (kind == PointKind::Source) {
+        recordEdit();
         m_scene.XR.push_back(X);
         m_scene.YR.push_back(Y);
         m_scene.RR.push_back(r.toDouble());
         added = true;
     } else if (kind) {
-        const PointLists lists = listsOf(m_scene, *kind);
+        const auto lists = listsOf(m_scene, *kind);
         std::vector<double>& xs = *lists.xs;
         std::vector<double>& ys = *lists.ys;
         if (!hasY(ys, Y)) {
+            recordEdit();
             xs.push_back(X);
             ys.push_back(Y);
             sortBoundary(xs, ys);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The kinds of point the editor adds and moves, in the order its selectors list them.
 enum class PointKind { Source = 0, LeftPoint = 1, RightPoint = 2 };
@@ -79,6 +80,25 @@ public:
     // point was added.
     bool addPoint(std::optional<PointKind> kind, const Decimal& x, const Decimal& y, const Decimal& r);
 
+    // The move fields' values for a point, as a selection would show them, without
+    // storing anything (after an undo the point keeps its exact values).
+    MoveFields fieldsOf(const PointRef& point) const;
+    void setMoveFields(const MoveFields& fields) { m_fields = fields; }
+
+    // Undo and redo of the editor's changes: each add, and each move or radius that
+    // changed a stored value, is one step; a step brings back the whole scene as it
+    // was (point order, N, per-row arrays, corridor table). The smooth-report flag
+    // belongs to the run and stays. A load clears the history.
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    bool undo();
+    bool redo();
+    // Whether the scene has changes since it was loaded or saved.
+    bool modified() const { return m_stateId != m_savedId; }
+    // Writes the scene as a scene file, through a temporary file renamed over the
+    // old one. Returns an empty string when written, otherwise why not.
+    std::string saveScene(const std::filesystem::path& path);
+
     // The route commands.
     bool commandAvailable(RouteCommand command) const;
     // Runs a command by the method and keeps its route (WX or PX). The evolutionary
@@ -97,7 +117,18 @@ public:
     std::optional<ReportWrite> writeReport(const RouteResult& result);
 
 private:
+    struct State {
+        Scene scene;
+        std::uint64_t id;
+    };
+    // Keeps the scene as it is now as one undo step; the change follows.
+    void recordEdit();
+    void restore(std::vector<State>& from, std::vector<State>& to);
+
     Scene m_scene;
+    std::vector<State> m_undo, m_redo;
+    std::uint64_t m_stateId = 0, m_savedId = 0, m_nextId = 1;
+    bool m_selecting = false;  // a selection's write-back is part of the selection, not an edit
     Rng m_rng;
     MoveFields m_fields;
     std::filesystem::path m_reportFolder;

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -380,6 +381,111 @@ TEST(SessionRoutes, ProgressReportsWithoutChangingTheResult)
         EXPECT_EQ(last, total);
         EXPECT_EQ(calls, c == RouteCommand::Smooth ? 400 : 7);
     }
+}
+
+struct EditStep {
+    const char* name;
+    std::function<void(Session&)> apply;
+};
+
+TEST(SessionHistory, UndoBringsBackTheSceneRedoTheChange)
+{
+    const EditStep steps[] = {
+        {"add a source", [](Session& s) { s.addPoint(PointKind::Source, dec(3), dec(4), dec("1.5")); }},
+        // Sorted in before the others, and N raised to 14.
+        {"add a left point beyond N", [](Session& s) { s.addPoint(PointKind::LeftPoint, dec(-1), dec(14), dec(0)); }},
+        {"add a right point below", [](Session& s) { s.addPoint(PointKind::RightPoint, dec(7), dec(0), dec(0)); }},
+        {"move x", [](Session& s) { s.moveX(kLeft2, dec("2.5")); }},
+        {"move y past a neighbour", [](Session& s) { s.moveY(kLeft1, dec(7)); }},
+        {"change a radius", [](Session& s) { s.setRadius(kSource1, dec("0.25")); }},
+    };
+    for (const EditStep& step : steps) {
+        Session s = opened("10 3 2 1 1\n0 0 0 5 0 10\n10 2 10 10\n5 5 1\n0 1 2 3 4 5 6 7 8 9 10\n");
+        s.run(RouteCommand::Least);
+        const Scene before = s.scene();
+        EXPECT_FALSE(s.modified()) << step.name;
+        step.apply(s);
+        const Scene after = s.scene();
+        ASSERT_TRUE(s.canUndo()) << step.name;
+        EXPECT_TRUE(s.modified()) << step.name;
+        ASSERT_TRUE(s.undo()) << step.name;
+        for (const auto list : {&Scene::XTL, &Scene::YTL, &Scene::XTR, &Scene::YTR, &Scene::XR, &Scene::YR, &Scene::RR,
+                                &Scene::WR, &Scene::WX, &Scene::GL, &Scene::GR})
+            EXPECT_EQ(s.scene().*list, before.*list) << step.name;
+        EXPECT_EQ(s.scene().N, before.N) << step.name;
+        EXPECT_FALSE(s.modified()) << step.name;
+        ASSERT_TRUE(s.redo()) << step.name;
+        for (const auto list : {&Scene::XTL, &Scene::YTL, &Scene::XTR, &Scene::YTR, &Scene::XR, &Scene::YR, &Scene::RR,
+                                &Scene::WR, &Scene::GL, &Scene::GR})
+            EXPECT_EQ(s.scene().*list, after.*list) << step.name;
+        EXPECT_EQ(s.scene().N, after.N) << step.name;
+        EXPECT_FALSE(s.canRedo()) << step.name;
+    }
+}
+
+TEST(SessionHistory, OnlyRealChangesAreSteps)
+{
+    Session s = opened(kScene);
+    s.moveX(kSource1, dec(5));   // the value it has
+    s.moveY(kLeft1, dec(10));    // refused: another point's y
+    s.addPoint(PointKind::LeftPoint, dec(1), dec(5), dec(0));  // refused: y taken
+    s.addPoint(std::nullopt, dec(1), dec(3), dec(0));           // no kind
+    s.moveX(std::nullopt, dec(9));                              // no point
+    EXPECT_FALSE(s.canUndo());
+    EXPECT_FALSE(s.modified());
+    // Steps are undone last first; a new change forgets what could be redone.
+    s.moveX(kSource1, dec(6));
+    s.moveX(kSource1, dec(7));
+    s.undo();
+    EXPECT_EQ(s.scene().XR[0], 6.0);
+    s.setRadius(kSource1, dec(2));
+    EXPECT_FALSE(s.canRedo());
+    s.undo();
+    s.undo();
+    EXPECT_EQ(s.scene().XR[0], 5.0);
+    EXPECT_FALSE(s.canUndo());
+    // A load clears the history.
+    s.moveX(kSource1, dec(1));
+    s.open(parseScene(kScene, "again"), {}, 1);
+    EXPECT_FALSE(s.canUndo());
+    EXPECT_FALSE(s.modified());
+}
+
+TEST(SessionHistory, TheSmoothReportFlagStaysWithTheRun)
+{
+    Session s = opened(kScene);
+    s.addPoint(PointKind::Source, dec(1), dec(1), dec(1));
+    const auto dir = fs::temp_directory_path() / ("trassomer-history-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    s.setReportFolder(dir);
+    ASSERT_TRUE(s.writeReport(s.run(RouteCommand::Smooth)));
+    EXPECT_EQ(s.scene().FFF, 0);
+    s.undo();
+    EXPECT_EQ(s.scene().FFF, 0);
+    fs::remove_all(dir);
+}
+
+TEST(SessionHistory, SavingMarksTheSceneUnmodifiedAndWritesWhatReadsBack)
+{
+    const auto dir = fs::temp_directory_path() / ("trassomer-save-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    Session s = opened("10 3 2 1 1\n0 0 0 5 0 10\n10 2 10 10\n5 5 1\n0 1 2 3 4 5 6 7 8 9 10\n");
+    s.addPoint(PointKind::RightPoint, dec("10.1"), dec(13), dec(0));
+    ASSERT_EQ(s.saveScene(dir / "saved.txt"), "");
+    EXPECT_FALSE(s.modified());
+    const Scene back = readSceneFile(dir / "saved.txt", "saved.txt");
+    EXPECT_EQ(back.N, 13);
+    EXPECT_EQ(back.XTR, s.scene().XTR);
+    EXPECT_EQ(back.WR, s.scene().WR);
+    s.undo();
+    EXPECT_TRUE(s.modified());  // differs from what was saved
+
+    // A file that cannot be replaced keeps its old contents, and says why.
+    fs::create_directories(dir / "taken.txt" / "inside");
+    EXPECT_NE(s.saveScene(dir / "taken.txt"), "");
+    EXPECT_TRUE(fs::is_directory(dir / "taken.txt" / "inside"));
+    EXPECT_TRUE(s.modified());
+    fs::remove_all(dir);
 }
 
 class SessionReports : public ::testing::Test {
