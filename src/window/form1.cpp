@@ -1,25 +1,34 @@
 #include "window/form1.h"
 
+#include "routes/route_csv.h"
+#include "routes/route_report.h"
 #include "routes/row_positions.h"
 #include "scene/scene_file.h"
 #include "text/number_text.h"
+#include "view/chart_painter.h"
 #include "view/chart_widget.h"
 #include "window/numeric_up_down.h"
 #include "window/search_progress.h"
 #include "window/window_settings.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalBlocker>
+#include <QSvgGenerator>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -93,28 +102,169 @@ void Form1::plot()
 
 void Form1::button1_Click()
 {
+    if (m_beforeReplace && m_session.loaded() && !m_beforeReplace())
+        return;
     const QString path = m_chooseFile(this);
     if (path.isEmpty())
         return;  // cancelled: nothing changes
+    openFile(path);
+}
+
+bool Form1::openFile(const QString& path)
+{
     try {
         m_session.load(nativePath(path), QDir::toNativeSeparators(path).toStdString(), m_seed());
     } catch (const SceneFileError& e) {
         m_warn(QStringLiteral("Трассомер"),
                QStringLiteral("Сцена не загружена.\n\n") + QString::fromStdString(e.what()));
-        return;
+        return false;
     }
+    m_currentFile = QFileInfo(path).absoluteFilePath();
 
     m_add.box->setEnabled(true);
     m_move.box->setEnabled(true);
-    button1->setEnabled(false);
+    // "Выбрать файл" stays enabled: another scene can be opened at any time.
     for (const auto& [button, command] : {std::pair{button2, RouteCommand::Random},
                                           std::pair{button3, RouteCommand::Inverse},
                                           std::pair{button4, RouteCommand::Smooth},
                                           std::pair{button5, RouteCommand::Least}})
         button->setEnabled(m_session.commandAvailable(command));
+    clearResults();
     plot();
+    // Both kind selectors start a load unselected, so that selecting the first kind
+    // runs its cascade on every load, as on the first.
+    for (QComboBox* kind : {m_add.kind, m_move.kind}) {
+        const QSignalBlocker blocker(kind);
+        kind->setCurrentIndex(-1);
+    }
     m_add.kind->setCurrentIndex(0);
     m_move.kind->setCurrentIndex(0);
+    const Scene& s = m_session.scene();
+    emit status(QStringLiteral("Загружена сцена «%1»: строк %2, источников %3%4")
+                    .arg(QFileInfo(path).fileName())
+                    .arg(s.N + 1)
+                    .arg(s.M())
+                    .arg(s.hasMeasurements() ? QStringLiteral(", с замерами") : QString()));
+    emit stateChanged();
+    return true;
+}
+
+void Form1::clearResults()
+{
+    listBox1->clear();
+    listBox2->clear();
+    textBox1->clear();
+    textBox2->clear();
+    turnBox->clear();
+    m_shown.reset();
+}
+
+bool Form1::report(const QString& failure, const std::string& error)
+{
+    if (error.empty())
+        return true;
+    m_warn(QStringLiteral("Трассомер"), failure + QStringLiteral(":\n") + QString::fromStdString(error));
+    return false;
+}
+
+bool Form1::saveScene(const QString& path)
+{
+    if (!m_session.loaded())
+        return false;
+    const QString file = QDir::toNativeSeparators(path);
+    if (!report(QStringLiteral("Сцена не сохранена в «%1»").arg(file), m_session.saveScene(nativePath(path))))
+        return false;
+    m_currentFile = QFileInfo(path).absoluteFilePath();
+    emit status(QStringLiteral("Сцена сохранена в «%1»").arg(file));
+    emit stateChanged();
+    return true;
+}
+
+bool Form1::undo()
+{
+    if (!m_session.undo())
+        return false;
+    showMoveFieldsWithoutStoring();
+    plot();
+    emit status(QStringLiteral("Изменение отменено"));
+    emit stateChanged();
+    return true;
+}
+
+bool Form1::redo()
+{
+    if (!m_session.redo())
+        return false;
+    showMoveFieldsWithoutStoring();
+    plot();
+    emit status(QStringLiteral("Изменение повторено"));
+    emit stateChanged();
+    return true;
+}
+
+// After an undo or a redo the move group shows the selected point as it is now: the
+// list follows the number of points, and the fields take the point's values without
+// storing them back (which would round them to the fields' 15 digits).
+void Form1::showMoveFieldsWithoutStoring()
+{
+    const auto kind = pointKindAt(selectedIndex(m_move.kind));
+    if (!kind)
+        return;
+    const int count = m_session.pointCount(*kind);
+    if (comboBox3->count() != count) {
+        const QSignalBlocker blocker(comboBox3);
+        const int selected = comboBox3->currentIndex();
+        comboBox3->clear();
+        for (int k = 1; k <= count; ++k)
+            comboBox3->addItem(QString::number(k));
+        comboBox3->setCurrentIndex(std::min(selected, count - 1));
+    }
+    const auto target = moveTarget();
+    if (!target || !m_session.addresses(*target))
+        return;
+    const MoveFields fields = m_session.fieldsOf(*target);
+    for (NumericUpDown* f : {m_move.x, m_move.y, m_move.r}) {
+        const QSignalBlocker blocker(f);
+        f->setValue(f == m_move.x ? fields.x : f == m_move.y ? fields.y : fields.r);
+    }
+    m_session.setMoveFields(fields);
+}
+
+bool Form1::exportImage(const QString& path, QSize size)
+{
+    const QImage image = renderChart(m_view->chart, size);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(QStringLiteral("Трассомер"));
+        QPainter painter(&svg);
+        painter.drawImage(0, 0, image);
+    } else if (!image.save(&buffer, "PNG")) {
+        return report(QStringLiteral("Изображение не сохранено"), "не удалось закодировать PNG");
+    }
+    const QString file = QDir::toNativeSeparators(path);
+    if (!report(QStringLiteral("Изображение не сохранено в «%1»").arg(file),
+                writeFileReplacing(nativePath(path), std::string_view(bytes.constData(), bytes.size()))))
+        return false;
+    emit status(QStringLiteral("Изображение сохранено в «%1»").arg(file));
+    return true;
+}
+
+bool Form1::exportRoute(const QString& path)
+{
+    if (!m_shown)
+        return false;
+    const QString file = QDir::toNativeSeparators(path);
+    if (!report(QStringLiteral("Маршрут не сохранён в «%1»").arg(file),
+                writeFileReplacing(nativePath(path), formatRouteCsv(m_session.scene(), *m_shown))))
+        return false;
+    emit status(QStringLiteral("Маршрут сохранён в «%1»").arg(file));
+    return true;
 }
 
 void Form1::showRoute(const RouteResult& result)
@@ -133,6 +283,7 @@ void Form1::showRoute(const RouteResult& result)
     for (const double c : s.cosines)
         listBox2->addItem(number(c));
     turnBox->setText(number(s.sharpestTurnDeg));
+    m_shown = result;
 }
 
 SearchMethod Form1::searchMethod() const
@@ -164,12 +315,16 @@ void Form1::runCommand(RouteCommand command)
     }
     showRoute(result);
     const auto report = m_session.writeReport(result);
-    if (report && !report->error.empty()) {
+    if (report) {
         const QString file = QDir::toNativeSeparators(fromNativePath(report->file));
-        m_warn(QStringLiteral("Отчёт не записан"),
-               QStringLiteral("Маршрут показан, но отчёт «%1» записать не удалось:\n%2")
-                   .arg(file, QString::fromStdString(report->error)));
+        if (report->error.empty())
+            emit status(QStringLiteral("Отчёт записан: «%1»").arg(file));
+        else
+            m_warn(QStringLiteral("Отчёт не записан"),
+                   QStringLiteral("Маршрут показан, но отчёт «%1» записать не удалось:\n%2")
+                       .arg(file, QString::fromStdString(report->error)));
     }
+    emit stateChanged();
 }
 
 void Form1::button2_Click() { runCommand(RouteCommand::Random); }

@@ -42,6 +42,23 @@ public:
     using Warner = std::function<void(const QString& title, const QString& text)>;
     void setWarner(Warner warner) { m_warn = std::move(warner); }
 
+    // Loads the scene file at path as "Выбрать файл" does after its dialog; a file
+    // that cannot be used is reported and leaves everything as it was.
+    bool openFile(const QString& path);
+    // Asked before another scene replaces this one (e.g. whether to save edits);
+    // returning false keeps the scene. Default: always go on.
+    void setBeforeReplace(std::function<bool()> ask) { m_beforeReplace = std::move(ask); }
+    // The scene file open now (empty before a load).
+    const QString& currentFile() const { return m_currentFile; }
+    bool saveScene(const QString& path);
+    bool undo();
+    bool redo();
+    // The chart as PNG (or SVG when the name ends so), at the given size.
+    bool exportImage(const QString& path, QSize size);
+    // The route shown last, a line per row (CSV).
+    bool exportRoute(const QString& path);
+    bool hasRoute() const { return m_shown.has_value(); }
+
     const Session& session() const { return m_session; }
     SearchMethod searchMethod() const;
     const Scene& scene() const { return m_session.scene(); }
@@ -50,6 +67,12 @@ public:
     int redrawCount() const { return m_redraws; }
     // Where the route reports go: the folder of the loaded scene file.
     QString reportFolder() const;
+
+signals:
+    // Something the user may want to hear of (a load, a report, an export).
+    void status(const QString& message);
+    // The scene, its file or what can be done with it changed.
+    void stateChanged();
 
 private slots:
     void button1_Click();
@@ -106,6 +129,9 @@ private:
 
     void plot();
     void showChart();
+    void clearResults();
+    void showMoveFieldsWithoutStoring();
+    bool report(const QString& failure, const std::string& error);
     void showRoute(const RouteResult& result);
     void runCommand(RouteCommand command);
     QString number(double value) const;
@@ -115,6 +141,9 @@ private:
     std::optional<PointRef> moveTarget() const;
 
     Session m_session;
+    QString m_currentFile;
+    std::optional<RouteResult> m_shown;  // the route on show, for export
+    std::function<bool()> m_beforeReplace;
     std::shared_ptr<SceneView> m_view;
     int m_redraws = 0;
     double m_scaleX = 1.0;

@@ -32,6 +32,7 @@ void Form1::button6_Click()
     if (m_session.addPoint(pointKindAt(selectedIndex(m_add.kind)), m_add.x->value(), m_add.y->value(),
                            m_add.r->value()))
         plot();
+    emit stateChanged();
 }
 
 void Form1::comboBox1_SelectedIndexChanged(int index)
@@ -81,6 +82,7 @@ void Form1::numericUpDown6_ValueChanged()
 {
     m_session.moveX(moveTarget(), m_move.x->value());
     plot();
+    emit stateChanged();
 }
 
 void Form1::numericUpDown5_ValueChanged()
@@ -88,12 +90,14 @@ void Form1::numericUpDown5_ValueChanged()
     // A refused y comes back as the point's own, which runs this handler once more.
     m_move.y->setValue(m_session.moveY(moveTarget(), m_move.y->value()));
     plot();
+    emit stateChanged();
 }
 
 void Form1::numericUpDown4_ValueChanged()
 {
     m_session.setRadius(moveTarget(), m_move.r->value());
     plot();
+    emit stateChanged();
 }
 
 void Form1::numericUpDown1_ValueChanged() { plot(); }

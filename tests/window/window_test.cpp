@@ -78,7 +78,7 @@ private slots:
         Harness h;
         h.load(kSmallScene);
         QVERIFY(h.warnings.isEmpty());
-        expectStates(h, {false, true, false, true, false, true});
+        expectStates(h, {true, true, false, true, false, true});
         QCOMPARE(h.form.scene().GL, (std::vector<double>{0, 0, 0}));
         QCOMPARE(h.form.scene().GR, (std::vector<double>{5, 5, 5}));
         QCOMPARE(h.form.reportFolder(), QFileInfo(h.chosen).absolutePath());
@@ -92,11 +92,11 @@ private slots:
     {
         Harness h;
         h.load("2 2 2 1 1\n0 0 0 2\n5 0 5 2\n2.5 1 1\n0 0.5 0\n");
-        expectStates(h, {false, true, true, true, true, true});
+        expectStates(h, {true, true, true, true, true, true});
 
         Harness two;
         two.load("2 2 2 1 2\n0 0 0 2\n5 0 5 2\n2.5 1 1\n0 0.5 0\n");
-        expectStates(two, {false, true, false, true, false, true});
+        expectStates(two, {true, true, false, true, false, true});
     }
 
     void failedOrCancelledLoadChangesNothing()
@@ -122,7 +122,7 @@ private slots:
         // A good file can still be chosen afterwards.
         h.load(kSmallScene);
         QCOMPARE(h.warnings.size(), 2);
-        expectStates(h, {false, true, false, true, false, true});
+        expectStates(h, {true, true, false, true, false, true});
     }
 
     void loadRedrawsThreePlusChangedFields_data()

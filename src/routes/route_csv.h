@@ -1,0 +1,12 @@
+#pragma once
+
+#include "routes/route_command.h"
+#include "scene/scene.h"
+
+#include <string>
+
+// A route as CSV (UTF-8, "." as the decimal point): a header, then one line per row
+// with the row number, x, the radiation there, the measured value (only when the
+// scene carries measurements) and the turning cosine at that row (empty at the two
+// ends). Numbers are the shortest text that reads back as the same double.
+std::string formatRouteCsv(const Scene& scene, const RouteResult& result);

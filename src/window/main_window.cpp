@@ -1,0 +1,222 @@
+#include "window/main_window.h"
+
+#include "window/form1.h"
+#include "window/window_settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int kRecentFiles = 10;
+constexpr const char* kRecentKey = "files/recent";
+constexpr int kStatusMs = 8000;
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
+    , m_form(new Form1(this))
+    , m_chooseSave([this](const QString& title, const QString& suggested, const QString& filter) {
+        return QFileDialog::getSaveFileName(this, title, suggested, filter);
+    })
+    , m_askSave([this] {
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("Трассомер"), QStringLiteral("Сохранить изменения?"),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        return answer == QMessageBox::Save ? 1 : answer == QMessageBox::Discard ? 0 : -1;
+    })
+{
+    setCentralWidget(m_form);
+    setAcceptDrops(true);
+    createMenus();
+    m_form->setBeforeReplace([this] { return mayDiscard(); });
+    connect(m_form, &Form1::status, this, [this](const QString& message) { statusBar()->showMessage(message, kStatusMs); });
+    connect(m_form, &Form1::stateChanged, this, &MainWindow::updateState);
+    connect(m_form, &Form1::stateChanged, this, [this] {
+        if (!m_form->currentFile().isEmpty())
+            remember(m_form->currentFile());
+    });
+    statusBar()->showMessage(QStringLiteral("Откройте файл сцены: «Файл» → «Открыть…» или кнопка «Выбрать файл»"));
+    resize(m_form->size().width(), m_form->size().height() + menuBar()->sizeHint().height() +
+                                       statusBar()->sizeHint().height());
+    updateState();
+}
+
+void MainWindow::createMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
+    QAction* open = file->addAction(QStringLiteral("&Открыть…"), this, [this] {
+        if (auto* load = m_form->findChild<QPushButton*>("button1"))
+            load->click();
+    });
+    open->setShortcut(QKeySequence::Open);
+    m_recent = file->addMenu(QStringLiteral("Открыть &недавние"));
+    connect(m_recent, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
+    file->addSeparator();
+    m_save = file->addAction(QStringLiteral("&Сохранить сцену"), this, &MainWindow::save);
+    m_save->setShortcut(QKeySequence::Save);
+    m_saveAs = file->addAction(QStringLiteral("Сохранить сцену &как…"), this, &MainWindow::saveAs);
+    m_saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    file->addSeparator();
+    m_exportImage = file->addAction(QStringLiteral("&Экспорт изображения…"), this, &MainWindow::exportImage);
+    m_exportRoute = file->addAction(QStringLiteral("Экспорт &маршрута…"), this, &MainWindow::exportRoute);
+    file->addSeparator();
+    QAction* quit = file->addAction(QStringLiteral("В&ыход"), this, &QWidget::close);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Правка"));
+    m_undo = edit->addAction(QStringLiteral("&Отменить"), this, [this] { m_form->undo(); });
+    m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_redo = edit->addAction(QStringLiteral("&Повторить"), this, [this] { m_form->redo(); });
+    m_redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+
+    // The route commands: each presses its button, and is enabled as the button is.
+    QMenu* route = menuBar()->addMenu(QStringLiteral("&Маршрут"));
+    for (const char* name : {"button2", "button3", "button4", "button5"}) {
+        auto* button = m_form->findChild<QPushButton*>(name);
+        QAction* a = route->addAction(button->text(), button, &QPushButton::click);
+        a->setObjectName(QStringLiteral("action_") + name);
+        m_routeActions << a;
+    }
+    connect(route, &QMenu::aboutToShow, this, &MainWindow::updateState);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
+    help->addAction(QStringLiteral("&О программе"), this, [this] {
+        QMessageBox::about(this, QStringLiteral("О программе"),
+                           QStringLiteral("<b>Трассомер</b><br>Маршруты через коридор с источниками радиации: "
+                                          "случайный путь, обратная задача, наименее радиоактивный и самый "
+                                          "плавный путь, эволюционным или оптимальным методом."));
+    });
+}
+
+void MainWindow::updateState()
+{
+    const Session& session = m_form->session();
+    const QString file = m_form->currentFile();
+    setWindowTitle(file.isEmpty() ? QStringLiteral("Трассомер")
+                                  : QFileInfo(file).fileName() + QStringLiteral("[*] — Трассомер"));
+    setWindowModified(session.modified());
+    m_save->setEnabled(session.loaded());
+    m_saveAs->setEnabled(session.loaded());
+    m_exportImage->setEnabled(session.loaded());
+    m_exportRoute->setEnabled(m_form->hasRoute());
+    m_undo->setEnabled(session.canUndo());
+    m_redo->setEnabled(session.canRedo());
+    for (QAction* a : m_routeActions)
+        if (auto* button = m_form->findChild<QPushButton*>(a->objectName().mid(7)))
+            a->setEnabled(button->isEnabled());
+}
+
+QStringList MainWindow::recentFiles() const
+{
+    return QSettings(kSettingsOrganization, kSettingsApplication).value(kRecentKey).toStringList();
+}
+
+void MainWindow::remember(const QString& path)
+{
+    QStringList files = recentFiles();
+    if (!files.isEmpty() && files.front() == path)
+        return;
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > kRecentFiles)
+        files.removeLast();
+    QSettings(kSettingsOrganization, kSettingsApplication).setValue(kRecentKey, files);
+}
+
+void MainWindow::fillRecentMenu()
+{
+    m_recent->clear();
+    const QStringList files = recentFiles();
+    for (const QString& f : files)
+        m_recent->addAction(QDir::toNativeSeparators(f), this, [this, f] { open(f); });
+    if (files.isEmpty())
+        m_recent->addAction(QStringLiteral("(пусто)"))->setEnabled(false);
+}
+
+bool MainWindow::open(const QString& path)
+{
+    if (m_form->session().loaded() && !mayDiscard())
+        return false;
+    return m_form->openFile(path);
+}
+
+bool MainWindow::mayDiscard()
+{
+    if (!m_form->session().modified())
+        return true;
+    switch (m_askSave()) {
+    case 1: return save();
+    case 0: return true;
+    default: return false;
+    }
+}
+
+bool MainWindow::save()
+{
+    if (m_form->currentFile().isEmpty())
+        return saveAs();
+    return m_form->saveScene(m_form->currentFile());
+}
+
+bool MainWindow::saveAs()
+{
+    const QString path = m_chooseSave(QStringLiteral("Сохранить сцену"), m_form->currentFile(),
+                                      QStringLiteral("Сцены (*.txt);;Все файлы (*)"));
+    return !path.isEmpty() && m_form->saveScene(path);
+}
+
+void MainWindow::exportImage()
+{
+    const QString base = QFileInfo(m_form->currentFile()).completeBaseName();
+    const QString path = m_chooseSave(QStringLiteral("Экспорт изображения"), base + QStringLiteral(".png"),
+                                      QStringLiteral("PNG (*.png);;SVG (*.svg)"));
+    if (!path.isEmpty())
+        m_form->exportImage(path, m_form->findChild<QWidget*>("chart1")->size());
+}
+
+void MainWindow::exportRoute()
+{
+    const QString base = QFileInfo(m_form->currentFile()).completeBaseName();
+    const QString path =
+        m_chooseSave(QStringLiteral("Экспорт маршрута"), base + QStringLiteral(".csv"), QStringLiteral("CSV (*.csv)"));
+    if (!path.isEmpty())
+        m_form->exportRoute(path);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (mayDiscard())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    const auto urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const auto urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile()) {
+        event->acceptProposedAction();
+        open(urls.front().toLocalFile());
+    }
+}

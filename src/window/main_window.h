@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+
+class Form1;
+class QAction;
+class QMenu;
+
+// The program's window: Form1 with a menu bar ("Файл", "Правка", "Маршрут",
+// "Справка"), a status bar, recent files, drops of scene files, and a question
+// before unsaved edits are lost.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+
+    Form1& form() { return *m_form; }
+    // How the window asks for a file to save or export to (default: a dialog); an
+    // empty result means cancelled. filter is a file dialog filter.
+    using SaveChooser = std::function<QString(const QString& title, const QString& suggested, const QString& filter)>;
+    void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
+    // How the window asks whether to save edits: 1 save, 0 discard, −1 cancel.
+    void setSaveQuestion(std::function<int()> ask) { m_askSave = std::move(ask); }
+
+    bool open(const QString& path);
+    QStringList recentFiles() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void createMenus();
+    void updateState();
+    void fillRecentMenu();
+    void remember(const QString& path);
+    // Whether the scene may be replaced or the window closed: unsaved edits are
+    // saved or given up as the user says.
+    bool mayDiscard();
+    bool save();
+    bool saveAs();
+    void exportImage();
+    void exportRoute();
+
+    Form1* m_form;
+    QMenu* m_recent = nullptr;
+    QAction* m_save = nullptr;
+    QAction* m_saveAs = nullptr;
+    QAction* m_exportImage = nullptr;
+    QAction* m_exportRoute = nullptr;
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
+    QList<QAction*> m_routeActions;
+    SaveChooser m_chooseSave;
+    std::function<int()> m_askSave;
+};

@@ -1,0 +1,208 @@
+// Files and menus: opening scene after scene, saving, undo and redo, export, and
+// the main window's menus, title and questions.
+#include "window_fixture.h"
+
+#include "scene/scene_file.h"
+#include "window/main_window.h"
+#include "window/window_settings.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QImage>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSvgRenderer>
+
+#include <filesystem>
+
+namespace {
+
+const QByteArray kMeasured = "4 2 2 1 1\n0 0 0 4\n10 0 10 4\n5 2 3\n0 1 2 1 0\n";
+
+QByteArray slurp(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+}  // namespace
+
+class FilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void cleanup() { QSettings(kSettingsOrganization, kSettingsApplication).clear(); }
+
+    void aSecondSceneReplacesTheWholeRun()
+    {
+        Harness h;
+        h.load(kMeasured);
+        h.button("button2")->click();
+        h.button("button5")->click();
+        h.combo("comboBox2")->setCurrentIndex(1);  // left boundary, point 1 in the fields
+        h.field("numericUpDown6")->setValue(Decimal::fromDouble(2));
+        const QString firstFolder = h.form.reportFolder();
+
+        QDir(h.dir.path()).mkpath("other");
+        h.chosen = h.writeFile("other/second.txt", "2 2 2 1 0\n1 0 1 2\n6 0 6 2\n3.5 1 2\n");
+        h.seed = 99;
+        const int redraws = h.form.redrawCount();
+        h.button("button1")->click();
+        QVERIFY(h.warnings.isEmpty());
+        QCOMPARE(h.form.scene().N, 2);
+        QCOMPARE(h.form.scene().XR, (std::vector<double>{3.5}));
+        QCOMPARE(h.form.session().rng().state(), 99u);
+        QVERIFY(h.form.reportFolder() != firstFolder);
+        QCOMPARE(QFileInfo(h.form.currentFile()).fileName(), QString("second.txt"));
+        // As a first load: both kinds selected anew, source 1 in the fields, 3 + 3 redraws.
+        QCOMPARE(h.combo("comboBox2")->currentIndex(), 0);
+        QCOMPARE(h.field("numericUpDown6")->value(), Decimal::fromDouble(3.5));
+        QCOMPARE(h.field("numericUpDown4")->value(), Decimal::fromDouble(2));
+        QCOMPARE(h.form.redrawCount(), redraws + 6);
+        // Nothing of the first scene's routes is left.
+        QVERIFY(h.items("listBox1").isEmpty());
+        QVERIFY(h.text("textBox1").isEmpty());
+        QCOMPARE(h.routeSeriesCount(), 0);
+        QVERIFY(!h.button("button3")->isEnabled());
+        QVERIFY(h.button("button1")->isEnabled());
+        QVERIFY(!h.form.session().canUndo());
+
+        // A file that cannot be used leaves the second scene as it is.
+        h.chosen = h.writeFile("bad.txt", "2 2 2 1 0\n0 0 x");
+        h.button("button1")->click();
+        QCOMPARE(h.warnings.size(), 1);
+        QCOMPARE(h.form.scene().XR, (std::vector<double>{3.5}));
+        QCOMPARE(QFileInfo(h.form.currentFile()).fileName(), QString("second.txt"));
+    }
+
+    void undoAndRedoFollowInTheChartAndTheFields()
+    {
+        Harness h;
+        h.load("2 2 2 1 0\n0 0 0 2\n5 0 5 2\n2.5 1 1.23456789012345678\n");
+        const std::vector<double> radii = h.form.scene().RR;
+        h.field("numericUpDown4")->setValue(Decimal::fromDouble(2));
+        QCOMPARE(h.form.scene().RR[0], 2.0);
+        const int redraws = h.form.redrawCount();
+        QVERIFY(h.form.undo());
+        QCOMPARE(h.form.scene().RR, radii);
+        QCOMPARE(h.field("numericUpDown4")->value(), Decimal::fromDouble(radii[0]));
+        QCOMPARE(h.form.redrawCount(), redraws + 1);
+        QVERIFY(h.form.redo());
+        QCOMPARE(h.form.scene().RR[0], 2.0);
+        QCOMPARE(h.field("numericUpDown4")->value(), Decimal::fromDouble(2));
+        QVERIFY(!h.form.redo());
+
+        // An undone add shortens the point list again.
+        h.combo("comboBox1")->setCurrentIndex(0);
+        h.button("button6")->click();
+        h.combo("comboBox2")->setCurrentIndex(1);
+        h.combo("comboBox2")->setCurrentIndex(0);
+        QCOMPARE(h.combo("comboBox3")->count(), 2);
+        h.form.undo();
+        QCOMPARE(h.combo("comboBox3")->count(), 1);
+        QCOMPARE(h.form.scene().M(), 1);
+    }
+
+    void savedScenesReadBackAndUnwritableFilesAreKept()
+    {
+        Harness h;
+        h.load(kMeasured);
+        h.combo("comboBox1")->setCurrentIndex(1);
+        h.field("numericUpDown2")->setValue(Decimal::fromDouble(7));
+        h.button("button6")->click();  // N raised to 7
+        const QString saved = h.dir.filePath("saved.txt");
+        QVERIFY(h.form.saveScene(saved));
+        QVERIFY(!h.form.session().modified());
+        const Scene back = readSceneFile(std::filesystem::path(saved.toStdString()), "saved");
+        QCOMPARE(back.N, 7);
+        QCOMPARE(back.YTL, h.form.scene().YTL);
+        QCOMPARE(back.WR, (std::vector<double>{0, 1, 2, 1, 0, 0, 0, 0}));
+
+        QDir(h.dir.path()).mkpath("taken.txt/inside");
+        QVERIFY(!h.form.saveScene(h.dir.filePath("taken.txt")));
+        QCOMPARE(h.warnings.size(), 1);
+        QVERIFY2(h.warnings[0].contains("taken.txt"), qPrintable(h.warnings[0]));
+        QCOMPARE(QFileInfo(h.form.currentFile()).fileName(), QString("saved.txt"));
+    }
+
+    void exportsTheRouteAndThePicture()
+    {
+        Harness h;
+        h.load(kMeasured);
+        QVERIFY(!h.form.hasRoute());
+        h.button("button3")->click();
+        const QString csv = h.dir.filePath("route.csv");
+        QVERIFY(h.form.exportRoute(csv));
+        const QList<QByteArray> rows = slurp(csv).split('\n');
+        QCOMPARE(rows[0], QByteArray("row,x,radiation,measured,cosine"));
+        QCOMPARE(rows.size(), 5 + 2);  // header, rows 0 … 4, and the empty piece after the last line end
+        const QList<QByteArray> first = rows[1].split(',');
+        QCOMPARE(first.size(), 5);
+        QCOMPARE(first[0], QByteArray("0"));
+        QCOMPARE(first[1].toDouble(), h.form.scene().WX[0]);
+        QCOMPARE(first[3], QByteArray("0"));  // measured on row 0
+        QCOMPARE(first[4], QByteArray(""));    // no turn at an end
+        QVERIFY(!rows[2].split(',')[4].isEmpty());
+
+        const QString png = h.dir.filePath("chart.png");
+        QVERIFY(h.form.exportImage(png, QSize(400, 300)));
+        QCOMPARE(QImage(png).size(), QSize(400, 300));
+        const QString svg = h.dir.filePath("chart.svg");
+        QVERIFY(h.form.exportImage(svg, QSize(400, 300)));
+        QVERIFY(slurp(svg).contains("<svg"));
+        QSvgRenderer renderer(svg);
+        QVERIFY(renderer.isValid());
+        QCOMPARE(renderer.viewBox(), QRect(0, 0, 400, 300));
+        QVERIFY(slurp(svg).contains("<image"));  // the chart as the window paints it
+    }
+
+    void mainWindowTitleMenusAndQuestions()
+    {
+        MainWindow w;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("scene.txt");
+        {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(kMeasured);
+        }
+        int asked = 0, answer = -1;
+        w.setSaveQuestion([&] {
+            ++asked;
+            return answer;
+        });
+        QCOMPARE(w.windowTitle(), QString("Трассомер"));
+        auto* routeAction = w.findChild<QAction*>("action_button3");
+        QVERIFY(routeAction);
+        QVERIFY(w.menuBar()->actions().size() >= 4);
+
+        QVERIFY(w.open(path));
+        QCOMPARE(w.windowTitle(), QString("scene.txt[*] — Трассомер"));
+        QVERIFY(!w.isWindowModified());
+        QCOMPARE(w.recentFiles().value(0), QFileInfo(path).absoluteFilePath());
+        w.menuBar()->actions()[2]->menu()->aboutToShow();  // "Маршрут"
+        QVERIFY(routeAction->isEnabled());
+
+        // An edit marks the title; closing asks, and "cancel" keeps the window.
+        w.form().findChild<NumericUpDown*>("numericUpDown6")->setValue(Decimal::fromDouble(1));
+        QVERIFY(w.isWindowModified());
+        QCloseEvent close;
+        QApplication::sendEvent(&w, &close);
+        QCOMPARE(asked, 1);
+        QVERIFY(!close.isAccepted());
+        // Opening another file asks too; "discard" opens it.
+        answer = 0;
+        QVERIFY(w.open(path));
+        QCOMPARE(asked, 2);
+        QVERIFY(!w.isWindowModified());
+        QCloseEvent again;
+        QApplication::sendEvent(&w, &again);
+        QCOMPARE(asked, 2);  // nothing to lose: no question
+        QVERIFY(again.isAccepted());
+    }
+};
+
+QTEST_MAIN(FilesTest)
+#include "files_test.moc"
