@@ -1,9 +1,12 @@
 #include "cli/cli_run.h"
 
 #include "routes/route_command.h"
+#include "routes/route_csv.h"
+#include "routes/route_report.h"
 #include "routes/row_positions.h"
 #include "routes/search_method.h"
 #include "scene/scene_file.h"
+#include "scene/scene_writer.h"
 #include "session/session.h"
 #include "view/chart_painter.h"
 #include "view/scene_view.h"
@@ -44,15 +47,17 @@ const char* const kDescription =
     "(smoothness is null for inverse; an optimal smooth route adds \"proven_optimal\").\n"
     "Every number reads back as the same double.\n"
     "\n"
-    "Exit codes: 0 done; 1 a report or the PNG could not be written (the routes were\n"
-    "printed); 2 bad usage, a bad scene file, a command the scene does not allow, or\n"
-    "no route strictly inside the corridor for an optimal search.";
+    "Exit codes: 0 done; 1 a report, the PNG, the CSV or the saved scene could not be\n"
+    "written (the routes were printed); 2 bad usage, a bad scene file, a command the\n"
+    "scene does not allow, or no route strictly inside the corridor for an optimal search.";
 
 struct Options {
     std::optional<std::uint32_t> seed;
     SearchMethod method = SearchMethod::Evolution;
     std::string reportsDir;
     std::string pngFile;
+    std::string saveScene;
+    std::string csvFile;
     std::string scenePath;
     std::vector<std::string> commands;
 };
@@ -83,6 +88,11 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
                    "every random route, \"Плавный маршрут.txt\" on the first smooth route only")
         ->check(CLI::ExistingDirectory);
     app.add_option("--png", o.pngFile, "paint the chart after the last command (or the scene alone) into this PNG file");
+    app.add_option("--save-scene", o.saveScene,
+                   "write the scene as loaded into this file, every number in a form that reads back the same");
+    app.add_option("--csv", o.csvFile,
+                   "write the last command's route into this CSV file: row, x, radiation, measured value (with "
+                   "measurements), cosine");
     app.add_option("SCENE", o.scenePath, "the scene file")->required();
     app.add_option("COMMAND", o.commands, namesList)->check(CLI::IsMember(names));
     try {
@@ -159,9 +169,16 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     std::vector<RouteCommand> commands;
     if (const auto code = resolveCommands(session, o, commands, err))
         return *code;
+    int exitCode = 0;
+    if (!o.saveScene.empty()) {
+        const std::string error = writeFileReplacing(o.saveScene, formatScene(session.scene()));
+        if (!error.empty()) {
+            err << "trassomer-cli: could not write " << o.saveScene << ": " << error << '\n';
+            exitCode = kExitWriteFailed;
+        }
+    }
     session.setReportFolder(o.reportsDir);
 
-    int exitCode = 0;
     std::optional<RouteResult> last;
     for (const RouteCommand c : commands) {
         RouteResult result;
@@ -185,6 +202,13 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     if (!o.pngFile.empty() && !paintPng(session, last, o.pngFile)) {
         err << "trassomer-cli: could not write " << o.pngFile << '\n';
         exitCode = kExitWriteFailed;
+    }
+    if (!o.csvFile.empty() && last) {
+        const std::string error = writeFileReplacing(o.csvFile, formatRouteCsv(session.scene(), *last));
+        if (!error.empty()) {
+            err << "trassomer-cli: could not write " << o.csvFile << ": " << error << '\n';
+            exitCode = kExitWriteFailed;
+        }
     }
     return exitCode;
 }

@@ -1,6 +1,7 @@
 #include "cli/cli_run.h"
 
 #include "golden_commands.h"
+#include "scene/scene_file.h"
 #include "routes/route_report.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +261,38 @@ TEST(Cli, OptimalMethod)
     fs::remove(closed);
 
     EXPECT_EQ(cli({"--method", "fastest", example("small.txt")}).code, 2);
+}
+
+TEST(Cli, SavesTheSceneAndTheRoute)
+{
+    const fs::path dir = fs::temp_directory_path() / ("trassomer-cli-save-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const CliRun r = cli({"--seed", "3", "--save-scene", (dir / "scene.txt").string(), "--csv",
+                          (dir / "route.csv").string(), example("large.txt"), "random", "inverse"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Scene original = readSceneFile(example("large.txt"), "large");
+    const Scene saved = readSceneFile(dir / "scene.txt", "saved");
+    EXPECT_EQ(saved.XTL, original.XTL);
+    EXPECT_EQ(saved.XR, original.XR);
+    EXPECT_EQ(saved.RR, original.RR);
+    EXPECT_EQ(saved.WR, original.WR);
+    // The CSV holds the last command's route: a header and one line per row.
+    std::istringstream csv(slurp(dir / "route.csv"));
+    std::string line;
+    std::getline(csv, line);
+    EXPECT_EQ(line, "row,x,radiation,measured,cosine");
+    const auto inverse = lines(r.out)[1];
+    int rows = 0;
+    while (std::getline(csv, line)) {
+        const auto x = std::stod(line.substr(line.find(',') + 1));
+        EXPECT_EQ(x, inverse["route"][rows].get<double>()) << line;
+        ++rows;
+    }
+    EXPECT_EQ(rows, original.N + 1);
+
+    const CliRun bad = cli({"--csv", (dir / "no" / "route.csv").string(), example("small.txt"), "random"});
+    EXPECT_EQ(bad.code, 1);
+    fs::remove_all(dir);
 }
 
 }  // namespace
