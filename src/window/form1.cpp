@@ -129,6 +129,7 @@ bool Form1::openFile(const QString& path)
                                           std::pair{button4, RouteCommand::Smooth},
                                           std::pair{button5, RouteCommand::Least}})
         button->setEnabled(m_session.commandAvailable(command));
+    updateCommandTips();
     clearResults();
     plot();
     // Both kind selectors start a load unselected, so that selecting the first kind
@@ -139,6 +140,7 @@ bool Form1::openFile(const QString& path)
     }
     m_add.kind->setCurrentIndex(0);
     m_move.kind->setCurrentIndex(0);
+    button2->setFocus();  // the first route command
     const Scene& s = m_session.scene();
     emit status(QStringLiteral("Загружена сцена «%1»: строк %2, источников %3%4")
                     .arg(QFileInfo(path).fileName())

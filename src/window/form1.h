@@ -23,6 +23,8 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QScrollArea;
+class QSplitter;
 
 // The main window: the chart on the left, the commands and the route's numbers in
 // the middle, the scene editor on the right. The run itself is the session's; the
@@ -61,6 +63,7 @@ public:
 
     const Session& session() const { return m_session; }
     SearchMethod searchMethod() const;
+    QSize sizeHint() const override;
     const Scene& scene() const { return m_session.scene(); }
     const SceneView& view() const { return *m_view; }
     // Redraws of the scene since the window was built.
@@ -113,19 +116,14 @@ private:
     };
 
     void InitializeComponent();
-    void measureDesignFont();
-    void createCommands();
-    void createResults();
-    void createAddGroup();
-    void createMoveGroup();
-    void createSearchMethod();
-    void arrangeStackingAndTabOrder();
+    QLayout* createCommands(QWidget* panel);
+    void createAddGroup(QWidget* panel);
+    void createMoveGroup(QWidget* panel);
+    QLayout* createSearchMethod(QWidget* panel);
+    void arrangeTabOrder();
     void connectHandlers();
-    PointGroup createPointGroup(const QString& title, int top, const PointGroupNames& names);
-    QRect designRect(int x, int y, int w, int h) const;
-    void place(QWidget* w, int x, int y, int width, int height) const;
-    QLabel* designLabel(QWidget* parent, const char* name, const QString& text, int x, int y) const;
-    QPushButton* designButton(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) const;
+    void updateCommandTips();
+    PointGroup createPointGroup(QWidget* panel, const QString& title, const PointGroupNames& names);
 
     void plot();
     void showChart();
@@ -146,8 +144,8 @@ private:
     std::function<bool()> m_beforeReplace;
     std::shared_ptr<SceneView> m_view;
     int m_redraws = 0;
-    double m_scaleX = 1.0;
-    double m_scaleY = 1.0;
+    QSplitter* m_splitter = nullptr;
+    QScrollArea* m_panelScroll = nullptr;
 
     FileChooser m_chooseFile;
     std::function<std::uint32_t()> m_seed;

@@ -1,4 +1,7 @@
-// Building the window: every control in its place, in its initial state.
+// Building the window: every control in its place, in its initial state. Layouts
+// place them: the chart takes the free space, and a panel beside it (behind a
+// splitter, scrolling when the window is short) holds the commands, the route's
+// numbers and the scene editor.
 #include "window/form1.h"
 
 #include "view/chart_widget.h"
@@ -7,26 +10,29 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetricsF>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
+#include <QSplitter>
+#include <QStyle>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <initializer_list>
 
 namespace {
 
-// The layout's positions are given for this design font, in pixels.
-constexpr double kDesignFontWidth = 6.0;
-constexpr double kDesignFontHeight = 13.0;
-
-QComboBox* kindSelector(QWidget* parent)
+QComboBox* kindSelector(QWidget* parent, const char* name)
 {
     auto* box = new QComboBox(parent);
+    box->setObjectName(name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems({QStringLiteral("Точка радиации"), QStringLiteral("Точка левой границы"),
@@ -59,179 +65,208 @@ QListWidget* listBox(QWidget* parent, const char* name)
 {
     auto* l = new QListWidget(parent);
     l->setObjectName(name);
+    l->setMinimumHeight(80);
     return l;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, QWidget* buddy = nullptr)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    if (buddy)
+        l->setBuddy(buddy);
+    return l;
+}
+
+QPushButton* commandButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setMinimumHeight(b->sizeHint().height() * 3 / 2);
+    return b;
 }
 
 }  // namespace
 
 void Form1::InitializeComponent()
 {
-    measureDesignFont();
-    createCommands();
-    createResults();
-    createAddGroup();
-    createMoveGroup();
-    createSearchMethod();
-    arrangeStackingAndTabOrder();
-
     setObjectName("Form1");
     setWindowTitle(QStringLiteral("Трассомер"));
-    resize(designRect(0, 0, 1405, 618).size());
 
+    chart1 = new ChartWidget(this);
+    chart1->setObjectName("chart1");
+    chart1->setMinimumSize(320, 240);
+    chart1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    auto* panel = new QWidget;
+    panel->setObjectName("panel");
+    auto* columns = new QHBoxLayout(panel);
+    columns->addLayout(createCommands(panel), 3);
+    auto* editor = new QVBoxLayout;
+    createAddGroup(panel);
+    createMoveGroup(panel);
+    editor->addWidget(m_add.box);
+    editor->addWidget(m_move.box);
+    editor->addLayout(createSearchMethod(panel));
+    editor->addStretch(1);
+    columns->addLayout(editor, 2);
+
+    m_panelScroll = new QScrollArea;
+    m_panelScroll->setObjectName("panelScroll");
+    m_panelScroll->setWidget(panel);
+    m_panelScroll->setWidgetResizable(true);
+    m_panelScroll->setFrameShape(QFrame::NoFrame);
+    // The panel never scrolls sideways: it keeps its width and the chart gives way.
+    m_panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_panelScroll->setMinimumWidth(panel->minimumSizeHint().width() +
+                                   m_panelScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName("splitter");
+    m_splitter->addWidget(chart1);
+    m_splitter->addWidget(m_panelScroll);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+    m_splitter->setCollapsible(0, false);
+    m_splitter->setCollapsible(1, false);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->addWidget(m_splitter);
+
+    arrangeTabOrder();
     // Handlers are wired after the initial values, so building the window runs none.
     connectHandlers();
 }
 
-// Positions are given for a 6 × 13 font; scale them to the font in use. The font's
-// average width is measured over the Latin alphabet, as the design font's was.
-void Form1::measureDesignFont()
+// The load and route commands, and the route's numbers; only the load is enabled at first.
+QLayout* Form1::createCommands(QWidget* panel)
 {
-    const QFontMetricsF fm(font());
-    const double average =
-        fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 52.0;
-    m_scaleX = std::max(1.0, average / kDesignFontWidth);
-    m_scaleY = std::max(1.0, fm.height() / kDesignFontHeight);
-}
-
-QRect Form1::designRect(int x, int y, int w, int h) const
-{
-    return QRect(qRound(x * m_scaleX), qRound(y * m_scaleY), qRound(w * m_scaleX), qRound(h * m_scaleY));
-}
-
-void Form1::place(QWidget* w, int x, int y, int width, int height) const
-{
-    w->setGeometry(designRect(x, y, width, height));
-}
-
-QLabel* Form1::designLabel(QWidget* parent, const char* name, const QString& text, int x, int y) const
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->move(designRect(x, y, 0, 0).topLeft());
-    l->adjustSize();
-    return l;
-}
-
-QPushButton* Form1::designButton(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
-                                 int h) const
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    place(b, x, y, w, h);
-    return b;
-}
-
-// The chart and the load and route commands; only the load is enabled at first.
-void Form1::createCommands()
-{
-    button1 = designButton(this, "button1", QStringLiteral("Выбрать файл"), 856, 12, 314, 69);
-    chart1 = new ChartWidget(this);
-    chart1->setObjectName("chart1");
-    place(chart1, 2, 3, 837, 603);
-    button2 = designButton(this, "button2", QStringLiteral("Сгенерировать случайный путь"), 856, 87, 314, 60);
-    button3 = designButton(this, "button3", QStringLiteral("Решить обратную задачу"), 856, 153, 314, 60);
-    button4 = designButton(this, "button4", QStringLiteral("Самый плавный путь"), 856, 219, 314, 60);
-    button5 = designButton(this, "button5", QStringLiteral("Наименее радиоактивный путь"), 856, 285, 314, 60);
+    auto* column = new QVBoxLayout;
+    button1 = commandButton(panel, "button1", QStringLiteral("Выбрать файл"));
+    button2 = commandButton(panel, "button2", QStringLiteral("Сгенерировать случайный путь"));
+    button3 = commandButton(panel, "button3", QStringLiteral("Решить обратную задачу"));
+    button4 = commandButton(panel, "button4", QStringLiteral("Самый плавный путь"));
+    button5 = commandButton(panel, "button5", QStringLiteral("Наименее радиоактивный путь"));
+    for (QPushButton* b : {button1, button2, button3, button4, button5})
+        column->addWidget(b);
     for (QPushButton* b : {button2, button3, button4, button5})
         b->setEnabled(false);
-}
+    updateCommandTips();
 
-// The route's numbers: the total, the radiation per row, the cosines, and the
-// hidden smoothness box, which lies over the total.
-void Form1::createResults()
-{
-    textBox1 = displayBox(this, "textBox1");
-    place(textBox1, 1004, 360, 166, 20);
-    listBox1 = listBox(this, "listBox1");
-    place(listBox1, 856, 416, 314, 82);
-    textBox2 = displayBox(this, "textBox2");
-    place(textBox2, 1004, 360, 166, 20);
+    // The total, with the hidden smoothness box beside it, and the sharpest turn.
+    textBox1 = displayBox(panel, "textBox1");
+    textBox2 = displayBox(panel, "textBox2");
     textBox2->setVisible(false);
-    listBox2 = listBox(this, "listBox2");
-    place(listBox2, 856, 524, 314, 82);
-    label1 = designLabel(this, "label1", QStringLiteral("Радиация по пути"), 902, 363);
-    label2 = designLabel(this, "label2", QStringLiteral("Радиация в точках"), 853, 400);
-    label3 = designLabel(this, "label3", QStringLiteral("Косинусы углов"), 853, 508);
+    turnBox = displayBox(panel, "turnBox");
+    turnBox->setToolTip(QStringLiteral("Наибольшее изменение направления пути между двумя соседними шагами"));
+    label1 = label(panel, "label1", QStringLiteral("Радиация по пути"), textBox1);
+    turnLabel = label(panel, "turnLabel", QStringLiteral("Наибольший поворот, °"), turnBox);
+    // Wide enough for a number of 15 digits with sign and exponent.
+    for (QLineEdit* box : {textBox1, turnBox})
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-0.000000000000000E-000")));
+    auto* numbers = new QFormLayout;
+    numbers->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    numbers->addRow(label1, textBox1);
+    numbers->addRow(turnLabel, turnBox);
+    column->addSpacing(6);
+    column->addLayout(numbers);
+
+    listBox1 = listBox(panel, "listBox1");
+    listBox1->setToolTip(QStringLiteral("Радиация на каждой строке пути, от строки 0"));
+    listBox2 = listBox(panel, "listBox2");
+    listBox2->setToolTip(QStringLiteral("Косинус угла между направлениями на предыдущую и следующую точку пути "
+                                        "в каждой внутренней строке: −1 — прямо, ближе к 1 — крутой поворот"));
+    label2 = label(panel, "label2", QStringLiteral("Радиация в точках"), listBox1);
+    label3 = label(panel, "label3", QStringLiteral("Косинусы углов"), listBox2);
+    column->addWidget(label2);
+    column->addWidget(listBox1, 1);
+    column->addWidget(label3);
+    column->addWidget(listBox2, 1);
+    return column;
 }
 
-// Both editor groups start disabled.
-Form1::PointGroup Form1::createPointGroup(const QString& title, int top, const PointGroupNames& n)
+// Both editor groups share their controls: a kind selector, X, Y and Radius fields
+// with their captions, and the preview check box. Both start disabled.
+Form1::PointGroup Form1::createPointGroup(QWidget* panel, const QString& title, const PointGroupNames& n)
 {
     PointGroup g;
-    g.box = new QGroupBox(title, this);
+    g.box = new QGroupBox(title, panel);
     g.box->setObjectName(n.box);
-    place(g.box, 1191, top, 203, 135);
-    g.kind = kindSelector(g.box);
-    g.kind->setObjectName(n.kind);
-    place(g.kind, 6, 19, 186, 21);
+    g.kind = kindSelector(g.box, n.kind);
     g.x = coordinateField(g.box, n.x, 1, 0.1, -10000, 100000, 0);
-    place(g.x, 6, 61, 58, 20);
     g.y = coordinateField(g.box, n.y, 0, 1, 0, 10000, 0);
-    place(g.y, 70, 61, 58, 20);
     g.r = coordinateField(g.box, n.r, 1, 0.1, 0, 100000, 0.4);
-    place(g.r, 134, 61, 58, 20);
-    g.xLabel = designLabel(g.box, n.xLabel, "X", 6, 45);
-    g.yLabel = designLabel(g.box, n.yLabel, "Y", 67, 45);
-    g.rLabel = designLabel(g.box, n.rLabel, "Radius", 131, 43);
+    g.xLabel = label(g.box, n.xLabel, "X", g.x);
+    g.yLabel = label(g.box, n.yLabel, "Y", g.y);
+    g.rLabel = label(g.box, n.rLabel, "Radius", g.r);
     g.show = new QCheckBox(QStringLiteral("Показать точку на экране"), g.box);
     g.show->setObjectName(n.show);
-    g.show->move(designRect(6, 87, 0, 0).topLeft());
-    g.show->adjustSize();
+    auto* grid = new QGridLayout(g.box);
+    grid->addWidget(g.kind, 0, 0, 1, 3);
+    grid->addWidget(g.xLabel, 1, 0);
+    grid->addWidget(g.yLabel, 1, 1);
+    grid->addWidget(g.rLabel, 1, 2);
+    grid->addWidget(g.x, 2, 0);
+    grid->addWidget(g.y, 2, 1);
+    grid->addWidget(g.r, 2, 2);
+    grid->addWidget(g.show, 3, 0, 1, 3);
     g.box->setEnabled(false);
     return g;
 }
 
-void Form1::createAddGroup()
+void Form1::createAddGroup(QWidget* panel)
 {
-    m_add = createPointGroup(QStringLiteral("Добавить точку"), 12,
+    m_add = createPointGroup(panel, QStringLiteral("Добавить точку"),
                              {"groupBox1", "comboBox1", "numericUpDown1", "numericUpDown2", "numericUpDown3", "label4",
                               "label5", "label6", "checkBox1"});
-    button6 = designButton(m_add.box, "button6", QStringLiteral("Добавить"), 6, 110, 186, 23);
+    button6 = new QPushButton(QStringLiteral("Добавить"), m_add.box);
+    button6->setObjectName("button6");
+    button6->setToolTip(QStringLiteral("Добавить точку выбранного вида с этими координатами; точка границы "
+                                       "с уже занятой координатой Y не добавляется"));
+    static_cast<QGridLayout*>(m_add.box->layout())->addWidget(button6, 4, 0, 1, 3);
 }
 
-void Form1::createMoveGroup()
+void Form1::createMoveGroup(QWidget* panel)
 {
-    m_move = createPointGroup(QStringLiteral("Подвинуть точку"), 162,
+    m_move = createPointGroup(panel, QStringLiteral("Подвинуть точку"),
                               {"groupBox2", "comboBox2", "numericUpDown6", "numericUpDown5", "numericUpDown4", "label9",
                                "label8", "label7", "checkBox2"});
     comboBox3 = new QComboBox(m_move.box);
     comboBox3->setObjectName("comboBox3");
     comboBox3->setEditable(true);
     comboBox3->setInsertPolicy(QComboBox::NoInsert);
-    place(comboBox3, 85, 108, 106, 21);
-    label10 = designLabel(m_move.box, "label10", QStringLiteral("Номер точки"), 7, 112);
+    label10 = label(m_move.box, "label10", QStringLiteral("Номер точки"), comboBox3);
+    auto* grid = static_cast<QGridLayout*>(m_move.box->layout());
+    grid->addWidget(label10, 4, 0);
+    grid->addWidget(comboBox3, 4, 1, 1, 2);
 }
 
-// Below the editor: the search method, and the sharpest turn of the shown route.
-void Form1::createSearchMethod()
+// The search method, remembered between runs.
+QLayout* Form1::createSearchMethod(QWidget* panel)
 {
-    methodLabel = designLabel(this, "methodLabel", QStringLiteral("Метод поиска"), 1191, 310);
-    methodBox = new QComboBox(this);
+    methodBox = new QComboBox(panel);
     methodBox->setObjectName("methodBox");
     methodBox->addItems({QStringLiteral("Эволюционный"), QStringLiteral("Оптимальный")});
     methodBox->setToolTip(QStringLiteral(
         "Эволюционный — дифференциальная эволюция, как всегда: тот же результат при том же зерне.\n"
         "Оптимальный — точные и доказуемо хорошие методы без случайных чисел; случайный путь не меняется."));
-    place(methodBox, 1191, 326, 203, 21);
     const int saved = QSettings(kSettingsOrganization, kSettingsApplication).value(kSettingsMethodKey, 0).toInt();
     methodBox->setCurrentIndex(saved >= 0 && saved < methodBox->count() ? saved : 0);
-    turnLabel = designLabel(this, "turnLabel", QStringLiteral("Наибольший поворот, °"), 1191, 357);
-    turnBox = displayBox(this, "turnBox");
-    place(turnBox, 1191, 373, 203, 20);
+    methodLabel = label(panel, "methodLabel", QStringLiteral("Метод поиска"), methodBox);
+    auto* box = new QVBoxLayout;
+    box->addWidget(methodLabel);
+    box->addWidget(methodBox);
+    return box;
 }
 
-void Form1::arrangeStackingAndTabOrder()
+// Keyboard order follows the panel from top to bottom.
+void Form1::arrangeTabOrder()
 {
-    // Stacking from back to front; textBox2 lies over textBox1.
-    for (QWidget* w : std::initializer_list<QWidget*>{button1, chart1, button2, textBox1, listBox1, button3, button4,
-                                                      textBox2, listBox2, label1, label2, label3, button5, m_add.box,
-                                                      m_move.box})
-        w->raise();
-    const std::initializer_list<QWidget*> tabOrder{button1, button2,   textBox1,  listBox1,  button3,   button4,
-                                                   listBox2, button5,  m_add.kind, m_add.x,  m_add.y,   m_add.r,
-                                                   m_add.show, button6, m_move.kind, m_move.x, m_move.y, m_move.r,
-                                                   m_move.show, comboBox3, methodBox};
-    for (auto it = tabOrder.begin(); it + 1 != tabOrder.end(); ++it)
+    const std::initializer_list<QWidget*> order{button1,    button2,     button3,     button4,  button5,   textBox1,
+                                                turnBox,    listBox1,    listBox2,    m_add.kind, m_add.x,  m_add.y,
+                                                m_add.r,    m_add.show,  button6,     m_move.kind, m_move.x, m_move.y,
+                                                m_move.r,   m_move.show, comboBox3,   methodBox};
+    for (auto it = order.begin(); it + 1 != order.end(); ++it)
         setTabOrder(*it, *(it + 1));
 }
 
@@ -255,4 +290,32 @@ void Form1::connectHandlers()
     connect(m_add.show, &QCheckBox::toggled, this, &Form1::checkBox1_CheckedChanged);
     connect(m_move.show, &QCheckBox::toggled, this, &Form1::checkBox2_CheckedChanged);
     connect(methodBox, &QComboBox::currentIndexChanged, this, &Form1::searchMethodChanged);
+}
+
+// What a command does, and while it is disabled, why.
+void Form1::updateCommandTips()
+{
+    const bool loaded = m_session.loaded();
+    const bool measured = loaded && m_session.scene().hasMeasurements();
+    const QString needScene = QStringLiteral("\n\nСначала откройте файл сцены.");
+    const QString needMeasurements = QStringLiteral("\n\nНужна сцена с замерами радиации (FF = 1).");
+    button1->setToolTip(QStringLiteral("Открыть файл сцены (Ctrl+O). Открыть другую сцену можно в любой момент."));
+    button2->setToolTip(QStringLiteral("Случайный путь через коридор; пишет отчёт «Случайный маршрут.txt» "
+                                       "рядом с файлом сцены (Ctrl+1).") +
+                        (loaded ? QString() : needScene));
+    button3->setToolTip(QStringLiteral("Восстановить путь по радиации, замеренной вдоль него (Ctrl+2).") +
+                        (measured ? QString() : loaded ? needMeasurements : needScene));
+    button4->setToolTip(QStringLiteral("Путь, у которого самый крутой поворот наименьший; первый в запуске "
+                                       "пишется в «Плавный маршрут.txt» (Ctrl+3).") +
+                        (loaded ? QString() : needScene));
+    button5->setToolTip(QStringLiteral("Путь с наименьшей суммарной радиацией (Ctrl+4).") +
+                        (measured ? QString() : loaded ? needMeasurements : needScene));
+}
+
+// Room for the whole panel and a chart of its design size beside it; the main window
+// opens no larger than the screen.
+QSize Form1::sizeHint() const
+{
+    const QSize panel = m_panelScroll->widget()->sizeHint();
+    return QSize(panel.width() + 840, std::max(panel.height(), 610) + 8);
 }

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 
@@ -50,8 +52,12 @@ MainWindow::MainWindow(QWidget* parent)
             remember(m_form->currentFile());
     });
     statusBar()->showMessage(QStringLiteral("Откройте файл сцены: «Файл» → «Открыть…» или кнопка «Выбрать файл»"));
-    resize(m_form->size().width(), m_form->size().height() + menuBar()->sizeHint().height() +
-                                       statusBar()->sizeHint().height());
+    // Its preferred size, but never larger than the screen it opens on.
+    setMinimumSize(640, 420);
+    QSize size = m_form->sizeHint() + QSize(0, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    resize(size);
     updateState();
 }
 
@@ -85,10 +91,12 @@ void MainWindow::createMenus()
 
     // The route commands: each presses its button, and is enabled as the button is.
     QMenu* route = menuBar()->addMenu(QStringLiteral("&Маршрут"));
+    int key = Qt::Key_1;
     for (const char* name : {"button2", "button3", "button4", "button5"}) {
         auto* button = m_form->findChild<QPushButton*>(name);
         QAction* a = route->addAction(button->text(), button, &QPushButton::click);
         a->setObjectName(QStringLiteral("action_") + name);
+        a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(key++)));
         m_routeActions << a;
     }
     connect(route, &QMenu::aboutToShow, this, &MainWindow::updateState);

@@ -5,6 +5,7 @@
 #include "session/session.h"
 #include "text/number_text.h"
 #include "view/chart_widget.h"
+#include "window/main_window.h"
 #include "window/search_progress.h"
 #include "window/window_settings.h"
 
@@ -13,6 +14,7 @@
 #include <QProgressDialog>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -55,22 +57,59 @@ private slots:
         QCOMPARE(h.field("numericUpDown3")->value(), Decimal::fromDouble(0.4));
     }
 
-    void layoutScalesWithTheFont()
+    void everyControlIsReachable_data()
     {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("1366 × 768") << QSize(1366, 768) << 0;
+        // 1920 × 1080 at 150 % leaves 1280 × 720 logical pixels, with a font half as large again.
+        QTest::newRow("1920 × 1080 at 150 %") << QSize(1280 - 40, 720 - 60) << 15;
+        QTest::newRow("1366 × 768, large font") << QSize(1366, 768) << 14;
+    }
+    void everyControlIsReachable()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, pointSize);
         const QFont original = QApplication::font();
-        auto widthOf = [](int pointSize) {
-            QFont f = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(original); });
+        if (pointSize > 0) {
+            QFont f = original;
             f.setPointSize(pointSize);
             QApplication::setFont(f);
-            Harness h;
-            return std::pair{h.button("button1")->width(), h.form.width()};
-        };
-        const auto small = widthOf(9);
-        const auto large = widthOf(18);
-        QApplication::setFont(original);
-        QVERIFY(small.first >= 314);  // never below the design size
-        QVERIFY2(large.first > small.first * 3 / 2, qPrintable(QString("%1 vs %2").arg(large.first).arg(small.first)));
-        QVERIFY(large.second > small.second * 3 / 2);
+        }
+        MainWindow w;
+        w.resize(window);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.size(), window);
+        auto* scroll = w.findChild<QScrollArea*>("panelScroll");
+        QVERIFY(scroll);
+        QVERIFY(w.findChild<QWidget*>("chart1")->width() >= 300);
+        for (const char* name : {"button1", "button2", "button3", "button4", "button5", "textBox1", "turnBox",
+                                 "listBox1", "listBox2", "comboBox1", "numericUpDown1", "numericUpDown2",
+                                 "numericUpDown3", "checkBox1", "button6", "comboBox2", "numericUpDown6",
+                                 "numericUpDown5", "numericUpDown4", "checkBox2", "comboBox3", "methodBox"}) {
+            auto* c = w.findChild<QWidget*>(name);
+            QVERIFY2(c, name);
+            // Reachable: scrolled to, the whole control is in view and inside the window.
+            scroll->ensureWidgetVisible(c, 0, 0);
+            QApplication::processEvents();
+            const QRect inView(c->mapTo(scroll->viewport(), QPoint(0, 0)), c->size());
+            QVERIFY2(scroll->viewport()->rect().contains(inView),
+                     qPrintable(QString("%1 at %2,%3 %4×%5 in %6×%7")
+                                    .arg(name)
+                                    .arg(inView.x())
+                                    .arg(inView.y())
+                                    .arg(inView.width())
+                                    .arg(inView.height())
+                                    .arg(scroll->viewport()->width())
+                                    .arg(scroll->viewport()->height())));
+            const QRect inWindow(c->mapTo(&w, QPoint(0, 0)), c->size());
+            QVERIFY2(w.rect().contains(inWindow), name);
+            // Wide enough for what it shows: a field's whole value fits.
+            if (auto* field = qobject_cast<NumericUpDown*>(c))
+                QVERIFY2(field->width() >= field->minimumSizeHint().width(), name);
+        }
     }
 
     void loadWithoutMeasurements()
