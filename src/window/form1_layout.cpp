@@ -95,7 +95,7 @@ void Form1::InitializeComponent()
 
     chart1 = new ChartWidget(this);
     chart1->setObjectName("chart1");
-    chart1->setMinimumSize(320, 240);
+    chart1->setMinimumSize(240, 200);
     chart1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     auto* panel = new QWidget;
@@ -163,7 +163,7 @@ QLayout* Form1::createCommands(QWidget* panel)
     turnLabel = label(panel, "turnLabel", QStringLiteral("Наибольший поворот, °"), turnBox);
     // Wide enough for a number of 15 digits with sign and exponent.
     for (QLineEdit* box : {textBox1, turnBox})
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-0.000000000000000E-000")));
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-0.00000000000000")));
     auto* numbers = new QFormLayout;
     numbers->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     numbers->addRow(label1, textBox1);

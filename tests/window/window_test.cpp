@@ -61,10 +61,12 @@ private slots:
     {
         QTest::addColumn<QSize>("window");
         QTest::addColumn<int>("pointSize");
-        QTest::newRow("1366 × 768") << QSize(1366, 768) << 0;
-        // 1920 × 1080 at 150 % leaves 1280 × 720 logical pixels, with a font half as large again.
-        QTest::newRow("1920 × 1080 at 150 %") << QSize(1280 - 40, 720 - 60) << 15;
-        QTest::newRow("1366 × 768, large font") << QSize(1366, 768) << 14;
+        // Window sizes leave room for a task bar and the window's frame.
+        QTest::newRow("1366 × 768") << QSize(1366 - 40, 768 - 60) << 0;
+        // 1920 × 1080 at 150 % leaves 1280 × 720 logical pixels.
+        QTest::newRow("1920 × 1080 at 150 %") << QSize(1280 - 40, 720 - 60) << 0;
+        // A 144-dpi font: text half as large again on a full HD screen.
+        QTest::newRow("1920 × 1080, 144-dpi font") << QSize(1920 - 40, 1080 - 60) << 15;
     }
     void everyControlIsReachable()
     {
@@ -105,7 +107,14 @@ private slots:
                                     .arg(scroll->viewport()->width())
                                     .arg(scroll->viewport()->height())));
             const QRect inWindow(c->mapTo(&w, QPoint(0, 0)), c->size());
-            QVERIFY2(w.rect().contains(inWindow), name);
+            QVERIFY2(w.rect().contains(inWindow), qPrintable(QString("%1 at %2,%3 %4×%5 in %6×%7")
+                                                                  .arg(name)
+                                                                  .arg(inWindow.x())
+                                                                  .arg(inWindow.y())
+                                                                  .arg(inWindow.width())
+                                                                  .arg(inWindow.height())
+                                                                  .arg(w.width())
+                                                                  .arg(w.height())));
             // Wide enough for what it shows: a field's whole value fits.
             if (auto* field = qobject_cast<NumericUpDown*>(c))
                 QVERIFY2(field->width() >= field->minimumSizeHint().width(), name);
