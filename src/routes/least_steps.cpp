@@ -21,24 +21,50 @@ struct Sample {
     int span;
 };
 
-std::vector<Sample> samplesOf(const std::vector<Span>& spans)
+// A row's samples: every span's ends and evenly spaced points inside, and the
+// positions carried in from the rows before and after it: a span's end (or single
+// position) on one row is tried on every following row whose spans hold it, so that
+// a route can keep its x across a run of rows.
+std::vector<Sample> samplesOf(const std::vector<Span>& spans, const std::vector<double>& carried)
 {
     std::vector<Sample> out;
     for (int s = 0; s < static_cast<int>(spans.size()); ++s) {
         const Span& span = spans[s];
-        if (!(span.lo <= span.hi))
-            throw std::invalid_argument("a span runs backwards");
         out.push_back({span.lo, s});
         if (span.hi == span.lo)
             continue;
         for (int k = 1; k <= kInnerSamples; ++k)
             out.push_back({span.lo + (span.hi - span.lo) * k / (kInnerSamples + 1), s});
         out.push_back({span.hi, s});
+        for (const double x : carried)
+            if (x > span.lo && x < span.hi)
+                out.push_back({x, s});
     }
     return out;
 }
 
-}  // namespace
+// The positions carried from row to row in one direction (see samplesOf).
+std::vector<std::vector<double>> carry(const std::vector<std::vector<Span>>& rows, bool forward)
+{
+    constexpr std::size_t kMostCarried = 48;
+    const std::size_t n = rows.size();
+    std::vector<std::vector<double>> carried(n);
+    std::vector<double> previous;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = forward ? k : n - 1 - k;
+        std::vector<double>& here = carried[i];
+        for (const double x : previous)
+            for (const Span& s : rows[i])
+                if (x > s.lo && x < s.hi && here.size() < kMostCarried)
+                    here.push_back(x);
+        for (const Span& s : rows[i])
+            for (const double x : {s.lo, s.hi})
+                if (here.size() < kMostCarried)
+                    here.push_back(x);
+        previous = here;
+    }
+    return carried;
+}}  // namespace
 
 std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows)
 {
@@ -47,15 +73,22 @@ std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows
         return {};
 
     // Which span on every row: a dynamic programme over the spans' ends and samples.
+    for (const auto& row : rows)
+        for (const Span& s : row)
+            if (!(s.lo <= s.hi))
+                throw std::invalid_argument("a span runs backwards");
+    const auto down = carry(rows, true), up = carry(rows, false);
     std::vector<std::vector<Sample>> samples(n);
     std::vector<std::vector<double>> cost(n);
     std::vector<std::vector<int>> from(n);
     for (std::size_t i = 0; i < n; ++i) {
-        samples[i] = samplesOf(rows[i]);
+        std::vector<double> carried = down[i];
+        carried.insert(carried.end(), up[i].begin(), up[i].end());
+        samples[i] = samplesOf(rows[i], carried);
         if (samples[i].empty())
             throw std::invalid_argument("row " + std::to_string(i) + " has no position");
         cost[i].assign(samples[i].size(), 0.0);
-        from[i].assign(samples[i].size(), -1);
+        from[i].assign(samples[i].size(), 0);
         if (i == 0)
             continue;
         for (std::size_t b = 0; b < samples[i].size(); ++b) {
@@ -63,7 +96,7 @@ std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows
             for (std::size_t a = 0; a < samples[i - 1].size(); ++a) {
                 const double step = samples[i][b].x - samples[i - 1][a].x;
                 const double c = cost[i - 1][a] + step * step;
-                if (c < best) {
+                if (c < best) {  // steps too long for a double's square keep the first choice
                     best = c;
                     from[i][b] = static_cast<int>(a);
                 }

@@ -4,6 +4,7 @@
 #include <CoinPackedMatrix.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 int LinearProgramme::addColumn(double lower, double upper, double cost)
 {
@@ -29,6 +30,13 @@ void LinearProgramme::set(int row, int column, double value)
 
 std::optional<std::vector<double>> LinearProgramme::minimise() const
 {
+    // CLP stops the process on values beyond 1e100; a programme that needs them is
+    // one the caller must scale, and gets no answer here.
+    constexpr double kLargest = 1e90;
+    auto sane = [&](double v) { return std::isfinite(v) && (std::fabs(v) < kLargest || std::fabs(v) >= kUnbounded); };
+    for (const auto* values : {&m_colLower, &m_colUpper, &m_cost, &m_rowLower, &m_rowUpper, &m_values})
+        if (!std::all_of(values->begin(), values->end(), sane))
+            return std::nullopt;
     const int columns = static_cast<int>(m_cost.size());
     const int rows = static_cast<int>(m_rowLower.size());
     CoinPackedMatrix matrix(true, m_rows.data(), m_cols.data(), m_values.data(),

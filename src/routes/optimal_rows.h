@@ -11,7 +11,7 @@
 // it), the positions where the objective is least: for the least radioactive route
 // the exact minimum of |Rad|; for the inverse problem every position whose radiation
 // equals the measured value (or, where none does, comes closest). Through those
-// positions the route with the least sum of squared steps is taken, so that it
-// does not jump from wall to wall where it need not.
+// positions a route with a small sum of squared steps is taken (least_steps.h), so
+// that it does not jump from wall to wall where it need not.
 // Throws ClosedRow when a row's corridor is empty.
 std::vector<double> optimalRows(const Scene& scene, RowObjective objective, const Progress& progress = {});

@@ -36,6 +36,28 @@ Room roomOf(std::span<const double> GL, std::span<const double> GR)
     return room;
 }
 
+// The linear programmes work in a frame where the corridor is about one unit wide
+// around 0: the solver then sees no huge numbers, whatever the scene's coordinates.
+struct Frame {
+    double centre = 0, scale = 1;
+    double in(double x) const { return (x - centre) / scale; }
+    double out(double x) const { return x * scale + centre; }
+};
+
+Frame frameOf(std::span<const double> GL, std::span<const double> GR)
+{
+    double lo = GL[0], hi = GR[0], widest = 0;
+    for (std::size_t i = 0; i < GL.size(); ++i) {
+        lo = std::min(lo, GL[i]);
+        hi = std::max(hi, GR[i]);
+        widest = std::max(widest, GR[i] - GL[i]);
+    }
+    Frame f;
+    f.centre = lo / 2 + hi / 2;
+    f.scale = std::isfinite(widest) && widest > 0 ? widest : 1;
+    return f;
+}
+
 void clampInto(std::vector<double>& x, const Room& room)
 {
     for (std::size_t i = 0; i < x.size(); ++i)
@@ -60,21 +82,20 @@ std::optional<std::vector<double>> straightLine(std::span<const double> GL, std:
 {
     const int n = static_cast<int>(GL.size());
     const double centre = (n - 1) / 2.0;
+    const Frame frame = frameOf(GL, GR);
     LinearProgramme lp;
     const int a = lp.addColumn(-kUnbounded, kUnbounded, 0);
     const int b = lp.addColumn(-kUnbounded, kUnbounded, 0);
-    double widest = 0, scale = 1;
-    for (int i = 0; i < n; ++i) {
-        widest = std::max(widest, GR[i] - GL[i]);
+    double scale = 1;
+    for (int i = 0; i < n; ++i)
         scale = std::max({scale, std::fabs(GL[i]), std::fabs(GR[i])});
-    }
-    const int m = lp.addColumn(-kUnbounded, widest, -1);  // maximise the margin
+    const int m = lp.addColumn(-kUnbounded, 1, -1);  // maximise the margin (the widest row is 1 wide)
     for (int i = 0; i < n; ++i) {
-        const int below = lp.addRow(GL[i], kUnbounded);  // a + b·(i − c) − m ≥ GL
+        const int below = lp.addRow(frame.in(GL[i]), kUnbounded);  // a + b·(i − c) − m ≥ GL
         lp.set(below, a, 1);
         lp.set(below, b, i - centre);
         lp.set(below, m, -1);
-        const int above = lp.addRow(-kUnbounded, GR[i]);  // a + b·(i − c) + m ≤ GR
+        const int above = lp.addRow(-kUnbounded, frame.in(GR[i]));  // a + b·(i − c) + m ≤ GR
         lp.set(above, a, 1);
         lp.set(above, b, i - centre);
         lp.set(above, m, 1);
@@ -82,7 +103,7 @@ std::optional<std::vector<double>> straightLine(std::span<const double> GL, std:
     const auto solution = lp.minimise();
     if (!solution || !((*solution)[m] > 0))
         return std::nullopt;
-    const double A = (*solution)[a], B = (*solution)[b];
+    const double A = frame.out((*solution)[a]), B = (*solution)[b] * frame.scale;
 
     const double grid = std::ldexp(1.0, std::ilogb(scale) - 40);
     std::vector<double> x(n);
@@ -104,12 +125,12 @@ std::optional<std::vector<double>> straightLine(std::span<const double> GL, std:
 }
 
 // The route whose largest second difference is least: a convex start.
-std::vector<double> leastSecondDifference(const Room& room)
+std::vector<double> leastSecondDifference(const Room& room, const Frame& frame)
 {
     const int n = static_cast<int>(room.lo.size());
     LinearProgramme lp;
     for (int i = 0; i < n; ++i)
-        lp.addColumn(room.lo[i], room.hi[i], 0);
+        lp.addColumn(frame.in(room.lo[i]), frame.in(room.hi[i]), 0);
     const int z = lp.addColumn(0, kUnbounded, 1);
     for (int k = 1; k + 1 < n; ++k) {
         for (const double side : {-1.0, 1.0}) {
@@ -123,7 +144,8 @@ std::vector<double> leastSecondDifference(const Room& room)
     }
     std::vector<double> x(n);
     if (const auto solution = lp.minimise())
-        std::copy_n(solution->begin(), n, x.begin());
+        for (int i = 0; i < n; ++i)
+            x[i] = frame.out((*solution)[i]);
     else
         for (int i = 0; i < n; ++i)
             x[i] = room.lo[i] + (room.hi[i] - room.lo[i]) / 2;
@@ -133,18 +155,21 @@ std::vector<double> leastSecondDifference(const Room& room)
 
 // One step of sequential linear programming: the move within ±step that least
 // raises the largest linearised turn.
-std::optional<std::vector<double>> refineStep(const std::vector<double>& x, const Room& room, double step)
+std::optional<std::vector<double>> refineStep(const std::vector<double>& x, const Room& room, double step,
+                                              const Frame& frame)
 {
     const int n = static_cast<int>(x.size());
+    // The moves δ are measured in the frame's units: δ = scale·δ'.
     LinearProgramme lp;
     for (int i = 0; i < n; ++i)
-        lp.addColumn(std::max(room.lo[i] - x[i], -step), std::min(room.hi[i] - x[i], step), 0);
+        lp.addColumn(std::max(room.lo[i] - x[i], -step) / frame.scale, std::min(room.hi[i] - x[i], step) / frame.scale,
+                     0);
     const int z = lp.addColumn(0, kUnbounded, 1);
     std::vector<double> slope(n - 1), heading(n - 1);
     for (int j = 0; j + 1 < n; ++j) {
         const double d = x[j + 1] - x[j];
         heading[j] = std::atan(d);
-        slope[j] = 1 / (1 + d * d);  // d atan(d) / d d
+        slope[j] = frame.scale / (1 + d * d);  // d atan(d) / d δ'
     }
     for (int k = 1; k + 1 < n; ++k) {
         const double turn = heading[k] - heading[k - 1];
@@ -163,7 +188,7 @@ std::optional<std::vector<double>> refineStep(const std::vector<double>& x, cons
         return std::nullopt;
     std::vector<double> moved(x);
     for (int i = 0; i < n; ++i)
-        moved[i] += (*solution)[i];
+        moved[i] += (*solution)[i] * frame.scale;
     clampInto(moved, room);
     return moved;
 }
@@ -172,8 +197,9 @@ std::optional<std::vector<double>> refineStep(const std::vector<double>& x, cons
 
 OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const double> GR, const Progress& progress)
 {
+    // A row is closed when no double lies strictly between its walls.
     for (std::size_t i = 0; i < GL.size(); ++i)
-        if (!(GL[i] < GR[i]))
+        if (!(GL[i] < GR[i]) || !(std::nextafter(GL[i], GR[i]) < GR[i]))
             throw ClosedRow(static_cast<int>(i));
     if (GL.empty())
         return {};
@@ -184,7 +210,8 @@ OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const dou
     }
 
     const Room room = roomOf(GL, GR);
-    std::vector<double> x = leastSecondDifference(room);
+    const Frame frame = frameOf(GL, GR);
+    std::vector<double> x = leastSecondDifference(room, frame);
     double turn = sharpestTurn(x);
     double widest = 0;
     for (std::size_t i = 0; i < GL.size(); ++i)
@@ -192,7 +219,7 @@ OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const dou
     double step = widest / 4;
     int k = 0;
     for (; k < kRefinements && step > widest * kSmallestStep; ++k) {
-        const auto moved = refineStep(x, room, step);
+        const auto moved = refineStep(x, room, step, frame);
         const double movedTurn = moved ? sharpestTurn(*moved) : turn;
         if (moved && movedTurn < turn) {
             x = *moved;

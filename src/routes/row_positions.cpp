@@ -17,7 +17,8 @@ namespace {
 
 struct Candidate {
     Span span;
-    double miss;  // |Rad − target| there
+    double miss;        // |Rad − target| there
+    bool root = false;  // found between a change of sign: it reaches the target
 };
 
 class RowField {
@@ -137,6 +138,7 @@ std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR
 
     std::vector<Candidate> found;
     auto point = [&](double x) { found.push_back({{x, x}, std::fabs(f.g(x))}); };
+    auto root = [&](double x) { found.push_back({{x, x}, std::fabs(f.g(x)), true}); };
     for (const double x : cuts)
         point(x);
     for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
@@ -151,15 +153,22 @@ std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR
                 found.push_back({{firstZero(f, a, m), firstZero(f, b, m)}, std::fabs(target)});
             continue;
         }
-        const double ga = f.g(a), gb = f.g(b);
+        // Judged just inside the stretch: at a rim a source of negative radius jumps
+        // from its value to 0, and the rim itself does not count it.
+        const double ia = std::nextafter(a, b), ib = std::nextafter(b, a);
+        if (!(ia < ib))
+            continue;
+        const double ga = f.g(ia), gb = f.g(ib);
+        point(ia);
+        point(ib);
         if ((ga < 0) != (gb < 0)) {
-            point(bisectRoot(f, a, b));
+            root(bisectRoot(f, ia, ib));
         } else if (ga < 0 && gb < 0) {
             // Below the target at both ends: it may rise to it in between.
-            const double c = peak(f, a, b);
+            const double c = peak(f, ia, ib);
             if (f.g(c) >= 0) {
-                point(bisectRoot(f, a, c));
-                point(bisectRoot(f, c, b));
+                root(bisectRoot(f, ia, c));
+                root(bisectRoot(f, c, ib));
             } else {
                 point(c);
             }
@@ -167,18 +176,22 @@ std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR
         // Above the target at both ends: it stays above (concave), the ends are closest.
     }
 
+    // Where the target is reached, every root counts, however far from 0 its miss
+    // (one double from a root can miss by the slope times the double's spacing);
+    // otherwise the positions that come closest.
+    const bool reached = std::any_of(found.begin(), found.end(), [](const Candidate& c) { return c.root; });
     double best = std::numeric_limits<double>::infinity();
     for (const Candidate& c : found)
         best = std::min(best, c.miss);
     std::vector<Span> spans;
     for (const Candidate& c : found)
-        if (c.miss <= best + tolerance)
+        if ((reached && c.root) || c.miss <= best + tolerance)
             spans.push_back(c.span);
     std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
     // Merge what touches or overlaps.
     std::vector<Span> merged;
     for (const Span& s : spans) {
-        if (!merged.empty() && s.lo <= merged.back().hi)
+        if (!merged.empty() && s.lo <= std::nextafter(merged.back().hi, std::numeric_limits<double>::infinity()))  // or a double apart
             merged.back().hi = std::max(merged.back().hi, s.hi);
         else
             merged.push_back(s);

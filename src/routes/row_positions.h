@@ -25,10 +25,10 @@ private:
 
 // The positions strictly between xL and xR on row `row` where the radiation Rad
 // equals target, to full double precision: at most two per stretch between the
-// rims of the sources that reach the row (the radiation is concave there), and a
-// whole stretch where no source reaches and target is 0. Where no position reaches
-// target, the positions that come closest. Every position returned comes within
-// `tolerance` of the best |Rad − target| found. Sorted, disjoint.
-// Throws ClosedRow when xR ≤ xL.
+// rims of the sources that reach the row (the radiation is concave inside each
+// stretch; a source of negative radius jumps at its rim), and a whole stretch where
+// no source reaches and target is 0. Where no position reaches target, the
+// positions that come closest, within `tolerance` of the best |Rad − target| found.
+// Sorted, disjoint. Throws ClosedRow when no double lies between xL and xR.
 std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR, double target,
                                double tolerance);

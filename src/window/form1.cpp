@@ -311,7 +311,8 @@ void Form1::runCommand(RouteCommand command)
         }
     } catch (const ClosedRow& e) {
         m_warn(QStringLiteral("Маршрут не найден"),
-               QStringLiteral("Внутри коридора нет ни одного пути: на строке %1 правая граница не правее левой.")
+               QStringLiteral("Внутри коридора нет ни одного пути: на строке %1 коридор закрыт "
+                              "(между левой и правой границей нет места).")
                    .arg(e.row()));
         return;
     }

@@ -94,6 +94,9 @@ TEST(LeastSquaredSteps, ThroughPointsAndSpans)
         {"overlap", {{{0, 3}}, {{2, 8}}, {{2.5, 9}}}, 0},
         // Free ends follow the fixed row: 5, 7, 7.
         {"free ends", {{{-5, 5}}, {{7, 7}}, {{0, 20}}}, 4},
+        // The one position common to all rows lies two rows away from the first span.
+        {"a common position", {{{-42.291, 25.656}}, {{-29.548, 16.002}, {16.997, 16.997}},
+                               {{-31.01, -31.01}, {-6.645, -6.645}}}, 0},
     };
     for (const Case& c : cases) {
         const auto x = leastSquaredSteps(c.rows);
@@ -107,6 +110,58 @@ TEST(LeastSquaredSteps, ThroughPointsAndSpans)
                 cost += (x[i] - x[i - 1]) * (x[i] - x[i - 1]);
         }
         EXPECT_NEAR(cost, c.cost, 1e-9) << c.name;
+    }
+}
+
+TEST(RowPositions, ANegativeRadiusCountsInsideItsRim)
+{
+    // Inside |x| < 2 the radiation is (3 − |x|) + (−2 − |x|) = 1 − 2|x|: 0 at ±0.5.
+    const Scene s = withSources(straightCorridor(0, -2.5, 2.5), {{0, 0, 3}, {0, 0, -2}});
+    const auto spans = rowPositions(s, 0, -2.5, 2.5, 0, 0);
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_NEAR(spans[0].lo, -0.5, 1e-12);
+    EXPECT_NEAR(spans[1].lo, 0.5, 1e-12);
+    const auto route = optimalRows(s, RowObjective::LeastRadiation);
+    EXPECT_LE(std::fabs(Rad(s, route[0], 0)), 1e-12);
+}
+
+TEST(RowPositions, RootsFarFromTheOriginAllCount)
+{
+    // Radiation 4 − |x − 1e8| near x = 1e8: the target 2.3456789 is reached twice,
+    // where one double from the root misses by up to 1.5e-8 (the spacing of doubles).
+    const Scene s = withSources(straightCorridor(0, 1e8 - 10, 1e8 + 10), {{1e8, 0, 4}});
+    const auto spans = rowPositions(s, 0, 1e8 - 10, 1e8 + 10, 2.3456789, 1e-10 * 3.3456789);
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_NEAR(spans[0].lo, 1e8 - (4 - 2.3456789), 1e-7);
+    EXPECT_NEAR(spans[1].lo, 1e8 + (4 - 2.3456789), 1e-7);
+}
+
+TEST(OptimalSearches, AnySceneGivesARouteInsideOrSaysWhyNot)
+{
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(fs::path(TRASSOMER_TEST_DATA) / "scenes")) {
+        Scene s = readSceneFile(entry.path(), "scene");
+        s.fitRows();
+        f1(s);
+        const std::string name = entry.path().filename().string();
+        try {
+            const OptimalSmooth found = optimalSmoothRoute(s.GL, s.GR);
+            EXPECT_LT(PR(s.GL, s.GR, found.route), kOutsideCorridor) << name;
+        } catch (const ClosedRow&) {
+            EXPECT_TRUE(name == "closing_corridor.txt") << name;
+        }
+        for (const auto objective : {RowObjective::LeastRadiation, RowObjective::MatchMeasurement}) {
+            try {
+                const auto route = optimalRows(s, objective);
+                const CorridorRows rows = corridorRows(s);
+                for (int i = 0; i <= s.N; ++i) {
+                    EXPECT_GT(route[i], rows.left[i]) << name << " row " << i;
+                    EXPECT_LT(route[i], rows.right[i]) << name << " row " << i;
+                }
+            } catch (const ClosedRow&) {
+                EXPECT_TRUE(name == "closing_corridor.txt") << name;
+            }
+        }
     }
 }
 
@@ -230,9 +285,10 @@ TEST(OptimalSmooth, OneBendOfFortyFiveDegreesInANarrowCorridor)
     const OptimalSmooth found = optimalSmoothRoute(s.GL, s.GR);
     EXPECT_FALSE(found.provenOptimal);
     EXPECT_LT(PR(s.GL, s.GR, found.route), kOutsideCorridor);
-    const double turn = sharpestTurnDeg(found.route);
-    EXPECT_LE(turn, 45.0);
-    EXPECT_GE(turn, 45.0 - 2 * std::atan(0.01) * 180 / std::numbers::pi);
+    // The best split: headings within ±0.005 of the walls give a turn at row 10 of
+    // atan(1 − 0.01) − atan(0.01), the others smaller.
+    const double best = (std::atan(0.99) - std::atan(0.01)) * 180 / std::numbers::pi;
+    EXPECT_NEAR(sharpestTurnDeg(found.route), best, 1e-3);
 }
 
 TEST(OptimalSmooth, AWindingCorridorTurnsFarLessThanTheEvolution)
@@ -262,6 +318,11 @@ TEST(OptimalSmooth, AWindingCorridorTurnsFarLessThanTheEvolution)
 
 TEST(OptimalSmooth, AClosedRowHasNoRoute)
 {
+    // No double lies strictly between walls one double apart.
+    const double one = 1, next = std::nextafter(1.0, 2.0);
+    EXPECT_THROW(optimalSmoothRoute(std::vector<double>{one, one, one}, std::vector<double>{next, next, next}),
+                 ClosedRow);
+
     Scene s = straightCorridor(4, 0, 10);
     s.XTR = {10, 10, 0, 0};
     s.YTR = {0, 1, 2, 4};
