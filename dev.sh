@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_DIR=${BUILD_DIR:-build}
-PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-svg-dev libgl-dev nlohmann-json3-dev libcli11-dev
+PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev nlohmann-json3-dev libcli11-dev
           coinor-libclp-dev libgtest-dev libbenchmark-dev fonts-dejavu-core)
 
 setup() {

@@ -83,6 +83,7 @@ void Session::open(Scene scene, std::filesystem::path reportFolder, std::uint32_
     m_undo.clear();
     m_redo.clear();
     m_stateId = m_savedId = m_nextId++;
+    ++m_revision;
     refreshCorridor();
     // A load selects the first source in the move group.
     if (pointCount(PointKind::Source) > 0)
@@ -125,6 +126,7 @@ MoveFields Session::fieldsOf(const PointRef& point) const
 
 void Session::recordEdit()
 {
+    ++m_revision;
     if (m_selecting)
         return;
     constexpr std::size_t kHistory = 200;
@@ -142,6 +144,7 @@ void Session::restore(std::vector<State>& from, std::vector<State>& to)
     from.pop_back();
     back.scene.FFF = m_scene.FFF;
     m_scene = std::move(back.scene);
+    ++m_revision;
     m_stateId = back.id;
 }
 

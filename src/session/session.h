@@ -93,6 +93,10 @@ public:
     bool canRedo() const { return !m_redo.empty(); }
     bool undo();
     bool redo();
+    // Counts every change of the scene's points, radii, N or measurements (edits,
+    // selections that store, undo, redo, loads): what was computed from the scene at
+    // one revision is stale at another.
+    std::uint64_t revision() const { return m_revision; }
     // Whether the scene has changes since it was loaded or saved.
     bool modified() const { return m_stateId != m_savedId; }
     // Writes the scene as a scene file, through a temporary file renamed over the
@@ -128,7 +132,8 @@ private:
     Scene m_scene;
     std::vector<State> m_undo, m_redo;
     std::uint64_t m_stateId = 0, m_savedId = 0, m_nextId = 1;
-    bool m_selecting = false;  // a selection's write-back is part of the selection, not an edit
+    bool m_selecting = false;
+    std::uint64_t m_revision = 0;  // a selection's write-back is part of the selection, not an edit
     Rng m_rng;
     MoveFields m_fields;
     std::filesystem::path m_reportFolder;

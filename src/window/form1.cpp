@@ -96,6 +96,12 @@ void Form1::showChart()
 void Form1::plot()
 {
     m_view = std::make_shared<SceneView>(::plot(m_session.scene(), preview(m_add), preview(m_move)));
+    // The route on show stays on the chart while the scene is as it was found on; once
+    // the scene changes its line and its numbers go together.
+    if (m_shown && m_shownRevision == m_session.revision())
+        addRouteSeries(*m_view, routeSeriesName(m_shown->command), m_shown->route, Scene::P);
+    else if (m_shown)
+        clearResults();
     showChart();
     ++m_redraws;
 }
@@ -209,18 +215,7 @@ bool Form1::redo()
 // storing them back (which would round them to the fields' 15 digits).
 void Form1::showMoveFieldsWithoutStoring()
 {
-    const auto kind = pointKindAt(selectedIndex(m_move.kind));
-    if (!kind)
-        return;
-    const int count = m_session.pointCount(*kind);
-    if (comboBox3->count() != count) {
-        const QSignalBlocker blocker(comboBox3);
-        const int selected = comboBox3->currentIndex();
-        comboBox3->clear();
-        for (int k = 1; k <= count; ++k)
-            comboBox3->addItem(QString::number(k));
-        comboBox3->setCurrentIndex(std::min(selected, count - 1));
-    }
+    refreshPointList();
     const auto target = moveTarget();
     if (!target || !m_session.addresses(*target))
         return;
@@ -230,6 +225,24 @@ void Form1::showMoveFieldsWithoutStoring()
         f->setValue(f == m_move.x ? fields.x : f == m_move.y ? fields.y : fields.r);
     }
     m_session.setMoveFields(fields);
+}
+
+// The point list follows the number of points of the selected kind, keeping the
+// selected number where it still exists; nothing is selected anew.
+void Form1::refreshPointList()
+{
+    const auto kind = pointKindAt(selectedIndex(m_move.kind));
+    if (!kind)
+        return;
+    const int count = m_session.pointCount(*kind);
+    if (comboBox3->count() == count)
+        return;
+    const QSignalBlocker blocker(comboBox3);
+    const int selected = comboBox3->currentIndex();
+    comboBox3->clear();
+    for (int k = 1; k <= count; ++k)
+        comboBox3->addItem(QString::number(k));
+    comboBox3->setCurrentIndex(std::min(selected, count - 1));
 }
 
 bool Form1::exportImage(const QString& path, QSize size)
@@ -271,6 +284,7 @@ bool Form1::exportRoute(const QString& path)
 
 void Form1::showRoute(const RouteResult& result)
 {
+    m_shown.reset();
     plot();
     listBox1->clear();
     listBox2->clear();
@@ -286,6 +300,7 @@ void Form1::showRoute(const RouteResult& result)
         listBox2->addItem(number(c));
     turnBox->setText(number(s.sharpestTurnDeg));
     m_shown = result;
+    m_shownRevision = m_session.revision();
 }
 
 SearchMethod Form1::searchMethod() const
@@ -302,13 +317,17 @@ void Form1::runCommand(RouteCommand command)
 {
     RouteResult result;
     try {
-        if (command == RouteCommand::Random) {
-            result = m_session.run(command, searchMethod());
-        } else {
-            SearchProgress progress(this, command == RouteCommand::Smooth ? QStringLiteral("Ищем самый плавный путь…")
-                                                                          : QStringLiteral("Ищем путь по строкам…"));
-            result = m_session.run(command, searchMethod(), progress.callback());
-        }
+        // The search runs on a worker thread; the session is left alone meanwhile,
+        // and a cancelled or failed search leaves it as it was.
+        SearchProgress progress(this,
+                                command == RouteCommand::Smooth ? QStringLiteral("Ищем самый плавный путь…")
+                                                                : QStringLiteral("Ищем путь…"),
+                                m_progressDelayMs);
+        const SearchMethod method = searchMethod();
+        progress.run([&] { result = m_session.run(command, method, progress.callback()); });
+    } catch (const SearchCancelled&) {
+        emit status(QStringLiteral("Поиск отменён; ничего не изменилось"));
+        return;
     } catch (const ClosedRow& e) {
         m_warn(QStringLiteral("Маршрут не найден"),
                QStringLiteral("Внутри коридора нет ни одного пути: на строке %1 коридор закрыт "

@@ -60,6 +60,8 @@ public:
     // The route shown last, a line per row (CSV).
     bool exportRoute(const QString& path);
     bool hasRoute() const { return m_shown.has_value(); }
+    // How long a search runs before its progress dialog appears (default half a second).
+    void setProgressDelay(int ms) { m_progressDelayMs = ms; }
 
     const Session& session() const { return m_session; }
     SearchMethod searchMethod() const;
@@ -129,6 +131,7 @@ private:
     void showChart();
     void clearResults();
     void showMoveFieldsWithoutStoring();
+    void refreshPointList();
     bool report(const QString& failure, const std::string& error);
     void showRoute(const RouteResult& result);
     void runCommand(RouteCommand command);
@@ -141,7 +144,9 @@ private:
     Session m_session;
     QString m_currentFile;
     std::optional<RouteResult> m_shown;  // the route on show, for export
+    std::uint64_t m_shownRevision = 0;   // the scene's revision it was found at
     std::function<bool()> m_beforeReplace;
+    int m_progressDelayMs = 500;
     std::shared_ptr<SceneView> m_view;
     int m_redraws = 0;
     QSplitter* m_splitter = nullptr;

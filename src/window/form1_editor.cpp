@@ -30,8 +30,10 @@ std::optional<PointRef> Form1::moveTarget() const
 void Form1::button6_Click()
 {
     if (m_session.addPoint(pointKindAt(selectedIndex(m_add.kind)), m_add.x->value(), m_add.y->value(),
-                           m_add.r->value()))
+                           m_add.r->value())) {
         plot();
+        refreshPointList();
+    }
     emit stateChanged();
 }
 

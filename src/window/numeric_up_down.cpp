@@ -2,9 +2,13 @@
 
 #include <QLineEdit>
 #include <QLocale>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 NumericUpDown::NumericUpDown(QWidget* parent) : QAbstractSpinBox(parent)
 {
+    setFocusPolicy(Qt::StrongFocus);
     connect(this, &QAbstractSpinBox::editingFinished, this, &NumericUpDown::commitText);
     showValue();
 }
@@ -26,10 +30,13 @@ void NumericUpDown::showValue()
 
 void NumericUpDown::setValue(const Decimal& value)
 {
+    const bool widens = value < m_min || value > m_max;
     if (value < m_min)
         m_min = value;
     if (value > m_max)
         m_max = value;
+    if (widens)
+        updateGeometry();
     const bool changed = !(value == m_value);
     m_value = value;
     showValue();
@@ -50,6 +57,7 @@ void NumericUpDown::setRange(const Decimal& minimum, const Decimal& maximum)
 {
     m_min = minimum;
     m_max = maximum;
+    updateGeometry();
 }
 
 void NumericUpDown::setDecimalPlaces(int places)
@@ -111,12 +119,30 @@ void NumericUpDown::commitText()
         showValue();
 }
 
+// Wide enough for the longest value the field can hold (its range, and a value
+// assigned beyond it), plus room for the frame and the up and down arrows.
 QSize NumericUpDown::sizeHint() const
 {
-    // Wide enough for the longest value of the design ranges, plus room for the
-    // frame and the up and down arrows.
     constexpr int kFrameAndArrows = 30;
     const QFontMetrics fm(font());
-    return QSize(fm.horizontalAdvance(QStringLiteral("-100000.0")) + kFrameAndArrows,
-                 QAbstractSpinBox::sizeHint().height());
+    int widest = 0;
+    for (const Decimal& v : {m_min, m_max, m_value})
+        widest = std::max(widest, fm.horizontalAdvance(formatted(v)));
+    return QSize(widest + kFrameAndArrows, QAbstractSpinBox::sizeHint().height());
+}
+
+QSize NumericUpDown::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+// The wheel changes a field only while it has the focus, so scrolling the panel
+// past a field never moves a point.
+void NumericUpDown::wheelEvent(QWheelEvent* event)
+{
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QAbstractSpinBox::wheelEvent(event);
 }

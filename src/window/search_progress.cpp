@@ -1,24 +1,37 @@
 #include "window/search_progress.h"
 
 #include <QApplication>
-#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPushButton>
+
+#include <exception>
+#include <thread>
 
 namespace {
-// The dialog and the window are repainted at most this often: often enough to look
-// alive, seldom enough not to slow the search.
-constexpr int kRepaintIntervalMs = 30;
+// How often the dialog shows the work done: often enough to look alive.
+constexpr int kRepaintIntervalMs = 50;
 }  // namespace
 
 SearchProgress::SearchProgress(QWidget* parent, const QString& label, int showAfterMs)
-    : m_dialog(label, QString(), 0, 100, parent)
+    : m_dialog(label, QStringLiteral("Отмена"), 0, 100, parent)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_dialog.setWindowTitle(QStringLiteral("Трассомер"));
     m_dialog.setWindowModality(Qt::WindowModal);
-    m_dialog.setMinimumDuration(showAfterMs);
+    m_dialog.setMinimumDuration(INT_MAX);  // shown by m_show, not by its own guess
     m_dialog.setAutoClose(false);
     m_dialog.setAutoReset(false);
-    m_dialog.setValue(0);  // starts the timer after which the dialog appears
+    m_dialog.reset();
+    connect(&m_dialog, &QProgressDialog::canceled, this, [this] { m_cancelled = true; });
+    m_show.setSingleShot(true);
+    m_show.setInterval(showAfterMs);
+    connect(&m_show, &QTimer::timeout, this, [this] {
+        m_dialog.show();
+        showProgress();
+    });
+    m_poll.setInterval(kRepaintIntervalMs);
+    connect(&m_poll, &QTimer::timeout, this, &SearchProgress::showProgress);
 }
 
 SearchProgress::~SearchProgress()
@@ -29,17 +42,71 @@ SearchProgress::~SearchProgress()
 
 Progress SearchProgress::callback()
 {
-    return [this](int done, int total) { report(done, total); };
+    return [this](int done, int total) {
+        m_done.store(done, std::memory_order_relaxed);
+        m_total.store(total, std::memory_order_relaxed);
+        if (m_cancelled.load(std::memory_order_relaxed))
+            throw SearchCancelled{};
+    };
 }
 
-void SearchProgress::report(int done, int total)
+void SearchProgress::showProgress()
 {
-    // The first report always goes through.
-    if (m_sincePump.isValid() && m_sincePump.elapsed() < kRepaintIntervalMs && done < total)
-        return;
-    m_sincePump.start();
-    m_dialog.setValue(total > 0 ? static_cast<int>(100LL * done / total) : 100);
-    // Paint and show the dialog, but leave clicks and keys for after the search:
-    // the scene must not change under it.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const int total = m_total.load(std::memory_order_relaxed);
+    const int done = m_done.load(std::memory_order_relaxed);
+    if (m_dialog.isVisible())
+        m_dialog.setValue(total > 0 ? static_cast<int>(100LL * done / total) : 0);
+}
+
+void SearchProgress::run(const std::function<void()>& work)
+{
+    QEventLoop loop;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    qApp->installEventFilter(this);
+    m_show.start();
+    m_poll.start();
+    loop.exec();
+    worker.join();
+    m_poll.stop();
+    m_show.stop();
+    qApp->removeEventFilter(this);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// While the search runs only the dialog takes input; everything else is dropped.
+bool SearchProgress::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Close: {
+        for (auto* o = watched; o; o = o->parent())
+            if (o == &m_dialog)
+                return false;
+        if (event->type() == QEvent::Close)
+            event->ignore();
+        return true;
+    }
+    default:
+        return false;
+    }
 }

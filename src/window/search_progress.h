@@ -2,26 +2,46 @@
 
 #include "routes/progress.h"
 
-#include <QElapsedTimer>
+#include <QObject>
 #include <QProgressDialog>
+#include <QTimer>
 
-// Keeps the window alive while a search runs on the UI thread: a busy cursor at
-// once, and after showAfterMs (half a second unless told) a modal dialog with the
-// percentage done. The search reports through callback(); user input waits until
-// the search is over.
-class SearchProgress {
+#include <atomic>
+#include <functional>
+
+// Thrown through a search when the user cancels it.
+struct SearchCancelled {};
+
+// Runs a search on a worker thread while the window waits: a busy cursor at once,
+// after showAfterMs a modal dialog with the percentage done and "Отмена", and no
+// input to the window meanwhile (clicks and keys are dropped, not kept for later).
+class SearchProgress : public QObject {
+    Q_OBJECT
 public:
     static constexpr int kDefaultShowAfterMs = 500;
     SearchProgress(QWidget* parent, const QString& label, int showAfterMs = kDefaultShowAfterMs);
-    ~SearchProgress();
+    ~SearchProgress() override;
     SearchProgress(const SearchProgress&) = delete;
     SearchProgress& operator=(const SearchProgress&) = delete;
 
+    // For the search, on any thread: records the work done, and throws
+    // SearchCancelled once the user has cancelled.
     Progress callback();
+    // Runs work on a worker thread and returns when it is over, rethrowing what it threw.
+    void run(const std::function<void()>& work);
+
+    QProgressDialog& dialog() { return m_dialog; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void report(int done, int total);
+    void showProgress();
 
     QProgressDialog m_dialog;
-    QElapsedTimer m_sincePump;
+    QTimer m_show;
+    QTimer m_poll;
+    std::atomic<int> m_done{0};
+    std::atomic<int> m_total{0};
+    std::atomic<bool> m_cancelled{false};
 };

@@ -3,6 +3,7 @@
 #include "geometry/corridor.h"
 
 #include <QCheckBox>
+#include <QWheelEvent>
 
 namespace {
 
@@ -142,7 +143,10 @@ private slots:
         h.load(kScene);
         h.button("button2")->click();
         const QStringList radiation = h.items("listBox1");
-        const QString total = h.text("textBox1");
+        // A preview changes nothing in the scene: the route and its numbers stay.
+        h.get<QCheckBox>("checkBox2")->setChecked(true);
+        QCOMPARE(h.routeSeriesCount(), 1);
+        QCOMPARE(h.items("listBox1"), radiation);
         selectMove(h, 0, 0);
         h.field("numericUpDown6")->setValue(dec(6.5));
         h.field("numericUpDown5")->setValue(dec(7));
@@ -150,10 +154,12 @@ private slots:
         QCOMPARE(h.form.scene().XR[0], 6.5);
         QCOMPARE(h.form.scene().YR[0], 7.0);
         QCOMPARE(h.form.scene().RR[0], 2.25);
-        // The redraws took the route off the chart; its numbers stay.
+        // The scene changed: the route's line and its numbers went together.
         QCOMPARE(h.routeSeriesCount(), 0);
-        QCOMPARE(h.items("listBox1"), radiation);
-        QCOMPARE(h.text("textBox1"), total);
+        QVERIFY(h.items("listBox1").isEmpty());
+        QVERIFY(h.items("listBox2").isEmpty());
+        QVERIFY(h.text("textBox1").isEmpty());
+        QVERIFY(h.text("turnBox").isEmpty());
         // Selecting a boundary copies its point in and disables the radius.
         selectMove(h, 2, 1);
         QCOMPARE(h.field("numericUpDown6")->value(), dec(10));
@@ -192,16 +198,19 @@ private slots:
         QVERIFY(h.form.scene().GL != GL);
     }
 
-    void addingDoesNotRefreshTheMoveList()
+    void theMoveListFollowsAnAdd()
     {
         Harness h;
         h.load(kScene);
         add(h, 0, 1, 1);
-        QCOMPARE(h.combo("comboBox3")->count(), 1);
-        h.combo("comboBox2")->setCurrentIndex(1);
-        h.combo("comboBox2")->setCurrentIndex(0);
+        // The new source can be chosen at once; the selected point stays the same.
         QCOMPARE(h.combo("comboBox3")->count(), 2);
         QCOMPARE(h.combo("comboBox3")->itemText(1), QString("2"));
+        QCOMPARE(h.combo("comboBox3")->currentIndex(), 0);
+        QCOMPARE(h.field("numericUpDown6")->value(), dec(5));
+        // An add of another kind leaves the list alone.
+        add(h, 1, 1, 7);
+        QCOMPARE(h.combo("comboBox3")->count(), 2);
     }
 
     void previewsFollowTheCheckBoxes()
@@ -320,6 +329,42 @@ private slots:
         QCOMPARE(QString::fromStdString(Decimal::fromDouble(1e20).toFixed(1)), QString("100000000000000000000.0"));
         QVERIFY(Decimal::fromDouble(2.5) == Decimal::parse("2.50").value());
         QVERIFY(Decimal::fromDouble(-1) < Decimal::fromDouble(0.5));
+    }
+
+    void theWheelMovesOnlyAFocusedField()
+    {
+        QWidget holder;
+        auto* other = new QLineEdit(&holder);
+        auto* f = new NumericUpDown(&holder);
+        f->move(0, 40);
+        f->setRange(dec(0), dec(100));
+        f->setValue(dec(5));
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        other->setFocus();
+        auto wheel = [&] {
+            QWheelEvent up(QPointF(5, 5), f->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(f, &up);
+        };
+        wheel();
+        QCOMPARE(f->value(), dec(5));  // scrolling past it moves nothing
+        f->setFocus();
+        QVERIFY(f->hasFocus());
+        wheel();
+        QCOMPARE(f->value(), dec(6));
+    }
+
+    void aFieldIsWideEnoughForItsValues()
+    {
+        NumericUpDown f;
+        f.setDecimalPlaces(1);
+        f.setRange(dec(-10000), dec(100000));
+        const QFontMetrics fm(f.font());
+        QVERIFY(f.sizeHint().width() > fm.horizontalAdvance("-10000.0"));
+        QVERIFY(f.sizeHint().width() > fm.horizontalAdvance("100000.0"));
+        f.setValue(dec(150000000));  // from a scene: the range widens, and so does the field
+        QVERIFY(f.sizeHint().width() > fm.horizontalAdvance("150000000.0"));
     }
 
     void typedValueIsClampedToTheRange()

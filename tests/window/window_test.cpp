@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QTimer>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -351,28 +352,63 @@ private slots:
         QCOMPARE(h.routeSeriesCount(), 1);
     }
 
-    void longSearchShowsProgressAndABusyCursor()
+    void aSearchTakesNoInputAndCancelChangesNothing()
     {
-        QWidget parent;
-        parent.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&parent));
-        {
-            // Shown at the first report rather than after half a second, so the
-            // test does not depend on how fast the machine is.
-            SearchProgress progress(&parent, "search", 0);
-            QVERIFY(QApplication::overrideCursor() != nullptr);
-            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-            const Progress report = progress.callback();
-            report(1, 100);
-            auto* dialog = parent.findChild<QProgressDialog*>();
-            QVERIFY(dialog);
-            QVERIFY(dialog->isVisible());
-            QVERIFY(dialog->windowModality() != Qt::NonModal);
-            QCOMPARE(dialog->value(), 1);
-            report(100, 100);
-            QCOMPARE(dialog->value(), 100);
-        }
+        Harness h;
+        h.form.setProgressDelay(0);
+        // 2000 rows: the smoothest route takes far longer than the test waits for it.
+        h.load("2000 2 2 1 0\n0 0 0 2000\n100 0 100 2000\n50 1000 30\n");
+        h.button("button2")->click();
+        const QStringList radiation = h.items("listBox1");
+        const QString total = h.text("textBox1");
+        const QString reportPath = QDir(h.form.reportFolder()).filePath("Случайный маршрут.txt");
+        QFile reportFile(reportPath);
+        QVERIFY(reportFile.open(QIODevice::ReadOnly));
+        const QByteArray report = reportFile.readAll();
+        reportFile.close();
+        const auto state = h.form.session().rng().state();
+        const std::vector<double> PX = h.form.scene().PX;
+
+        bool sawDialog = false, sawBusyCursor = false;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = h.form.findChild<QProgressDialog*>();
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll.stop();
+            sawDialog = dialog->windowModality() != Qt::NonModal;
+            sawBusyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            // A click meanwhile is dropped, not kept for after the search.
+            QTest::mouseClick(h.button("button2"), Qt::LeftButton);
+            auto* cancel = dialog->findChild<QPushButton*>();
+            QVERIFY(cancel);
+            QCOMPARE(cancel->text(), QString("Отмена"));
+            cancel->click();
+        });
+        poll.start();
+        h.button("button4")->click();
+        QVERIFY(sawDialog);
+        QVERIFY(sawBusyCursor);
+        QCoreApplication::processEvents();
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+        // Everything as before the command: results, generator, route, reports.
+        QCOMPARE(h.items("listBox1"), radiation);
+        QCOMPARE(h.text("textBox1"), total);
+        QCOMPARE(h.form.session().rng().state(), state);
+        QCOMPARE(h.form.scene().PX, PX);
+        QCOMPARE(h.form.scene().FFF, 1);
+        QVERIFY(!QFileInfo::exists(QDir(h.form.reportFolder()).filePath("Плавный маршрут.txt")));
+        QVERIFY(reportFile.open(QIODevice::ReadOnly));
+        QCOMPARE(reportFile.readAll(), report);
+        QVERIFY(h.warnings.isEmpty());
+        // A later command gives what it would have given had the cancelled one never run.
+        Session s;
+        s.load(std::filesystem::path(h.chosen.toStdString()), "s", h.seed);
+        s.run(RouteCommand::Random);
+        const RouteResult second = s.run(RouteCommand::Random);
+        h.button("button2")->click();
+        QCOMPARE(h.text("textBox1"), QString::fromStdString(windowNumber(second.summary.total)));
     }
 
     void searchMethodIsChosenRememberedAndShown()
