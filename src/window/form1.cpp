@@ -190,22 +190,21 @@ bool Form1::saveScene(const QString& path)
 
 bool Form1::undo()
 {
-    if (!m_session.undo())
-        return false;
-    showMoveFieldsWithoutStoring();
-    plot();
-    emit status(QStringLiteral("Изменение отменено"));
-    emit stateChanged();
-    return true;
+    return historyStep(m_session.undo(), QStringLiteral("Изменение отменено"));
 }
 
 bool Form1::redo()
 {
-    if (!m_session.redo())
+    return historyStep(m_session.redo(), QStringLiteral("Изменение повторено"));
+}
+
+bool Form1::historyStep(bool done, const QString& message)
+{
+    if (!done)
         return false;
     showMoveFieldsWithoutStoring();
     plot();
-    emit status(QStringLiteral("Изменение повторено"));
+    emit status(message);
     emit stateChanged();
     return true;
 }

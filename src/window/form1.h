@@ -131,6 +131,7 @@ private:
     void showChart();
     void clearResults();
     void showMoveFieldsWithoutStoring();
+    bool historyStep(bool done, const QString& message);
     void refreshPointList();
     bool report(const QString& failure, const std::string& error);
     void showRoute(const RouteResult& result);
