@@ -119,7 +119,11 @@ void Form1::button1_Click()
 bool Form1::openFile(const QString& path)
 {
     try {
-        m_session.load(nativePath(path), QDir::toNativeSeparators(path).toStdString(), m_seed());
+        // A large scene takes a while to read: the window shows that it works.
+        SearchProgress progress(this, QStringLiteral("Загружаем сцену…"), m_progressDelayMs,
+                                SearchProgress::Cancel::NotOffered);
+        const std::uint32_t seed = m_seed();
+        progress.run([&] { m_session.load(nativePath(path), QDir::toNativeSeparators(path).toStdString(), seed); });
     } catch (const SceneFileError& e) {
         m_warn(QStringLiteral("Трассомер"),
                QStringLiteral("Сцена не загружена.\n\n") + QString::fromStdString(e.what()));

@@ -13,9 +13,13 @@ namespace {
 constexpr int kRepaintIntervalMs = 50;
 }  // namespace
 
-SearchProgress::SearchProgress(QWidget* parent, const QString& label, int showAfterMs)
+SearchProgress::SearchProgress(QWidget* parent, const QString& label, int showAfterMs, Cancel cancel)
     : m_dialog(label, QStringLiteral("Отмена"), 0, 100, parent)
 {
+    if (cancel == Cancel::NotOffered) {
+        m_dialog.setCancelButton(nullptr);
+        m_dialog.setRange(0, 0);  // a busy bar: the work does not say how far it is
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_dialog.setWindowTitle(QStringLiteral("Трассомер"));
     m_dialog.setWindowModality(Qt::WindowModal);

@@ -12,14 +12,16 @@
 // Thrown through a search when the user cancels it.
 struct SearchCancelled {};
 
-// Runs a search on a worker thread while the window waits: a busy cursor at once,
+// Runs long work (a search, a load) on a worker thread while the window waits: a busy cursor at once,
 // after showAfterMs a modal dialog with the percentage done and "Отмена", and no
 // input to the window meanwhile (clicks and keys are dropped, not kept for later).
 class SearchProgress : public QObject {
     Q_OBJECT
 public:
     static constexpr int kDefaultShowAfterMs = 500;
-    SearchProgress(QWidget* parent, const QString& label, int showAfterMs = kDefaultShowAfterMs);
+    enum class Cancel { Allowed, NotOffered };
+    SearchProgress(QWidget* parent, const QString& label, int showAfterMs = kDefaultShowAfterMs,
+                   Cancel cancel = Cancel::Allowed);
     ~SearchProgress() override;
     SearchProgress(const SearchProgress&) = delete;
     SearchProgress& operator=(const SearchProgress&) = delete;
