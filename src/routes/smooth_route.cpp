@@ -2,7 +2,9 @@
 
 #include "geometry/measures.h"
 
-#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
 
 namespace {
 // A first route's x on a row is one of 1000 evenly spaced positions across the row.
@@ -11,26 +13,53 @@ constexpr int kStartSteps = 1000;
 // 0 … 99 keeps it when d / 100 < 0.4.
 constexpr int kCrossoverSteps = 100;
 constexpr double kKeepShare = 0.4;
+// ... which is d < 40: d / 100.0 is correctly rounded, so 40 / 100.0 is the double
+// 0.4 itself (not below it), 39 / 100.0 is far below it and 41 / 100.0 far above, and
+// rounding keeps order. The compiler checks all hundred draws.
+constexpr int kKeepBelow = 40;
+consteval bool keepRuleIsIntegral()
+{
+    for (int d = 0; d < kCrossoverSteps; ++d)
+        if ((d / static_cast<double>(kCrossoverSteps) < kKeepShare) != (d < kKeepBelow))
+            return false;
+    return true;
+}
+static_assert(keepRuleIsIntegral());
 // The differential weight of a trial: (x_b − x_c)·F + x_a.
 constexpr double kWeight = 0.6;
+
+// A trial's x on row j from the draw d.
+inline double trialX(int d, const double* xm, const double* xa, const double* xb, const double* xc, std::size_t j)
+{
+    return d < kKeepBelow ? xm[j] : (xb[j] - xc[j]) * kWeight + xa[j];
+}
 }  // namespace
 
 std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, Rng& rng, const Progress& progress)
 {
     const std::size_t n = GL.size();
-    // All working storage up front: nothing is allocated inside the loops.
-    std::vector<double> population(kSmoothRoutes * n);
-    std::vector<double> fitness(kSmoothRoutes);
-    std::vector<double> trial(n);
-    auto route = [&](int m) { return std::span<double>(population.data() + m * n, n); };
+    // All working storage up front: nothing is allocated inside the loops. One route
+    // more than the population holds the trial; a winning trial trades places with
+    // its member instead of being copied.
+    std::vector<double> storage((kSmoothRoutes + 1) * n);
+    std::array<double*, kSmoothRoutes> member;
+    for (int m = 0; m < kSmoothRoutes; ++m)
+        member[m] = storage.data() + m * n;
+    double* trial = storage.data() + kSmoothRoutes * n;
+    std::array<double, kSmoothRoutes> fitness;
+    // skip[k]: the generator's map of k draws, for the crossover draws of the rows a
+    // losing trial never looked at.
+    std::vector<RngJump> skip(n + 1);
+    for (std::size_t k = 1; k <= n; ++k)
+        skip[k] = skip[k - 1].then(RngJump::of(1));
 
     for (int m = 0; m < kSmoothRoutes; ++m) {
-        const auto x = route(m);
+        double* x = member[m];
         for (std::size_t j = 0; j < n; ++j) {
             const double r = rng.rand() % kStartSteps;
             x[j] = ((GR[j] - GL[j]) * r) / static_cast<double>(kStartSteps) + GL[j];
         }
-        fitness[m] = PR(GL, GR, x);
+        fitness[m] = PR(GL, GR, std::span<const double>(x, n));
     }
 
     for (int g = 0; g < kSmoothGenerations; ++g) {
@@ -38,21 +67,60 @@ std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, 
             const int a = rng.rand() % kSmoothRoutes;
             const int b = rng.rand() % kSmoothRoutes;
             const int c = rng.rand() % kSmoothRoutes;
-            const double* xm = population.data() + m * n;
-            const double* xa = population.data() + a * n;
-            const double* xb = population.data() + b * n;
-            const double* xc = population.data() + c * n;
-            for (std::size_t j = 0; j < n; ++j) {
-                const int d = rng.rand() % kCrossoverSteps;
-                if (d / static_cast<double>(kCrossoverSteps) < kKeepShare)
-                    trial[j] = xm[j];
-                else
-                    trial[j] = (xb[j] - xc[j]) * kWeight + xa[j];
-            }
-            const double f = PR(GL, GR, trial);
-            if (f < fitness[m]) {
-                fitness[m] = f;
-                std::copy(trial.begin(), trial.end(), route(m).begin());
+            const double* xm = member[m];
+            const double* xa = member[a];
+            const double* xb = member[b];
+            const double* xc = member[c];
+            const double F = fitness[m];
+
+            if (n >= 3 && F <= kOutsideCorridor) {
+                // Row by row, and lost as soon as the outcome is certain. PR gives
+                // kOutsideCorridor for a trial outside the corridor on any row, which
+                // never beats F ≤ kOutsideCorridor. Otherwise it gives its largest
+                // turn: the first turn, replaced only by a strictly greater one. So
+                // a NaN first turn stays the result (and beats nothing), a later NaN
+                // is passed over, and once the largest turn so far is not below F the
+                // final one is not either.
+                std::size_t j = 0;
+                double worst = 0.0;
+                bool lost = false;
+                for (; j < n; ++j) {
+                    const double x = trialX(rng.rand() % kCrossoverSteps, xm, xa, xb, xc, j);
+                    trial[j] = x;
+                    if (x <= GL[j] || x >= GR[j]) {
+                        lost = true;
+                        break;
+                    }
+                    if (j >= 2) {
+                        const double t = turn(trial[j - 2], trial[j - 1], x);
+                        if (j == 2 || t > worst) {
+                            worst = t;
+                            if (!(worst < F)) {
+                                lost = true;
+                                break;
+                            }
+                        }
+                    }
+                }
+                if (lost) {
+                    rng.discard(skip[n - 1 - j]);
+                } else {
+                    fitness[m] = worst;
+                    std::swap(member[m], trial);
+                }
+            } else if (std::isnan(F)) {
+                // Nothing is smaller than NaN: the trial cannot win whatever it is.
+                rng.discard(skip[n]);
+            } else {
+                // Without turns (N < 2) PR is decided by the whole route, and so would
+                // be a member above the corridor penalty (PR never gives one).
+                for (std::size_t j = 0; j < n; ++j)
+                    trial[j] = trialX(rng.rand() % kCrossoverSteps, xm, xa, xb, xc, j);
+                const double f = PR(GL, GR, std::span<const double>(trial, n));
+                if (f < F) {
+                    fitness[m] = f;
+                    std::swap(member[m], trial);
+                }
             }
         }
         if (progress)
@@ -63,6 +131,5 @@ std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, 
     for (int m = 1; m < kSmoothRoutes; ++m)
         if (fitness[m] < fitness[best])
             best = m;
-    const auto winner = route(best);
-    return std::vector<double>(winner.begin(), winner.end());
+    return std::vector<double>(member[best], member[best] + n);
 }
