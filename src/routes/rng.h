@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Many draws of the generator at once: k steps of an LCG are one affine map of the
@@ -45,6 +47,25 @@ public:
         m_state = m_state * 214013u + 2531011u;
         ++m_draws;
         return static_cast<int>((m_state >> 16) & 0x7FFFu);
+    }
+
+    // K calls of rand() in one: each state is reached from the one before the K
+    // draws in a single step, so the draws need not wait for one another.
+    template <std::size_t K>
+    std::array<int, K> rands()
+    {
+        constexpr auto jumps = [] {
+            std::array<RngJump, K> j;
+            for (std::size_t k = 0; k < K; ++k)
+                j[k] = RngJump::of(k + 1);
+            return j;
+        }();
+        std::array<int, K> out;
+        for (std::size_t k = 0; k < K; ++k)
+            out[k] = static_cast<int>((jumps[k](m_state) >> 16) & 0x7FFFu);
+        m_state = jumps[K - 1](m_state);
+        m_draws += K;
+        return out;
     }
 
     // Leaves the generator as jump.steps calls of rand() would.

@@ -2,6 +2,7 @@
 
 #include "geometry/corridor.h"
 #include "geometry/row_radiation.h"
+#include "routes/choose.h"
 
 #include <algorithm>
 #include <array>
@@ -66,16 +67,16 @@ double evolveRow(double xL, double xR, Objective objective, Rng& rng)
                 rng.discard(oneTrial);
                 continue;
             }
-            const int a = rng.rand() % kRowMembers;
-            const int b = rng.rand() % kRowMembers;
-            const int c = rng.rand() % kRowMembers;
+            const auto [da, db, dc] = rng.rands<kTrialDraws>();
+            const int a = da % kRowMembers;
+            const int b = db % kRowMembers;
+            const int c = dc % kRowMembers;
             const double t = (pos[b] - pos[c]) * kWeight + pos[a];
             const double ft = f(t);
-            if (ft < fit[k]) {
-                fit[k] = ft;
-                pos[k] = t;
-                openMembers -= !open(ft);
-            }
+            const bool better = ft < fit[k];
+            fit[k] = choose(better, ft, fit[k]);
+            pos[k] = choose(better, t, pos[k]);
+            openMembers -= better & !open(ft);
         }
     }
     return pos[bestMember(fit)];

@@ -1,7 +1,9 @@
 #include "routes/smooth_route.h"
 
 #include "geometry/measures.h"
+#include "routes/choose.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -28,10 +30,14 @@ static_assert(keepRuleIsIntegral());
 // The differential weight of a trial: (x_b − x_c)·F + x_a.
 constexpr double kWeight = 0.6;
 
-// A trial's x on row j from the draw d.
+// Rows a trial draws and checks against the corridor before their turns are taken.
+constexpr std::size_t kRowsAhead = 128;
+
+// A trial's x on row j from the draw d. Both candidates are computed (they are pure)
+// so that the coin toss needs no branch.
 inline double trialX(int d, const double* xm, const double* xa, const double* xb, const double* xc, std::size_t j)
 {
-    return d < kKeepBelow ? xm[j] : (xb[j] - xc[j]) * kWeight + xa[j];
+    return choose(d < kKeepBelow, xm[j], (xb[j] - xc[j]) * kWeight + xa[j]);
 }
 }  // namespace
 
@@ -74,36 +80,35 @@ std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, 
             const double F = fitness[m];
 
             if (n >= 3 && F <= kOutsideCorridor) {
-                // Row by row, and lost as soon as the outcome is certain. PR gives
-                // kOutsideCorridor for a trial outside the corridor on any row, which
-                // never beats F ≤ kOutsideCorridor. Otherwise it gives its largest
-                // turn: the first turn, replaced only by a strictly greater one. So
-                // a NaN first turn stays the result (and beats nothing), a later NaN
-                // is passed over, and once the largest turn so far is not below F the
-                // final one is not either.
-                std::size_t j = 0;
+                // Lost as soon as the outcome is certain. PR gives kOutsideCorridor
+                // for a trial outside the corridor on any row, which never beats
+                // F ≤ kOutsideCorridor. Otherwise it gives its largest turn: the first
+                // turn, replaced only by a strictly greater one. So a NaN first turn
+                // stays the result (and beats nothing), a later NaN is passed over, and
+                // once the largest turn so far is not below F the final one is not
+                // either. Most trials leave the corridor within a few rows, so the
+                // rows are drawn and checked a block ahead of the costly turns.
+                std::size_t drawn = 0;
+                std::size_t k = 1;  // the next turn
                 double worst = 0.0;
                 bool lost = false;
-                for (; j < n; ++j) {
-                    const double x = trialX(rng.rand() % kCrossoverSteps, xm, xa, xb, xc, j);
-                    trial[j] = x;
-                    if (x <= GL[j] || x >= GR[j]) {
-                        lost = true;
-                        break;
+                while (!lost && drawn < n) {
+                    const std::size_t end = std::min(n, drawn + kRowsAhead);
+                    for (; !lost && drawn < end; ++drawn) {
+                        const double x = trialX(rng.rand() % kCrossoverSteps, xm, xa, xb, xc, drawn);
+                        trial[drawn] = x;
+                        lost = (x <= GL[drawn]) | (x >= GR[drawn]);
                     }
-                    if (j >= 2) {
-                        const double t = turn(trial[j - 2], trial[j - 1], x);
-                        if (j == 2 || t > worst) {
+                    for (; !lost && k + 1 < drawn; ++k) {
+                        const double t = turn(trial[k - 1], trial[k], trial[k + 1]);
+                        if (k == 1 || t > worst) {
                             worst = t;
-                            if (!(worst < F)) {
-                                lost = true;
-                                break;
-                            }
+                            lost = !(worst < F);
                         }
                     }
                 }
                 if (lost) {
-                    rng.discard(skip[n - 1 - j]);
+                    rng.discard(skip[n - drawn]);
                 } else {
                     fitness[m] = worst;
                     std::swap(member[m], trial);
