@@ -19,10 +19,9 @@
 class RowRadiation {
 public:
     // Room for every source of the scene, so that setRow never allocates.
-    explicit RowRadiation(const Scene& scene) : m_capacity(scene.XR.size() + 1)
+    explicit RowRadiation(const Scene& scene)
+        : m_x(scene.XR.size() + 1), m_dy2(m_x.size()), m_r(m_x.size()), m_r2(m_x.size())
     {
-        for (std::vector<double>* v : {&m_x, &m_dy2, &m_r, &m_r2})
-            v->resize(m_capacity);
     }
 
     // The row at chart y (row r is y = −r).
@@ -84,7 +83,7 @@ private:
         m_r2[k] = r2;
     }
 
-    std::size_t m_capacity;
+    // One slot more than the scene has sources, for the last pair's second half.
+    std::vector<double> m_x, m_dy2, m_r, m_r2;
     std::size_t m_count = 0;
-    std::vector<double> m_x, m_dy2, m_r, m_r2;  // one slot more than the scene has sources
 };

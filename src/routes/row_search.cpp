@@ -115,14 +115,16 @@ double DE2(const Scene& scene, int i, double xL, double xR, Rng& rng)
 std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& rng, const Progress& progress,
                                unsigned threads)
 {
-    const CorridorRows rows = corridorRows(scene);
     const int count = scene.N + 1;
+    if (count < 1)
+        return {};
+    const CorridorRows rows = corridorRows(scene);
     std::vector<double> route(static_cast<std::size_t>(count));
     const std::uint32_t start = rng.state();
 
     if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = std::min(threads, static_cast<unsigned>(count));
+        threads = std::thread::hardware_concurrency();
+    threads = std::clamp(threads, 1u, static_cast<unsigned>(count));
     // Each thread's own row table, made here so that no thread allocates.
     std::vector<RowRadiation> radiations;
     radiations.reserve(threads);
