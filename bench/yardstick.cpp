@@ -1,16 +1,48 @@
 #include "yardstick.h"
 
-#include "geometry/corridor.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace yardstick {
 
 namespace {
 
 constexpr double kOutsideCorridor = 1000000.0;
+
+std::optional<double> corridorRowX(std::span<const double> X, std::span<const double> Y, int r)
+{
+    const double y = r;
+    const std::size_t n = X.size() < Y.size() ? X.size() : Y.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (Y[i] == y)
+            return X[i];
+        if (i + 1 < n && Y[i] < y && Y[i + 1] > y)
+            return ((X[i + 1] - X[i]) * (y - Y[i])) / (Y[i + 1] - Y[i]) + X[i];
+    }
+    return std::nullopt;
+}
+
+std::vector<double> boundaryRows(std::span<const double> X, std::span<const double> Y, int N)
+{
+    std::vector<double> rows(static_cast<std::size_t>(N) + 1);
+    int firstCovered = -1;
+    double current = 0.0;
+    for (int r = 0; r <= N; ++r) {
+        if (const auto x = corridorRowX(X, Y, r)) {
+            current = *x;
+            if (firstCovered < 0)
+                firstCovered = r;
+        }
+        rows[r] = current;
+    }
+    const double below = firstCovered >= 0 ? rows[firstCovered] : (X.empty() ? 0.0 : X[0]);
+    const int uncovered = firstCovered >= 0 ? firstCovered : N + 1;
+    for (int r = 0; r < uncovered; ++r)
+        rows[r] = below;
+    return rows;
+}
 
 // Rad lived in another source file than the searches that called it: out of line.
 [[gnu::noinline]] double Rad(const Scene& scene, double x, double y)
@@ -108,11 +140,12 @@ constexpr double kKeepShare = 0.4;
 
 std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& rng)
 {
-    const CorridorRows rows = corridorRows(scene);
+    const std::vector<double> left = boundaryRows(scene.XTL, scene.YTL, scene.N);
+    const std::vector<double> right = boundaryRows(scene.XTR, scene.YTR, scene.N);
     std::vector<double> route(static_cast<std::size_t>(scene.N) + 1);
     for (int i = 0; i <= scene.N; ++i) {
-        const double xL = rows.left[i];
-        const double xR = rows.right[i];
+        const double xL = left[i];
+        const double xR = right[i];
         route[i] = objective == RowObjective::MatchMeasurement ? rowDE(scene, i, xL, xR, rng)
                                                                : rowDE2(scene, i, xL, xR, rng);
     }

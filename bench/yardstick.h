@@ -1,8 +1,8 @@
 #pragma once
 
 // The row searches and the smoothest-route search as they were before they were made
-// fast, kept unchanged (with the Rad, U and PR they called) as the yardstick the
-// benchmarks measure the production searches against in the same run.
+// fast, kept unchanged (with the corridor rows, Rad, U and PR they called) as the
+// yardstick the benchmarks measure the production searches against in the same run.
 
 #include "routes/rng.h"
 #include "routes/row_search.h"

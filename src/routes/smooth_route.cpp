@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -47,11 +48,12 @@ std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, 
     // All working storage up front: nothing is allocated inside the loops. One route
     // more than the population holds the trial; a winning trial trades places with
     // its member instead of being copied.
-    std::vector<double> storage((kSmoothRoutes + 1) * n);
+    // Every member's every row is written before it is read: no zeroing first.
+    const auto storage = std::make_unique_for_overwrite<double[]>((kSmoothRoutes + 1) * n);
     std::array<double*, kSmoothRoutes> member;
     for (int m = 0; m < kSmoothRoutes; ++m)
-        member[m] = storage.data() + m * n;
-    double* trial = storage.data() + kSmoothRoutes * n;
+        member[m] = storage.get() + m * n;
+    double* trial = storage.get() + kSmoothRoutes * n;
     std::array<double, kSmoothRoutes> fitness;
     // skip[k]: the generator's map of k draws, for the crossover draws of the rows a
     // losing trial never looked at.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -94,6 +95,46 @@ TEST(AgainstReference, CorridorRowsAndRandomRoutes)
         reference::Lcg ref(c);
         ASSERT_EQ(randomRoute(s, rng), reference::randomRoute(s, ref)) << describe(c, s);
         ASSERT_EQ(rng.rand(), ref.rand()) << describe(c, s);
+    }
+}
+
+// Boundary point lists of every shape: unsorted, repeated and non-integral y, points
+// far outside the rows, NaN and infinite coordinates, and long lists.
+TEST(AgainstReference, BoundaryRowsOfAnyPointList)
+{
+    std::mt19937 gen(16);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> pick(0, 15);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int c = 0; c < 400; ++c) {
+        const int N = c < 390 ? c % 41 : 3000;
+        const int points = c < 390 ? pick(gen) % 13 : 400;
+        std::vector<double> xs, ys;
+        for (int k = 0; k < points; ++k) {
+            const int kind = pick(gen);
+            const double y = kind < 6    ? std::floor((N + 6) * unit(gen)) - 3.0    // a row, or just beyond
+                             : kind < 9  ? std::floor(N * unit(gen)) + 0.5          // between rows
+                             : kind < 11 ? (N + 2) * unit(gen) - 1.0                 // anywhere
+                             : kind == 11 ? (ys.empty() ? 0.0 : ys[gen() % ys.size()])  // a y again
+                             : kind == 12 ? nan
+                             : kind == 13 ? (pick(gen) % 2 ? inf : -inf)
+                             : kind == 14 ? -0.0
+                                          : (pick(gen) % 2 ? 1e300 : -1e300);
+            ys.push_back(y);
+            xs.push_back(pick(gen) == 0 ? nan : 20.0 * unit(gen) - 5.0);
+        }
+        if (c % 3 == 0)
+            std::sort(ys.begin(), ys.end(), [](double a, double b) {  // NaN last
+                return !std::isnan(a) && (std::isnan(b) || a < b);
+            });
+        const std::vector<double> got = boundaryRows(xs, ys, N);
+        const std::vector<double> expected = reference::corridorRows(xs, ys, N);
+        ASSERT_EQ(got.size(), expected.size());
+        for (int r = 0; r <= N; ++r)
+            ASSERT_TRUE(got[r] == expected[r] || (std::isnan(got[r]) && std::isnan(expected[r])))
+                << "case " << c << " (N " << N << ", " << points << " points) row " << r << ": " << got[r]
+                << " vs " << expected[r];
     }
 }
 
