@@ -131,9 +131,17 @@ std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& 
     for (unsigned t = 0; t < threads; ++t)
         radiations.emplace_back(scene);
 
-    // Rows go to whichever thread asks next; done marks them for the caller's
-    // in-order progress.
+    // Rows go out in runs of consecutive rows to whichever thread asks next: short
+    // enough that the threads finish together, long enough that they seldom meet at
+    // the counter when rows are quick. done marks rows for the caller's in-order
+    // progress.
+    const int run = std::max(1, count / static_cast<int>(threads * 64));
     std::atomic<int> next{0};
+    auto take = [&](int& first, int& end) {
+        first = next.fetch_add(run, std::memory_order_relaxed);
+        end = std::min(first + run, count);
+        return first < count;
+    };
     std::vector<std::atomic<bool>> done(static_cast<std::size_t>(count));
     auto search = [&](int i, RowRadiation& radiation) {
         Rng rowRng;
@@ -143,10 +151,11 @@ std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& 
         done[i].store(true, std::memory_order_release);
     };
     auto help = [&](std::stop_token stop, RowRadiation& radiation) {
-        for (int i; !stop.stop_requested() && (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
-            search(i, radiation);
-            done[i].notify_one();
-        }
+        for (int first, end; !stop.stop_requested() && take(first, end);)
+            for (int i = first; i < end && !stop.stop_requested(); ++i) {
+                search(i, radiation);
+                done[i].notify_one();
+            }
     };
 
     int reported = 0;
@@ -167,10 +176,11 @@ std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& 
             break;  // no thread to be had: the others search its rows
         }
     }
-    for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
-        search(i, radiations[0]);
-        report();
-    }
+    for (int first, end; take(first, end);)
+        for (int i = first; i < end; ++i) {
+            search(i, radiations[0]);
+            report();
+        }
     while (reported < count) {
         done[reported].wait(false, std::memory_order_acquire);
         report();

@@ -31,6 +31,7 @@ double DE2(const Scene& scene, int i, double xL, double xR, Rng& rng);
 // sequence: the rows are searched on up to `threads` threads (0: one per core), each
 // from its own place in the sequence, and route, generator state and draw count are
 // those of searching row 0, 1, … N in turn. Progress is reported on the calling
-// thread only, for rows 1 … N + 1 in order.
+// thread only, for rows 1 … N + 1 in order; a report that throws stops the search
+// and leaves the generator as it was.
 std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& rng, const Progress& progress = {},
                                unsigned threads = 0);

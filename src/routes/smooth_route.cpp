@@ -47,8 +47,8 @@ std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, 
     const std::size_t n = GL.size();
     // All working storage up front: nothing is allocated inside the loops. One route
     // more than the population holds the trial; a winning trial trades places with
-    // its member instead of being copied.
-    // Every member's every row is written before it is read: no zeroing first.
+    // its member instead of being copied. Every row is written before it is read, so
+    // nothing is zeroed first.
     const auto storage = std::make_unique_for_overwrite<double[]>((kSmoothRoutes + 1) * n);
     std::array<double*, kSmoothRoutes> member;
     for (int m = 0; m < kSmoothRoutes; ++m)
