@@ -175,7 +175,7 @@ public:
                 const double old = seconds(searchName(c, "old", N));
                 const double now = seconds(searchName(c, "new", N));
                 const double one = seconds(searchName(c, "new-1-thread", N));
-                if (old <= 0 && now <= 0)
+                if (old <= 0 && now <= 0 && one <= 0)
                     continue;
                 std::printf("%-8s %6d %12s %12s %9s %14s %9s\n", commandName(c), N, millis(old).c_str(),
                             millis(now).c_str(), ratio(old, now).c_str(), millis(one).c_str(), ratio(old, one).c_str());
