@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -149,8 +150,15 @@ void registerSearches()
                 });
                 // Process CPU time over wall time shows how many cores a search kept busy.
                 b->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-                if (v == Version::Yardstick && N > kSampleRows)
+                if (v == Version::Yardstick && N > kSampleRows) {
                     b->Iterations(1);  // seconds to minutes each
+                } else {
+                    // The build machine is shared: the fastest of five runs is the one
+                    // least disturbed by others.
+                    b->Repetitions(5)->DisplayAggregatesOnly()->ComputeStatistics("min", [](const std::vector<double>& v) {
+                        return *std::min_element(v.begin(), v.end());
+                    });
+                }
             }
 }
 
@@ -160,15 +168,23 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
-                m_seconds[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+        // The fastest run of each search: a single run, or the "min" of repeated ones.
+        for (const Run& r : runs) {
+            const bool fastest = r.run_type == Run::RT_Iteration || r.aggregate_name == "min";
+            if (!fastest || r.error_occurred || r.iterations <= 0)
+                continue;
+            const double seconds = r.real_accumulated_time / static_cast<double>(r.iterations);
+            const auto [it, added] = m_seconds.emplace(r.run_name.function_name, seconds);
+            if (!added)
+                it->second = std::min(it->second, seconds);
+        }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-8s %6s %12s %12s %9s %14s %9s\n", "command", "N", "old [ms]", "new [ms]", "old/new",
+        std::printf("\nWall time, fastest run of each; old: the yardstick, new: both cores, 1 thread: one\n");
+        std::printf("%-8s %6s %12s %12s %9s %14s %9s\n", "command", "N", "old [ms]", "new [ms]", "old/new",
                     "1 thread [ms]", "old/1 th");
         for (const int N : {300, 3000, 30000})
             for (const Command c : {Command::Smooth, Command::Inverse, Command::Least}) {
