@@ -1,5 +1,19 @@
 #include "geometry/corridor.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The x of the segment from point i to point i + 1 on row y, grouped as the row rule
+// has always grouped it.
+double interpolate(std::span<const double> X, std::span<const double> Y, std::size_t i, double y)
+{
+    return ((X[i + 1] - X[i]) * (y - Y[i])) / (Y[i + 1] - Y[i]) + X[i];
+}
+
+}  // namespace
+
 std::optional<double> corridorRowX(std::span<const double> X, std::span<const double> Y, int r)
 {
     const double y = r;
@@ -8,19 +22,51 @@ std::optional<double> corridorRowX(std::span<const double> X, std::span<const do
         if (Y[i] == y)
             return X[i];
         if (i + 1 < n && Y[i] < y && Y[i + 1] > y)
-            return ((X[i + 1] - X[i]) * (y - Y[i])) / (Y[i + 1] - Y[i]) + X[i];
+            return interpolate(X, Y, i, y);
     }
     return std::nullopt;
 }
 
 std::vector<double> boundaryRows(std::span<const double> X, std::span<const double> Y, int N)
 {
-    std::vector<double> rows(static_cast<std::size_t>(N) + 1);
+    const std::size_t n = X.size() < Y.size() ? X.size() : Y.size();
+    const std::size_t rowCount = static_cast<std::size_t>(N) + 1;
+    std::vector<double> rows(rowCount);
+    std::vector<bool> covered(rowCount);
+
+    // corridorRowX row by row would cost rows × points. Instead each point i, in list
+    // order, takes the rows it covers (its own y, and those strictly between it and the
+    // next point's y) that no earlier point took; next[r] jumps over the rows taken.
+    std::vector<int> next(rowCount + 1);
+    for (std::size_t r = 0; r < next.size(); ++r)
+        next[r] = static_cast<int>(r);
+    auto firstFree = [&](int r) {
+        while (next[r] != r)
+            r = next[r] = next[next[r]];
+        return r;
+    };
+    const double last = N;
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool point = Y[i] == std::floor(Y[i]);  // an integral y can be a row (never NaN)
+        const bool segment = i + 1 < n && Y[i] < Y[i + 1];
+        const double from = std::max(point ? Y[i] : std::floor(Y[i]) + 1.0, 0.0);
+        const double to = std::min(segment ? std::ceil(Y[i + 1]) - 1.0 : (point ? Y[i] : -1.0), last);
+        if (!(from <= to))
+            continue;
+        const int end = static_cast<int>(to);
+        for (int r = firstFree(static_cast<int>(from)); r <= end; r = firstFree(r + 1)) {
+            const double y = r;
+            rows[r] = y == Y[i] ? X[i] : interpolate(X, Y, i, y);
+            covered[r] = true;
+            next[r] = r + 1;
+        }
+    }
+
     int firstCovered = -1;
     double current = 0.0;
     for (int r = 0; r <= N; ++r) {
-        if (const auto x = corridorRowX(X, Y, r)) {
-            current = *x;
+        if (covered[r]) {
+            current = rows[r];
             if (firstCovered < 0)
                 firstCovered = r;
         }

@@ -17,11 +17,6 @@ double Rad(const Scene& scene, double x, double y)
     return sum;
 }
 
-double U(double x1, double y1, double x2, double y2)
-{
-    return (x1 * x2 + y1 * y2) / (std::sqrt(x1 * x1 + y1 * y1) * std::sqrt(x2 * x2 + y2 * y2));
-}
-
 double PR(std::span<const double> GL, std::span<const double> GR, std::span<const double> x)
 {
     const int N = static_cast<int>(x.size()) - 1;
@@ -30,10 +25,9 @@ double PR(std::span<const double> GL, std::span<const double> GR, std::span<cons
             return kOutsideCorridor;
     if (N < 2)
         return 0.0;
-    auto turn = [&](int k) { return std::fabs(U(x[k - 1] - x[k], -1.0, x[k + 1] - x[k], 1.0) + 1.0); };
-    double worst = turn(1);
+    double worst = turn(x[0], x[1], x[2]);
     for (int k = 2; k <= N - 1; ++k) {
-        const double t = turn(k);
+        const double t = turn(x[k - 1], x[k], x[k + 1]);
         if (t > worst)
             worst = t;
     }

@@ -2,13 +2,26 @@
 
 #include "scene/scene.h"
 
+#include <cmath>
 #include <span>
 
 // Radiation of all sources at (x, y) in chart coordinates (row r is y = −r).
 double Rad(const Scene& scene, double x, double y);
 
-// Cosine of the angle between (x1, y1) and (x2, y2).
-double U(double x1, double y1, double x2, double y2);
+// Cosine of the angle between (x1, y1) and (x2, y2). Inline so that the searches'
+// hot loops need no call; the doubles are the same either way.
+inline double U(double x1, double y1, double x2, double y2)
+{
+    return (x1 * x2 + y1 * y2) / (std::sqrt(x1 * x1 + y1 * y1) * std::sqrt(x2 * x2 + y2 * y2));
+}
+
+// The turn of a route at a row from the x of the rows before, at and after it:
+// |cos + 1|, 0 for a straight line. PR's largest turn, shared with the smoothest-route
+// search that takes it row by row.
+inline double turn(double before, double at, double after)
+{
+    return std::fabs(U(before - at, -1.0, after - at, 1.0) + 1.0);
+}
 
 // Penalty of PR for a route that touches or leaves the corridor.
 inline constexpr double kOutsideCorridor = 1000000.0;

@@ -1,10 +1,16 @@
 #include "routes/row_search.h"
 
 #include "geometry/corridor.h"
-#include "geometry/measures.h"
+#include "geometry/row_radiation.h"
+#include "routes/choose.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -12,6 +18,19 @@ namespace {
 constexpr int kStartSteps = 1000;
 // The differential weight of a trial: (x_b − x_c)·F + x_a.
 constexpr double kWeight = 0.6;
+
+// The draws of one trial: three member indices.
+constexpr int kTrialDraws = 3;
+static_assert(kRowSearchDraws == kRowMembers + kRowGenerations * kRowMembers * kTrialDraws);
+
+int bestMember(const std::array<double, kRowMembers>& fit)
+{
+    int best = 0;
+    for (int k = 1; k < kRowMembers; ++k)
+        if (fit[k] < fit[best])
+            best = k;
+    return best;
+}
 
 template <class Objective>
 double evolveRow(double xL, double xR, Objective objective, Rng& rng)
@@ -28,52 +47,146 @@ double evolveRow(double xL, double xR, Objective objective, Rng& rng)
         pos[k] = (r * w) / static_cast<double>(kStartSteps) + xL;
         fit[k] = f(pos[k]);
     }
+    // A trial replaces its member only when strictly better, and no fitness (an
+    // absolute value or the penalty) is below 0. So a member at 0 or NaN keeps its
+    // place for good and its trials are only draws; once no member is open to
+    // change, the rest of the search is only draws.
+    constexpr RngJump oneTrial = RngJump::of(kTrialDraws);
+    auto open = [](double fitness) { return fitness > 0.0; };
+    int openMembers = 0;
+    for (const double v : fit)
+        openMembers += open(v);
     for (int g = 0; g < kRowGenerations; ++g) {
         for (int k = 0; k < kRowMembers; ++k) {
-            const int a = rng.rand() % kRowMembers;
-            const int b = rng.rand() % kRowMembers;
-            const int c = rng.rand() % kRowMembers;
+            if (openMembers == 0) {
+                const int trialsLeft = (kRowGenerations - g) * kRowMembers - k;
+                rng.discard(static_cast<std::uint64_t>(trialsLeft) * kTrialDraws);
+                return pos[bestMember(fit)];
+            }
+            if (!open(fit[k])) {
+                rng.discard(oneTrial);
+                continue;
+            }
+            const auto [da, db, dc] = rng.rands<kTrialDraws>();
+            const int a = da % kRowMembers;
+            const int b = db % kRowMembers;
+            const int c = dc % kRowMembers;
             const double t = (pos[b] - pos[c]) * kWeight + pos[a];
             const double ft = f(t);
-            if (ft < fit[k]) {
-                fit[k] = ft;
-                pos[k] = t;
-            }
+            const bool better = ft < fit[k];
+            fit[k] = choose(better, ft, fit[k]);
+            pos[k] = choose(better, t, pos[k]);
+            openMembers -= better & !open(ft);
         }
     }
-    int best = 0;
-    for (int k = 1; k < kRowMembers; ++k)
-        if (fit[k] < fit[best])
-            best = k;
-    return pos[best];
+    return pos[bestMember(fit)];
+}
+
+// Row i of the route: radiation must already be set to the row.
+double searchRow(const Scene& scene, RowObjective objective, int i, double xL, double xR,
+                 const RowRadiation& radiation, Rng& rng)
+{
+    if (objective == RowObjective::MatchMeasurement) {
+        const double measured = scene.WR[i];
+        return evolveRow(xL, xR, [&](double x) { return std::fabs(radiation(x) - measured); }, rng);
+    }
+    return evolveRow(xL, xR, [&](double x) { return std::fabs(radiation(x)); }, rng);
+}
+
+double searchOneRow(const Scene& scene, RowObjective objective, int i, double xL, double xR, Rng& rng)
+{
+    RowRadiation radiation(scene);
+    radiation.setRow(scene, -i);
+    return searchRow(scene, objective, i, xL, xR, radiation, rng);
 }
 
 }  // namespace
 
 double DE(const Scene& scene, int i, double xL, double xR, Rng& rng)
 {
-    const double y = -i;
-    const double measured = scene.WR[i];
-    return evolveRow(xL, xR, [&](double x) { return std::fabs(Rad(scene, x, y) - measured); }, rng);
+    return searchOneRow(scene, RowObjective::MatchMeasurement, i, xL, xR, rng);
 }
 
 double DE2(const Scene& scene, int i, double xL, double xR, Rng& rng)
 {
-    const double y = -i;
-    return evolveRow(xL, xR, [&](double x) { return std::fabs(Rad(scene, x, y)); }, rng);
+    return searchOneRow(scene, RowObjective::LeastRadiation, i, xL, xR, rng);
 }
 
-std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& rng, const Progress& progress)
+std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& rng, const Progress& progress,
+                               unsigned threads)
 {
+    const int count = scene.N + 1;
+    if (count < 1)
+        return {};
     const CorridorRows rows = corridorRows(scene);
-    std::vector<double> route(static_cast<std::size_t>(scene.N) + 1);
-    for (int i = 0; i <= scene.N; ++i) {
-        const double xL = rows.left[i];
-        const double xR = rows.right[i];
-        route[i] = objective == RowObjective::MatchMeasurement ? DE(scene, i, xL, xR, rng)
-                                                               : DE2(scene, i, xL, xR, rng);
-        if (progress)
-            progress(i + 1, scene.N + 1);
+    std::vector<double> route(static_cast<std::size_t>(count));
+    const std::uint32_t start = rng.state();
+
+    if (threads == 0)
+        threads = std::thread::hardware_concurrency();
+    threads = std::clamp(threads, 1u, static_cast<unsigned>(count));
+    // Each thread's own row table, made here so that no thread allocates.
+    std::vector<RowRadiation> radiations;
+    radiations.reserve(threads);
+    for (unsigned t = 0; t < threads; ++t)
+        radiations.emplace_back(scene);
+
+    // Rows go out in runs of consecutive rows to whichever thread asks next: short
+    // enough that the threads finish together, long enough that they seldom meet at
+    // the counter when rows are quick. done marks rows for the caller's in-order
+    // progress.
+    const int run = std::max(1, count / static_cast<int>(threads * 64));
+    std::atomic<int> next{0};
+    auto take = [&](int& first, int& end) {
+        first = next.fetch_add(run, std::memory_order_relaxed);
+        end = std::min(first + run, count);
+        return first < count;
+    };
+    std::vector<std::atomic<bool>> done(static_cast<std::size_t>(count));
+    auto search = [&](int i, RowRadiation& radiation) {
+        Rng rowRng;
+        rowRng.srand(RngJump::of(static_cast<std::uint64_t>(i) * kRowSearchDraws)(start));
+        radiation.setRow(scene, -i);
+        route[i] = searchRow(scene, objective, i, rows.left[i], rows.right[i], radiation, rowRng);
+        done[i].store(true, std::memory_order_release);
+    };
+    auto help = [&](std::stop_token stop, RowRadiation& radiation) {
+        for (int first, end; !stop.stop_requested() && take(first, end);)
+            for (int i = first; i < end && !stop.stop_requested(); ++i) {
+                search(i, radiation);
+                done[i].notify_one();
+            }
+    };
+
+    int reported = 0;
+    auto report = [&] {
+        for (; reported < count && done[reported].load(std::memory_order_acquire); ++reported)
+            if (progress)
+                progress(reported + 1, count);
+    };
+
+    // Declared last: if a progress report throws, the helpers are stopped and joined
+    // before the state they share goes.
+    std::vector<std::jthread> helpers;
+    helpers.reserve(threads - 1);
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(help, std::ref(radiations[t]));
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: the others search its rows
+        }
     }
+    for (int first, end; take(first, end);)
+        for (int i = first; i < end; ++i) {
+            search(i, radiations[0]);
+            report();
+        }
+    while (reported < count) {
+        done[reported].wait(false, std::memory_order_acquire);
+        report();
+    }
+    helpers.clear();
+
+    rng.discard(static_cast<std::uint64_t>(count) * kRowSearchDraws);
     return route;
 }

@@ -24,7 +24,14 @@ inline constexpr int kRowSearchDraws = kRowMembers + kRowGenerations * kRowMembe
 double DE(const Scene& scene, int i, double xL, double xR, Rng& rng);
 double DE2(const Scene& scene, int i, double xL, double xR, Rng& rng);
 
-// DE (the inverse problem) or DE2 (the least radioactive route) on every row in
-// ascending order, with the row bounds from the current boundary points; returns the
-// route. The scene's WR must hold N + 1 rows for the inverse problem.
-std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& rng, const Progress& progress = {});
+// DE (the inverse problem) or DE2 (the least radioactive route) on every row, with
+// the row bounds from the current boundary points; returns the route. The scene's
+// WR must hold N + 1 rows for the inverse problem.
+// Every row draws kRowSearchDraws, so row i starts i·kRowSearchDraws draws into the
+// sequence: the rows are searched on up to `threads` threads (0: one per core), each
+// from its own place in the sequence, and route, generator state and draw count are
+// those of searching row 0, 1, … N in turn. Progress is reported on the calling
+// thread only, for rows 1 … N + 1 in order; a report that throws stops the search
+// and leaves the generator as it was.
+std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& rng, const Progress& progress = {},
+                               unsigned threads = 0);

@@ -1,8 +1,13 @@
 #include "routes/smooth_route.h"
 
 #include "geometry/measures.h"
+#include "routes/choose.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <utility>
 
 namespace {
 // A first route's x on a row is one of 1000 evenly spaced positions across the row.
@@ -11,26 +16,58 @@ constexpr int kStartSteps = 1000;
 // 0 … 99 keeps it when d / 100 < 0.4.
 constexpr int kCrossoverSteps = 100;
 constexpr double kKeepShare = 0.4;
+// ... which is d < 40: d / 100.0 is correctly rounded, so 40 / 100.0 is the double
+// 0.4 itself (not below it), 39 / 100.0 is far below it and 41 / 100.0 far above, and
+// rounding keeps order. The compiler checks all hundred draws.
+constexpr int kKeepBelow = 40;
+consteval bool keepRuleIsIntegral()
+{
+    for (int d = 0; d < kCrossoverSteps; ++d)
+        if ((d / static_cast<double>(kCrossoverSteps) < kKeepShare) != (d < kKeepBelow))
+            return false;
+    return true;
+}
+static_assert(keepRuleIsIntegral());
 // The differential weight of a trial: (x_b − x_c)·F + x_a.
 constexpr double kWeight = 0.6;
+
+// Rows a trial draws and checks against the corridor before their turns are taken.
+constexpr std::size_t kRowsAhead = 128;
+
+// A trial's x on row j from the draw d. Both candidates are computed (they are pure)
+// so that the coin toss needs no branch.
+inline double trialX(int d, const double* xm, const double* xa, const double* xb, const double* xc, std::size_t j)
+{
+    return choose(d < kKeepBelow, xm[j], (xb[j] - xc[j]) * kWeight + xa[j]);
+}
 }  // namespace
 
 std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, Rng& rng, const Progress& progress)
 {
     const std::size_t n = GL.size();
-    // All working storage up front: nothing is allocated inside the loops.
-    std::vector<double> population(kSmoothRoutes * n);
-    std::vector<double> fitness(kSmoothRoutes);
-    std::vector<double> trial(n);
-    auto route = [&](int m) { return std::span<double>(population.data() + m * n, n); };
+    // All working storage up front: nothing is allocated inside the loops. One route
+    // more than the population holds the trial; a winning trial trades places with
+    // its member instead of being copied. Every row is written before it is read, so
+    // nothing is zeroed first.
+    const auto storage = std::make_unique_for_overwrite<double[]>((kSmoothRoutes + 1) * n);
+    std::array<double*, kSmoothRoutes> member;
+    for (int m = 0; m < kSmoothRoutes; ++m)
+        member[m] = storage.get() + m * n;
+    double* trial = storage.get() + kSmoothRoutes * n;
+    std::array<double, kSmoothRoutes> fitness;
+    // skip[k]: the generator's map of k draws, for the crossover draws of the rows a
+    // losing trial never looked at.
+    std::vector<RngJump> skip(n + 1);
+    for (std::size_t k = 1; k <= n; ++k)
+        skip[k] = skip[k - 1].then(RngJump::of(1));
 
     for (int m = 0; m < kSmoothRoutes; ++m) {
-        const auto x = route(m);
+        double* x = member[m];
         for (std::size_t j = 0; j < n; ++j) {
             const double r = rng.rand() % kStartSteps;
             x[j] = ((GR[j] - GL[j]) * r) / static_cast<double>(kStartSteps) + GL[j];
         }
-        fitness[m] = PR(GL, GR, x);
+        fitness[m] = PR(GL, GR, std::span<const double>(x, n));
     }
 
     for (int g = 0; g < kSmoothGenerations; ++g) {
@@ -38,21 +75,59 @@ std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, 
             const int a = rng.rand() % kSmoothRoutes;
             const int b = rng.rand() % kSmoothRoutes;
             const int c = rng.rand() % kSmoothRoutes;
-            const double* xm = population.data() + m * n;
-            const double* xa = population.data() + a * n;
-            const double* xb = population.data() + b * n;
-            const double* xc = population.data() + c * n;
-            for (std::size_t j = 0; j < n; ++j) {
-                const int d = rng.rand() % kCrossoverSteps;
-                if (d / static_cast<double>(kCrossoverSteps) < kKeepShare)
-                    trial[j] = xm[j];
-                else
-                    trial[j] = (xb[j] - xc[j]) * kWeight + xa[j];
-            }
-            const double f = PR(GL, GR, trial);
-            if (f < fitness[m]) {
-                fitness[m] = f;
-                std::copy(trial.begin(), trial.end(), route(m).begin());
+            const double* xm = member[m];
+            const double* xa = member[a];
+            const double* xb = member[b];
+            const double* xc = member[c];
+            const double F = fitness[m];
+
+            if (n >= 3 && F <= kOutsideCorridor) {
+                // Lost as soon as the outcome is certain. PR gives kOutsideCorridor
+                // for a trial outside the corridor on any row, which never beats
+                // F ≤ kOutsideCorridor. Otherwise it gives its largest turn: the first
+                // turn, replaced only by a strictly greater one. So a NaN first turn
+                // stays the result (and beats nothing), a later NaN is passed over, and
+                // once the largest turn so far is not below F the final one is not
+                // either. Most trials leave the corridor within a few rows, so the
+                // rows are drawn and checked a block ahead of the costly turns.
+                std::size_t drawn = 0;
+                std::size_t k = 1;  // the next turn
+                double worst = 0.0;
+                bool lost = false;
+                while (!lost && drawn < n) {
+                    const std::size_t end = std::min(n, drawn + kRowsAhead);
+                    for (; !lost && drawn < end; ++drawn) {
+                        const double x = trialX(rng.rand() % kCrossoverSteps, xm, xa, xb, xc, drawn);
+                        trial[drawn] = x;
+                        lost = (x <= GL[drawn]) | (x >= GR[drawn]);
+                    }
+                    for (; !lost && k + 1 < drawn; ++k) {
+                        const double t = turn(trial[k - 1], trial[k], trial[k + 1]);
+                        if (k == 1 || t > worst) {
+                            worst = t;
+                            lost = !(worst < F);
+                        }
+                    }
+                }
+                if (lost) {
+                    rng.discard(skip[n - drawn]);
+                } else {
+                    fitness[m] = worst;
+                    std::swap(member[m], trial);
+                }
+            } else if (std::isnan(F)) {
+                // Nothing is smaller than NaN: the trial cannot win whatever it is.
+                rng.discard(skip[n]);
+            } else {
+                // Without turns (N < 2) PR is decided by the whole route, and so would
+                // be a member above the corridor penalty (PR never gives one).
+                for (std::size_t j = 0; j < n; ++j)
+                    trial[j] = trialX(rng.rand() % kCrossoverSteps, xm, xa, xb, xc, j);
+                const double f = PR(GL, GR, std::span<const double>(trial, n));
+                if (f < F) {
+                    fitness[m] = f;
+                    std::swap(member[m], trial);
+                }
             }
         }
         if (progress)
@@ -63,6 +138,5 @@ std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, 
     for (int m = 1; m < kSmoothRoutes; ++m)
         if (fitness[m] < fitness[best])
             best = m;
-    const auto winner = route(best);
-    return std::vector<double>(winner.begin(), winner.end());
+    return std::vector<double>(member[best], member[best] + n);
 }

@@ -25,11 +25,17 @@ public:
     int rand()
     {
         m_state = m_state * 214013u + 2531011u;
+        ++m_draws;
         return static_cast<int>((m_state >> 16) & 0x7FFFu);
     }
 
+    // For comparing where a search left the generator, and how much it drew.
+    std::uint32_t state() const { return m_state; }
+    std::uint64_t draws() const { return m_draws; }
+
 private:
     std::uint32_t m_state;
+    std::uint64_t m_draws = 0;
 };
 
 // A boundary's x on every row 0 … N. A row no point or segment covers repeats the

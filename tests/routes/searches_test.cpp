@@ -13,6 +13,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -148,6 +151,77 @@ TEST(RowSearch, AllZeroMeasurementsGiveTheLeastRadioactiveRoute)
     Rng b = seeded(2024);
     EXPECT_EQ(searchRows(s, RowObjective::MatchMeasurement, a), searchRows(s, RowObjective::LeastRadiation, b));
     EXPECT_EQ(a.draws(), static_cast<std::uint64_t>(s.N + 1) * kRowSearchDraws);
+}
+
+Scene largeSample()
+{
+    Scene s = readSceneFile(std::filesystem::path(TRASSOMER_EXAMPLES) / "large.txt", "large");
+    f1(s);
+    return s;
+}
+
+TEST(RowSearch, RowsOnAnyNumberOfThreadsAreTheRowsOneByOne)
+{
+    const Scene s = largeSample();
+    const CorridorRows rows = corridorRows(s);
+    for (const RowObjective objective : {RowObjective::MatchMeasurement, RowObjective::LeastRadiation}) {
+        // Row by row on one generator, as the rows were searched before they were shared out.
+        Rng serial = seeded(8);
+        std::vector<double> expected;
+        for (int i = 0; i <= s.N; ++i)
+            expected.push_back(objective == RowObjective::MatchMeasurement
+                                   ? DE(s, i, rows.left[i], rows.right[i], serial)
+                                   : DE2(s, i, rows.left[i], rows.right[i], serial));
+        ASSERT_EQ(serial.draws(), static_cast<std::uint64_t>(s.N + 1) * kRowSearchDraws);
+        for (const unsigned threads : {1u, 2u, 4u, 0u}) {
+            Rng rng = seeded(8);
+            EXPECT_EQ(searchRows(s, objective, rng, {}, threads), expected) << threads << " threads";
+            EXPECT_EQ(rng.state(), serial.state()) << threads << " threads";
+            EXPECT_EQ(rng.draws(), serial.draws()) << threads << " threads";
+        }
+    }
+}
+
+TEST(RowSearch, ProgressComesInOrderOnTheCallingThread)
+{
+    const Scene s = largeSample();
+    for (const unsigned threads : {1u, 2u}) {
+        std::vector<int> done;
+        bool elsewhere = false;
+        const auto caller = std::this_thread::get_id();
+        Rng rng = seeded(4);
+        searchRows(s, RowObjective::LeastRadiation, rng,
+                   [&](int d, int total) {
+                       EXPECT_EQ(total, s.N + 1);
+                       elsewhere |= std::this_thread::get_id() != caller;
+                       done.push_back(d);
+                   },
+                   threads);
+        ASSERT_EQ(done.size(), static_cast<std::size_t>(s.N + 1)) << threads << " threads";
+        for (std::size_t k = 0; k < done.size(); ++k)
+            ASSERT_EQ(done[k], static_cast<int>(k) + 1) << threads << " threads";
+        EXPECT_FALSE(elsewhere) << threads << " threads";
+    }
+}
+
+TEST(RowSearch, AProgressReportThatThrowsStopsTheSearchAndLeavesTheGenerator)
+{
+    const Scene s = largeSample();
+    for (const unsigned threads : {1u, 2u}) {
+        Rng rng = seeded(4);
+        int calls = 0;
+        EXPECT_THROW(searchRows(s, RowObjective::MatchMeasurement, rng,
+                                [&](int d, int) {
+                                    ++calls;
+                                    if (d == 5)
+                                        throw std::runtime_error("cancelled");
+                                },
+                                threads),
+                     std::runtime_error);
+        EXPECT_EQ(calls, 5);
+        EXPECT_EQ(rng.state(), seeded(4).state());
+        EXPECT_EQ(rng.draws(), 0u);
+    }
 }
 
 TEST(SmoothRoute, ClosedCorridorReturnsTheFirstInitialRoute)
