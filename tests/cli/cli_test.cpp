@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -70,6 +71,34 @@ std::vector<std::string> goldenArgs(const fs::path& scene)
     return args;
 }
 
+// A number of the CLI's output: a JSON number, or one of the strings it writes for
+// numbers that are not finite.
+double cliNumber(const nlohmann::ordered_json& j)
+{
+    if (j.is_number())
+        return j.get<double>();
+    EXPECT_TRUE(j == "nan" || j == "inf" || j == "-inf") << j.dump();
+    return std::strtod(j.get<std::string>().c_str(), nullptr);
+}
+
+// The golden files are the reference writer's lines, in which JSON's null stands for
+// any number that is not finite; the CLI writes "nan", "inf" or "-inf" there. Back
+// in the golden files' form, the lines must be the same bytes.
+void toGoldenForm(nlohmann::ordered_json& j)
+{
+    for (auto& [key, value] : j.items()) {
+        if (key == "command")
+            continue;
+        if (value.is_array()) {
+            for (auto& v : value)
+                if (v.is_string())
+                    v = std::isfinite(cliNumber(v)) ? v : nullptr;
+        } else if (value.is_string()) {
+            value = std::isfinite(cliNumber(value)) ? value : nullptr;
+        }
+    }
+}
+
 // The lines without the keys the golden files do not hold, each checked on the way:
 // the method, and the sharpest turn, which is acos(1 − t) for PR's largest term t.
 std::string withoutMethodAndTurn(const std::string& out)
@@ -79,7 +108,9 @@ std::string withoutMethodAndTurn(const std::string& out)
     for (std::string line; std::getline(in, line);) {
         auto j = nlohmann::ordered_json::parse(line);
         EXPECT_EQ(j["method"], "evolution");
-        const auto route = j["route"].get<std::vector<double>>();
+        std::vector<double> route;
+        for (const auto& v : j["route"])
+            route.push_back(cliNumber(v));
         double worst = 0;
         bool measurable = true;  // steps so long that the cosine overflows are left out
         for (std::size_t k = 1; k + 1 < route.size(); ++k) {
@@ -89,10 +120,11 @@ std::string withoutMethodAndTurn(const std::string& out)
             worst = std::max(worst, std::acos(std::clamp(-cosine, -1.0, 1.0)) * 180 / M_PI);
         }
         if (measurable) {
-            EXPECT_NEAR(j["sharpest_turn_deg"].get<double>(), worst, 1e-6) << line;
+            EXPECT_NEAR(cliNumber(j["sharpest_turn_deg"]), worst, 1e-6) << line;
         }
         j.erase("method");
         j.erase("sharpest_turn_deg");
+        toGoldenForm(j);
         kept += j.dump() + "\n";
     }
     return kept;
