@@ -377,17 +377,20 @@ namespace {
 }
 
 // size is the file's size when known, 0 for one that grew past the limit while read.
-[[noreturn]] void failTooLarge(const std::string& fileName, std::uintmax_t size = 0)
+[[noreturn]] void failTooLarge(const std::string& fileName, std::size_t limitBytes, std::uintmax_t size = 0)
 {
-    const std::string limit = std::to_string(kMaxSceneFileBytes / (1024 * 1024)) + " МиБ";
+    const auto inUnits = [](std::uintmax_t bytes) {
+        return bytes >= 1024 * 1024 ? std::to_string(bytes / (1024 * 1024)) + " МиБ" : std::to_string(bytes) + " байт";
+    };
     throw SceneFileError(fileName, 0, 0,
-                         size ? "файл слишком велик (" + std::to_string(size / (1024 * 1024)) + " МиБ; не больше " +
-                                    limit + ")"
-                              : "файл слишком велик (больше " + limit + ")");
+                         size ? "файл слишком велик (" + inUnits(size) + "; не больше " + inUnits(limitBytes) + ")"
+                              : "файл слишком велик (больше " + inUnits(limitBytes) + ")");
 }
 
+}  // namespace
+
 #ifdef _WIN32
-std::string readLimited(const std::filesystem::path& path, const std::string& fileName)
+std::string readSceneText(const std::filesystem::path& path, const std::string& fileName, std::size_t limit)
 {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
@@ -396,19 +399,19 @@ std::string readLimited(const std::filesystem::path& path, const std::string& fi
     std::ifstream in(path, std::ios::binary);
     if (!in)
         failToOpen(fileName, errno);
-    std::string content(kMaxSceneFileBytes + 1, '\0');
+    std::string content(limit + 1, '\0');
     in.read(content.data(), static_cast<std::streamsize>(content.size()));
     if (in.bad())
         throw SceneFileError(fileName, 0, 0, "не удалось прочитать файл");
     content.resize(static_cast<std::size_t>(in.gcount()));
-    if (content.size() > kMaxSceneFileBytes)
-        failTooLarge(fileName);
+    if (content.size() > limit)
+        failTooLarge(fileName, limit);
     return content;
 }
 #else
 // The file is judged by what was opened, not by what the path named a moment
 // before: a pipe swapped in between would block the read, a device never end.
-std::string readLimited(const std::filesystem::path& path, const std::string& fileName)
+std::string readSceneText(const std::filesystem::path& path, const std::string& fileName, std::size_t limit)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -424,16 +427,16 @@ std::string readLimited(const std::filesystem::path& path, const std::string& fi
         throw SceneFileError(fileName, 0, 0, "это папка, а не файл сцены");
     if (!S_ISREG(info.st_mode))
         throw SceneFileError(fileName, 0, 0, "это не обычный файл");
-    if (static_cast<std::uintmax_t>(info.st_size) > kMaxSceneFileBytes)
-        failTooLarge(fileName, static_cast<std::uintmax_t>(info.st_size));
+    if (static_cast<std::uintmax_t>(info.st_size) > limit)
+        failTooLarge(fileName, limit, static_cast<std::uintmax_t>(info.st_size));
 
     // Never more than the limit and one byte: a file that grows while it is read
     // is refused at the limit.
-    std::string content;
-    content.reserve(static_cast<std::size_t>(info.st_size) + 1);
     constexpr std::size_t kChunk = 1 << 16;
+    std::string content;
+    content.reserve(static_cast<std::size_t>(info.st_size) + kChunk);  // room for the read that finds the end
     for (;;) {
-        const std::size_t want = std::min(kChunk, kMaxSceneFileBytes + 1 - content.size());
+        const std::size_t want = std::min(kChunk, limit + 1 - content.size());
         const std::size_t old = content.size();
         content.resize(old + want);
         const ssize_t got = ::read(fd, content.data() + old, want);
@@ -446,17 +449,15 @@ std::string readLimited(const std::filesystem::path& path, const std::string& fi
         content.resize(old + static_cast<std::size_t>(got));
         if (got == 0)
             break;
-        if (content.size() > kMaxSceneFileBytes)
-            failTooLarge(fileName);
+        if (content.size() > limit)
+            failTooLarge(fileName, limit);
     }
     return content;
 }
 #endif
 
-}  // namespace
-
 Scene readSceneFile(const std::filesystem::path& path, const std::string& fileName, const Progress& progress)
 {
-    const std::string content = readLimited(path, fileName);
+    const std::string content = readSceneText(path, fileName);
     return parseScene(content, fileName, progress);
 }

@@ -37,6 +37,12 @@ Scene parseScene(std::string_view text, const std::string& fileName, const Progr
 // The largest scene file read: far beyond any scene within the count limits.
 inline constexpr std::size_t kMaxSceneFileBytes = 256u * 1024 * 1024;
 
+// The bytes of the scene file at path, if it is an ordinary file of at most limit
+// bytes; otherwise SceneFileError. The file is checked as opened, and read to its
+// end but never past the limit, whatever size it claimed.
+std::string readSceneText(const std::filesystem::path& path, const std::string& fileName,
+                          std::size_t limit = kMaxSceneFileBytes);
+
 // Reads and parses the file at path; fileName is the name used in messages. Only an
 // ordinary file is read, and never more than kMaxSceneFileBytes of it.
 Scene readSceneFile(const std::filesystem::path& path, const std::string& fileName, const Progress& progress = {});
