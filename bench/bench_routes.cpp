@@ -1,4 +1,5 @@
-// Route searches on the large sample scene (N = 300, M = 60).
+// Route searches on the large sample scene (N = 300, M = 60), and the corridor pass
+// on boundaries far longer than any drawn by hand.
 #include "geometry/corridor.h"
 #include "routes/random_route.h"
 #include "routes/row_search.h"
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,31 @@ void perEvaluation(benchmark::State& state, double evaluations)
     state.counters["per_evaluation"] =
         benchmark::Counter(evaluations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+// The corridor pass over N = 100 000 rows on a boundary of T points: rising through
+// every row (each row at a point or on a segment), or rising between rows 0 and 1 so
+// that no point covers a row, which made the row rule test every point on every row
+// (about 71 s a pass for T = 400 000). The pass is linear in rows plus points.
+void BM_CorridorPass(benchmark::State& state)
+{
+    const int N = 100000;
+    const int T = static_cast<int>(state.range(0));
+    const bool covering = state.range(1) != 0;
+    std::vector<double> X(T), Y(T);
+    for (int k = 0; k < T; ++k) {
+        X[k] = k % 7;
+        Y[k] = covering ? static_cast<double>(k) * N / T : 0.25 + 0.5 * k / T;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(boundaryRows(X, Y, N));
+    state.SetLabel(covering ? "covering every row" : "covering no row");
+}
+BENCHMARK(BM_CorridorPass)
+    ->Args({1000, 1})
+    ->Args({400000, 1})
+    ->Args({1000, 0})
+    ->Args({400000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SmoothRoute_DE1(benchmark::State& state)
 {

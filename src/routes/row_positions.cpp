@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <queue>
 #include <string>
 
 ClosedRow::ClosedRow(int row)
@@ -139,11 +140,27 @@ std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR
     auto point = [&](double x) { found.push_back({{x, x}, std::fabs(f.g(x))}); };
     for (const double x : cuts)
         point(x);
+    // Whether a stretch's midpoint m lies strictly inside some reach, with the
+    // midpoints rising: reaches join once they start before m and leave for good
+    // once they end at or before it, so each is looked at twice, not once a stretch.
+    std::sort(reaches.begin(), reaches.end(), [](const Reach& a, const Reach& b) { return a.from < b.from; });
+    std::priority_queue<double, std::vector<double>, std::greater<>> openEnds;
+    std::size_t joined = 0;
+    double lastM = -std::numeric_limits<double>::infinity();
+    auto inSomeReach = [&](double m) {
+        if (!(std::isfinite(m) && m >= lastM))  // a midpoint beyond doubles: asked plainly
+            return std::any_of(reaches.begin(), reaches.end(), [&](const Reach& r) { return m > r.from && m < r.to; });
+        lastM = m;
+        for (; joined < reaches.size() && reaches[joined].from < m; ++joined)
+            openEnds.push(reaches[joined].to);
+        while (!openEnds.empty() && !(openEnds.top() > m))
+            openEnds.pop();
+        return !openEnds.empty();
+    };
     for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
         const double a = cuts[k], b = cuts[k + 1];
         const double m = midpoint(a, b);
-        const bool gap = std::none_of(reaches.begin(), reaches.end(),
-                                      [&](const Reach& r) { return m > r.from && m < r.to; });
+        const bool gap = !inSomeReach(m);
         if (gap) {
             // No source reaches: the radiation is 0 all along, but for rounding within
             // a few doubles of a rim.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -13,8 +14,10 @@ constexpr int kStartSteps = 1000;
 // The differential weight of a trial: (x_b − x_c)·F + x_a.
 constexpr double kWeight = 0.6;
 
+// checkpoint, if any, runs after every generation: a row of a scene with a million
+// sources takes seconds, and the search must be stoppable within it.
 template <class Objective>
-double evolveRow(double xL, double xR, Objective objective, Rng& rng)
+double evolveRow(double xL, double xR, Objective objective, Rng& rng, const std::function<void()>& checkpoint = {})
 {
     // The objective is pure, so a position that gets the penalty need not be
     // evaluated at all: the fitness is the same double either way.
@@ -40,6 +43,8 @@ double evolveRow(double xL, double xR, Objective objective, Rng& rng)
                 pos[k] = t;
             }
         }
+        if (checkpoint)
+            checkpoint();
     }
     int best = 0;
     for (int k = 1; k < kRowMembers; ++k)
@@ -48,32 +53,41 @@ double evolveRow(double xL, double xR, Objective objective, Rng& rng)
     return pos[best];
 }
 
+double searchRow(const Scene& scene, RowObjective objective, int i, double xL, double xR, Rng& rng,
+                 const std::function<void()>& checkpoint)
+{
+    const double y = -i;
+    if (objective == RowObjective::MatchMeasurement) {
+        const double measured = scene.WR[i];
+        return evolveRow(xL, xR, [&](double x) { return std::fabs(Rad(scene, x, y) - measured); }, rng, checkpoint);
+    }
+    return evolveRow(xL, xR, [&](double x) { return std::fabs(Rad(scene, x, y)); }, rng, checkpoint);
+}
+
 }  // namespace
 
 double DE(const Scene& scene, int i, double xL, double xR, Rng& rng)
 {
-    const double y = -i;
-    const double measured = scene.WR[i];
-    return evolveRow(xL, xR, [&](double x) { return std::fabs(Rad(scene, x, y) - measured); }, rng);
+    return searchRow(scene, RowObjective::MatchMeasurement, i, xL, xR, rng, {});
 }
 
 double DE2(const Scene& scene, int i, double xL, double xR, Rng& rng)
 {
-    const double y = -i;
-    return evolveRow(xL, xR, [&](double x) { return std::fabs(Rad(scene, x, y)); }, rng);
+    return searchRow(scene, RowObjective::LeastRadiation, i, xL, xR, rng, {});
 }
 
 std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& rng, const Progress& progress)
 {
     const CorridorRows rows = corridorRows(scene);
     std::vector<double> route(static_cast<std::size_t>(scene.N) + 1);
-    for (int i = 0; i <= scene.N; ++i) {
-        const double xL = rows.left[i];
-        const double xR = rows.right[i];
-        route[i] = objective == RowObjective::MatchMeasurement ? DE(scene, i, xL, xR, rng)
-                                                               : DE2(scene, i, xL, xR, rng);
+    int row = 0;
+    std::function<void()> checkpoint;
+    if (progress)
+        checkpoint = [&] { progress(row, scene.N + 1); };
+    for (; row <= scene.N; ++row) {
+        route[row] = searchRow(scene, objective, row, rows.left[row], rows.right[row], rng, checkpoint);
         if (progress)
-            progress(i + 1, scene.N + 1);
+            progress(row + 1, scene.N + 1);
     }
     return route;
 }

@@ -332,7 +332,13 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
         result.route = scene.PX;
         break;
     }
-    result.summary = summarizeRoute(scene, result.route, commandInfo(command).reportsSmoothness);
+    // The random route is its summary's work; after a search the summary reports as
+    // its last step, so a progress shown stays at its end and can still stop it.
+    Progress summaryProgress;
+    if (progress)
+        summaryProgress = command == RouteCommand::Random ? progress
+                                                          : Progress([&](int, int total) { progress(total, total); });
+    result.summary = summarizeRoute(scene, result.route, commandInfo(command).reportsSmoothness, summaryProgress);
     m_scene = std::move(scene);
     m_rng = rng;
     return result;
