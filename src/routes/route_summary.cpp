@@ -1,6 +1,7 @@
 #include "routes/route_summary.h"
 
 #include "geometry/measures.h"
+#include "geometry/row_sources.h"
 
 RouteSummary summarizeRoute(const Scene& scene, std::span<const double> x, bool withSmoothness,
                             const Progress& progress)
@@ -10,8 +11,9 @@ RouteSummary summarizeRoute(const Scene& scene, std::span<const double> x, bool 
     RouteSummary s;
     const int N = scene.N;
     s.radiation.reserve(static_cast<std::size_t>(N) + 1);
+    RowSources near(scene);  // the same doubles as Rad over all sources
     for (int i = 0; i <= N; ++i) {
-        const double v = Rad(scene, x[i], -i);
+        const double v = Rad(scene, near.at(i), x[i], -i);
         s.total = v + s.total;
         s.radiation.push_back(v);
         if (progress && (i + 1) % kRowsPerReport == 0)

@@ -2,6 +2,7 @@
 
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
+#include "geometry/row_sources.h"
 
 #include <array>
 #include <cmath>
@@ -53,39 +54,50 @@ double evolveRow(double xL, double xR, Objective objective, Rng& rng, const std:
     return pos[best];
 }
 
-double searchRow(const Scene& scene, RowObjective objective, int i, double xL, double xR, Rng& rng,
+// rad(x) is the radiation on row i at x.
+template <class Radiation>
+double searchRow(const Scene& scene, RowObjective objective, int i, double xL, double xR, Rng& rng, Radiation rad,
                  const std::function<void()>& checkpoint)
 {
-    const double y = -i;
     if (objective == RowObjective::MatchMeasurement) {
         const double measured = scene.WR[i];
-        return evolveRow(xL, xR, [&](double x) { return std::fabs(Rad(scene, x, y) - measured); }, rng, checkpoint);
+        return evolveRow(xL, xR, [&](double x) { return std::fabs(rad(x) - measured); }, rng, checkpoint);
     }
-    return evolveRow(xL, xR, [&](double x) { return std::fabs(Rad(scene, x, y)); }, rng, checkpoint);
+    return evolveRow(xL, xR, [&](double x) { return std::fabs(rad(x)); }, rng, checkpoint);
 }
 
 }  // namespace
 
 double DE(const Scene& scene, int i, double xL, double xR, Rng& rng)
 {
-    return searchRow(scene, RowObjective::MatchMeasurement, i, xL, xR, rng, {});
+    const double y = -i;
+    return searchRow(scene, RowObjective::MatchMeasurement, i, xL, xR, rng,
+                     [&](double x) { return Rad(scene, x, y); }, {});
 }
 
 double DE2(const Scene& scene, int i, double xL, double xR, Rng& rng)
 {
-    return searchRow(scene, RowObjective::LeastRadiation, i, xL, xR, rng, {});
+    const double y = -i;
+    return searchRow(scene, RowObjective::LeastRadiation, i, xL, xR, rng, [&](double x) { return Rad(scene, x, y); },
+                     {});
 }
 
 std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& rng, const Progress& progress)
 {
     const CorridorRows rows = corridorRows(scene);
     std::vector<double> route(static_cast<std::size_t>(scene.N) + 1);
+    // Each row sums only the sources that reach it: the same doubles, in time by
+    // the sources near the row rather than all of them.
+    RowSources near(scene);
     int row = 0;
     std::function<void()> checkpoint;
     if (progress)
         checkpoint = [&] { progress(row, scene.N + 1); };
     for (; row <= scene.N; ++row) {
-        route[row] = searchRow(scene, objective, row, rows.left[row], rows.right[row], rng, checkpoint);
+        const std::span<const int> sources = near.at(row);
+        const double y = -row;
+        route[row] = searchRow(scene, objective, row, rows.left[row], rows.right[row], rng,
+                               [&](double x) { return Rad(scene, sources, x, y); }, checkpoint);
         if (progress)
             progress(row + 1, scene.N + 1);
     }
