@@ -1,6 +1,7 @@
 #include "routes/row_positions.h"
 
 #include "geometry/measures.h"
+#include "geometry/row_sources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,12 +24,16 @@ struct Candidate {
 
 class RowField {
 public:
-    RowField(const Scene& scene, int row, double target) : m_scene(scene), m_y(-row), m_target(target) {}
-    double rad(double x) const { return Rad(m_scene, x, m_y); }
+    RowField(const Scene& scene, std::span<const int> sources, int row, double target)
+        : m_scene(scene), m_sources(sources), m_y(-row), m_target(target)
+    {
+    }
+    double rad(double x) const { return Rad(m_scene, m_sources, x, m_y); }
     double g(double x) const { return rad(x) - m_target; }
 
 private:
     const Scene& m_scene;
+    std::span<const int> m_sources;
     double m_y;
     double m_target;
 };
@@ -105,9 +110,18 @@ double firstZero(const RowField& f, double from, double to)
 
 std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR, double target, double tolerance)
 {
+    std::vector<int> all(static_cast<std::size_t>(scene.M()));
+    for (int s = 0; s < scene.M(); ++s)
+        all[s] = s;
+    return rowPositions(scene, all, row, xL, xR, target, tolerance);
+}
+
+std::vector<Span> rowPositions(const Scene& scene, std::span<const int> sources, int row, double xL, double xR,
+                               double target, double tolerance)
+{
     if (!(xL < xR))
         throw ClosedRow(row);
-    const RowField f(scene, row, target);
+    const RowField f(scene, sources, row, target);
     // The open row: its ends are the nearest doubles inside.
     const double lo = std::nextafter(xL, xR);
     const double hi = std::nextafter(xR, xL);
@@ -122,7 +136,7 @@ std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR
     };
     std::vector<Reach> reaches;
     const double y = -row;
-    for (int s = 0; s < scene.M(); ++s) {
+    for (const int s : sources) {
         const double dy = scene.YR[s] + y;
         const double rr = scene.RR[s] * scene.RR[s];
         if (!(dy * dy < rr))
