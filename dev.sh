@@ -3,6 +3,9 @@
 #   ./dev.sh run [--no-setup]   install what is missing, build, open the window
 #   ./dev.sh test [--no-setup]  install what is missing, build, run every test
 #   ./dev.sh bench              build and run the benchmarks
+#   ./dev.sh sanitize           build the core and CLI tests with the address, undefined-behaviour and
+#                               float-cast-overflow sanitizers and run them
+#   ./dev.sh fuzz [SECONDS]     build the scene reader's fuzz target with clang and fuzz it (60 s unless told)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,9 +13,15 @@ BUILD_DIR=${BUILD_DIR:-build}
 PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev nlohmann-json3-dev libcli11-dev
           coinor-libclp-dev libgtest-dev libbenchmark-dev fonts-dejavu-core)
 
+# Only the fuzz run needs clang and its libFuzzer runtime.
+FUZZ_PACKAGES=(clang libclang-rt-dev)
+
+# setup [PACKAGE...]: installs what is missing of the packages (PACKAGES unless told).
 setup() {
+    local wanted=("$@")
+    ((${#wanted[@]})) || wanted=("${PACKAGES[@]}")
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     if ((${#missing[@]})); then
@@ -32,10 +41,42 @@ build() {
     cmake --build "$BUILD_DIR" -j"$(nproc)" --target "$target"
 }
 
+# The sanitizers slow the tests several times over; -O1 keeps them quick to build
+# and to run, and every finding stops the test that made it.
+sanitize() {
+    local dir=${SANITIZE_DIR:-build-sanitize}
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1" -DTRASSOMER_SANITIZE=ON \
+          -DTRASSOMER_BENCH=OFF -DTRASSOMER_WERROR=ON
+    cmake --build "$dir" -j"$(nproc)" --target core_tests cli_tests trassomer-cli
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+    "$dir/tests/core_tests"
+    QT_QPA_PLATFORM=offscreen "$dir/tests/cli_tests"
+}
+
+# fuzz SECONDS: new inputs go to a scratch corpus, so tests/fuzz/corpus stays the seeds.
+fuzz() {
+    local seconds=$1 dir=${FUZZ_DIR:-build-fuzz}
+    if ! command -v clang++ >/dev/null; then
+        echo "no clang++: the fuzz target is not built"
+        return 0
+    fi
+    CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTRASSOMER_FUZZ=ON -DTRASSOMER_GUI=OFF \
+          -DTRASSOMER_TESTS=OFF -DTRASSOMER_BENCH=OFF
+    cmake --build "$dir" -j"$(nproc)" --target scene_fuzz
+    local corpus="$dir/corpus"
+    mkdir -p "$corpus"
+    "$dir/tests/fuzz/scene_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=4096 \
+        -print_final_stats=1 -artifact_prefix="$dir/" -dict=tests/fuzz/scene.dict "$corpus" tests/fuzz/corpus
+}
+
 cmd=${1:-}
 shift || true
 no_setup=false
-[ "${1:-}" = "--no-setup" ] && no_setup=true
+seconds=60
+for arg in "$@"; do
+    [ "$arg" = "--no-setup" ] && no_setup=true
+    [[ "$arg" =~ ^[0-9]+$ ]] && seconds=$arg
+done
 case "$cmd" in
     run)
         $no_setup || setup
@@ -47,6 +88,14 @@ case "$cmd" in
         build all -DTRASSOMER_WERROR=ON
         ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
         ;;
+    sanitize)
+        $no_setup || setup
+        sanitize
+        ;;
+    fuzz)
+        $no_setup || setup "${PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+        fuzz "$seconds"
+        ;;
     bench)
         build all
         "$BUILD_DIR/bench/bench_routes"
@@ -54,7 +103,7 @@ case "$cmd" in
         QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/bench_view"
         ;;
     *)
-        echo "usage: ./dev.sh run|test|bench [--no-setup]" >&2
+        echo "usage: ./dev.sh run|test|sanitize|bench [--no-setup] | ./dev.sh fuzz [SECONDS] [--no-setup]" >&2
         exit 2
         ;;
 esac

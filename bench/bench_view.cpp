@@ -36,8 +36,31 @@ Scene mediumScene()
     return s;
 }
 
-Scene sceneFor(int which) { return which == 0 ? mediumScene() : largeScene(); }
-const char* labelFor(int which) { return which == 0 ? "N=100 M=20" : "large N=300 M=60"; }
+// The medium corridor with a million sources of radius 0.1 … 3: the count limit.
+Scene millionSources()
+{
+    Scene s = mediumScene();
+    std::mt19937 gen(8);
+    std::uniform_real_distribution<double> pos(0, 100), radius(0.1, 3);
+    s.XR.clear();
+    s.YR.clear();
+    s.RR.clear();
+    for (int k = 0; k < kMaxSources; ++k) {
+        s.XR.push_back(pos(gen));
+        s.YR.push_back(pos(gen));
+        s.RR.push_back(radius(gen));
+    }
+    return s;
+}
+
+Scene sceneFor(int which)
+{
+    return which == 0 ? mediumScene() : which == 1 ? largeScene() : millionSources();
+}
+const char* labelFor(int which)
+{
+    return which == 0 ? "N=100 M=20" : which == 1 ? "large N=300 M=60" : "N=100 M=1000000";
+}
 
 void BM_Compose(benchmark::State& state)
 {
@@ -72,6 +95,9 @@ void BM_ComposeAndPaint(benchmark::State& state)
     state.SetLabel(labelFor(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ComposeAndPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+// The most sources a scene may have: the chart holds three doubles a source and
+// generates the circles' outlines as it paints them.
+BENCHMARK(BM_ComposeAndPaint)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -8,15 +8,19 @@
 #include "scene/scene_file.h"
 #include "scene/scene_writer.h"
 #include "session/session.h"
+#include "text/visible_text.h"
 #include "view/chart_painter.h"
 #include "view/scene_view.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <QBuffer>
 #include <QImage>
 #include <QString>
 
+#include <cmath>
+#include <csignal>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -24,10 +28,51 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace {
 
 constexpr int kExitWriteFailed = 1;
 constexpr int kExitError = 2;
+constexpr int kExitInterrupted = 130;  // as a shell reports a program stopped by Ctrl+C
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void onInterrupt(int)
+{
+    g_interrupted = 1;
+}
+
+// Ctrl+C (or a polite kill) while runCli runs only raises a flag: the work stops at
+// its next progress report, and no file is left half written.
+class InterruptGuard {
+public:
+    InterruptGuard()
+    {
+        g_interrupted = 0;
+        m_int = std::signal(SIGINT, onInterrupt);
+        m_term = std::signal(SIGTERM, onInterrupt);
+    }
+    ~InterruptGuard()
+    {
+        std::signal(SIGINT, m_int);
+        std::signal(SIGTERM, m_term);
+    }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    void (*m_int)(int);
+    void (*m_term)(int);
+};
+
+void stopIfInterrupted()
+{
+    if (g_interrupted)
+        throw Cancelled();
+}
 
 const char* const kDescription =
     "Runs route commands on a scene file without the window.\n"
@@ -45,11 +90,15 @@ const char* const kDescription =
     "  {\"command\", \"route\", \"radiation\", \"total\", \"cosines\", \"smoothness\",\n"
     "   \"method\", \"sharpest_turn_deg\"}\n"
     "(smoothness is null for inverse; an optimal smooth route adds \"proven_optimal\").\n"
-    "Every number reads back as the same double.\n"
+    "Every number reads back as the same double; a number that is not finite is\n"
+    "written as the string \"inf\", \"-inf\" or \"nan\".\n"
+    "Ctrl+C stops the work at once: the lines printed so far stay, no further file is\n"
+    "written, and no file is left half written.\n"
     "\n"
     "Exit codes: 0 done; 1 a report, the PNG, the CSV or the saved scene could not be\n"
-    "written (the routes were printed); 2 bad usage, a bad scene file, a command the\n"
-    "scene does not allow, or no route strictly inside the corridor for an optimal search.";
+    "written, or was read-only and kept (the routes were printed); 2 bad usage, a bad\n"
+    "scene file, a command the scene does not allow, or no route strictly inside the\n"
+    "corridor for an optimal search; 130 stopped by Ctrl+C.";
 
 struct Options {
     std::optional<std::uint32_t> seed;
@@ -60,6 +109,7 @@ struct Options {
     std::string csvFile;
     std::string scenePath;
     std::vector<std::string> commands;
+    bool progress = false;
 };
 
 // Parses the arguments; returns an exit code when there is nothing more to do.
@@ -93,6 +143,8 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
     app.add_option("--csv", o.csvFile,
                    "write the last command's route into this CSV file: row, x, radiation, measured value (with "
                    "measurements), cosine");
+    app.add_flag("--progress", o.progress,
+                 "show how far the load and each search are on stderr (the default when stderr is a terminal)");
     app.add_option("SCENE", o.scenePath, "the scene file")->required();
     app.add_option("COMMAND", o.commands, namesList)->check(CLI::IsMember(names));
     try {
@@ -107,17 +159,36 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
     return std::nullopt;
 }
 
+// A number as JSON: JSON has no infinity or NaN, and writing them as null would
+// lose them, so they are the strings that read back as the same value.
+nlohmann::ordered_json number(double v)
+{
+    if (std::isnan(v))
+        return "nan";
+    if (std::isinf(v))
+        return v > 0 ? "inf" : "-inf";
+    return v;
+}
+
+nlohmann::ordered_json numbers(const std::vector<double>& vs)
+{
+    auto j = nlohmann::ordered_json::array();
+    for (const double v : vs)
+        j.push_back(number(v));
+    return j;
+}
+
 nlohmann::ordered_json toJson(const RouteResult& r)
 {
     nlohmann::ordered_json j;
     j["command"] = std::string(commandName(r.command));
-    j["route"] = r.route;
-    j["radiation"] = r.summary.radiation;
-    j["total"] = r.summary.total;
-    j["cosines"] = r.summary.cosines;
-    j["smoothness"] = r.summary.smoothness ? nlohmann::ordered_json(*r.summary.smoothness) : nullptr;
+    j["route"] = numbers(r.route);
+    j["radiation"] = numbers(r.summary.radiation);
+    j["total"] = number(r.summary.total);
+    j["cosines"] = numbers(r.summary.cosines);
+    j["smoothness"] = r.summary.smoothness ? number(*r.summary.smoothness) : nullptr;
     j["method"] = std::string(methodName(r.method));
-    j["sharpest_turn_deg"] = r.summary.sharpestTurnDeg;
+    j["sharpest_turn_deg"] = number(r.summary.sharpestTurnDeg);
     if (r.provenOptimal)
         j["proven_optimal"] = *r.provenOptimal;
     return j;
@@ -134,7 +205,7 @@ std::optional<int> resolveCommands(const Session& session, const Options& o, std
             return kExitError;
         }
         if (!session.commandAvailable(*c)) {
-            err << "trassomer-cli: «" << name << "» needs measured radiation, and «" << o.scenePath
+            err << "trassomer-cli: «" << name << "» needs measured radiation, and «" << visibleText(o.scenePath)
                 << "» has none (FF is not 1)\n";
             return kExitError;
         }
@@ -143,13 +214,69 @@ std::optional<int> resolveCommands(const Session& session, const Options& o, std
     return std::nullopt;
 }
 
-bool paintPng(const Session& session, const std::optional<RouteResult>& last, const std::string& file)
+// The chart as PNG bytes, or nothing if it could not be encoded.
+std::optional<std::string> pngBytes(const Session& session, const std::optional<RouteResult>& last)
 {
     SceneView view = plot(session.scene());
     if (last)
         addRouteSeries(view, routeSeriesName(last->command), last->route, Scene::P);
-    return renderChart(view.chart).save(QString::fromStdString(file), "PNG");
+    const QImage image = renderChart(view.chart);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return std::nullopt;
+    return bytes.toStdString();
 }
+
+// Shows how far a stage is, on stderr: the percentage when it changes.
+class ProgressLine {
+public:
+    ProgressLine(std::ostream& err, bool shown) : m_err(err), m_shown(shown) {}
+    ~ProgressLine() { finish(); }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    Progress stage(const std::string& label)
+    {
+        finish();
+        m_label = label;
+        m_percent = -1;
+        return [this](int done, int total) {
+            stopIfInterrupted();
+            if (!m_shown)
+                return;
+            const int percent = total > 0 ? static_cast<int>(100LL * done / total) : 100;
+            if (percent != m_percent) {
+                m_percent = percent;
+                m_err << '\r' << m_label << ' ' << percent << '%' << std::flush;
+            }
+        };
+    }
+    void finish()
+    {
+        if (m_shown && m_percent >= 0)
+            m_err << '\n' << std::flush;
+        m_percent = -1;
+    }
+
+private:
+    std::ostream& m_err;
+    bool m_shown;
+    std::string m_label;
+    int m_percent = -1;
+};
+
+bool stderrIsTerminal()
+{
+#ifdef _WIN32
+    return false;
+#else
+    return ::isatty(STDERR_FILENO) == 1;
+#endif
+}
+
+int runCommands(const Options& o, std::ostream& out, std::ostream& err);
 
 }  // namespace
 
@@ -158,57 +285,87 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     Options o;
     if (const auto code = parseOptions(argc, argv, o, out, err))
         return *code;
+    const InterruptGuard guard;
+    try {
+        return runCommands(o, out, err);
+    } catch (const Cancelled&) {
+        out << std::flush;
+        err << "trassomer-cli: interrupted; no further file was written\n";
+        return kExitInterrupted;
+    }
+}
 
+namespace {
+
+// A file written whole or not at all; a read-only one is kept. Returns whether written.
+bool writeOutput(const std::string& file, std::string_view bytes, std::ostream& err)
+{
+    stopIfInterrupted();
+    const std::string error = writeFileReplacing(file, bytes);
+    if (error.empty())
+        return true;
+    err << "trassomer-cli: could not write " << visibleText(file) << ": " << error << '\n';
+    return false;
+}
+
+int runCommands(const Options& o, std::ostream& out, std::ostream& err)
+{
+    ProgressLine progress(err, o.progress || stderrIsTerminal());
     Session session;
     try {
-        session.load(o.scenePath, o.scenePath, o.seed ? *o.seed : static_cast<std::uint32_t>(std::time(nullptr)));
+        session.load(o.scenePath, o.scenePath, o.seed ? *o.seed : static_cast<std::uint32_t>(std::time(nullptr)),
+                     progress.stage("loading"));
     } catch (const SceneFileError& e) {
+        progress.finish();
         err << "trassomer-cli: " << e.what() << '\n';
         return kExitError;
     }
+    progress.finish();
     std::vector<RouteCommand> commands;
     if (const auto code = resolveCommands(session, o, commands, err))
         return *code;
     int exitCode = 0;
-    if (!o.saveScene.empty()) {
-        const std::string error = writeFileReplacing(o.saveScene, formatScene(session.scene()));
-        if (!error.empty()) {
-            err << "trassomer-cli: could not write " << o.saveScene << ": " << error << '\n';
-            exitCode = kExitWriteFailed;
-        }
-    }
+    if (!o.saveScene.empty() && !writeOutput(o.saveScene, formatScene(session.scene()), err))
+        exitCode = kExitWriteFailed;
     session.setReportFolder(o.reportsDir);
 
     std::optional<RouteResult> last;
     for (const RouteCommand c : commands) {
+        stopIfInterrupted();
         RouteResult result;
         try {
-            result = session.run(c, o.method);
+            result = session.run(c, o.method, progress.stage(std::string(commandName(c))));
         } catch (const ClosedRow& e) {
+            progress.finish();
             err << "trassomer-cli: «" << commandName(c) << "»: " << e.what() << '\n';
             return kExitError;
         }
-        out << toJson(result).dump() << '\n';
+        progress.finish();
+        out << toJson(result).dump() << '\n' << std::flush;
+        stopIfInterrupted();
         if (!o.reportsDir.empty()) {
             const auto report = session.writeReport(result);
             if (report && !report->error.empty()) {
-                err << "trassomer-cli: report " << report->file.string() << " not written: " << report->error << '\n';
+                err << "trassomer-cli: report " << visibleText(report->file.string()) << " not written: " << report->error
+                    << '\n';
                 exitCode = kExitWriteFailed;
             }
         }
         last = std::move(result);
     }
 
-    if (!o.pngFile.empty() && !paintPng(session, last, o.pngFile)) {
-        err << "trassomer-cli: could not write " << o.pngFile << '\n';
-        exitCode = kExitWriteFailed;
-    }
-    if (!o.csvFile.empty() && last) {
-        const std::string error = writeFileReplacing(o.csvFile, formatRouteCsv(session.scene(), *last));
-        if (!error.empty()) {
-            err << "trassomer-cli: could not write " << o.csvFile << ": " << error << '\n';
+    if (!o.pngFile.empty()) {
+        const auto png = pngBytes(session, last);
+        if (!png) {
+            err << "trassomer-cli: could not write " << visibleText(o.pngFile) << ": the PNG could not be encoded\n";
+            exitCode = kExitWriteFailed;
+        } else if (!writeOutput(o.pngFile, *png, err)) {
             exitCode = kExitWriteFailed;
         }
     }
+    if (!o.csvFile.empty() && last && !writeOutput(o.csvFile, formatRouteCsv(session.scene(), *last), err))
+        exitCode = kExitWriteFailed;
     return exitCode;
 }
+
+}  // namespace

@@ -28,15 +28,33 @@ void LinearProgramme::set(int row, int column, double value)
     m_values.push_back(value);
 }
 
+namespace {
+
+// CLP reads a bound from 1e27 on as none, and stops the process on an assertion for
+// values past 1e100 or a matrix so badly scaled that its objective overflows: data
+// beyond these are not handed to it.
+constexpr double kLargestData = 1e20;
+constexpr double kSmallestCoefficient = 1e-20;
+
+// ±kUnbounded (or an infinity) stands for no bound; any other value is data.
+bool solvable(double v)
+{
+    return std::fabs(v) < kLargestData || std::fabs(v) == LinearProgramme::kUnbounded || std::isinf(v);
+}
+bool solvableCoefficient(double v)
+{
+    return v == 0 || (std::fabs(v) >= kSmallestCoefficient && std::fabs(v) < kLargestData);
+}
+
+}  // namespace
+
 std::optional<std::vector<double>> LinearProgramme::minimise() const
 {
-    // CLP stops the process on values beyond 1e100; a programme that needs them is
-    // one the caller must scale, and gets no answer here.
-    constexpr double kLargest = 1e90;
-    auto sane = [&](double v) { return std::isfinite(v) && (std::fabs(v) < kLargest || std::fabs(v) >= kUnbounded); };
-    for (const auto* values : {&m_colLower, &m_colUpper, &m_cost, &m_rowLower, &m_rowUpper, &m_values})
-        if (!std::all_of(values->begin(), values->end(), sane))
+    for (const auto* data : {&m_colLower, &m_colUpper, &m_rowLower, &m_rowUpper, &m_cost})
+        if (!std::all_of(data->begin(), data->end(), solvable))
             return std::nullopt;
+    if (!std::all_of(m_values.begin(), m_values.end(), solvableCoefficient))
+        return std::nullopt;
     const int columns = static_cast<int>(m_cost.size());
     const int rows = static_cast<int>(m_rowLower.size());
     CoinPackedMatrix matrix(true, m_rows.data(), m_cols.data(), m_values.data(),

@@ -14,7 +14,9 @@ public:
     void set(int row, int column, double value);
 
     // The optimal column values, or nothing when the solver finds no optimum
-    // (infeasible, unbounded, or it gave up).
+    // (infeasible, unbounded, or it gave up), or when its data are beyond what the
+    // solver handles: a value other than ±kUnbounded that is NaN or from 1e20 on,
+    // or a coefficient other than 0 below 1e-20.
     std::optional<std::vector<double>> minimise() const;
 
 private:

@@ -1,6 +1,7 @@
 #include "routes/optimal_rows.h"
 
 #include "geometry/corridor.h"
+#include "geometry/row_sources.h"
 #include "routes/least_steps.h"
 #include "routes/row_positions.h"
 
@@ -16,13 +17,15 @@ std::vector<double> optimalRows(const Scene& scene, RowObjective objective, cons
 {
     const CorridorRows rows = corridorRows(scene);
     std::vector<std::vector<Span>> positions(static_cast<std::size_t>(scene.N) + 1);
+    RowSources near(scene);
     for (int i = 0; i <= scene.N; ++i) {
+        const auto sources = near.at(i);
         if (objective == RowObjective::LeastRadiation) {
-            positions[i] = rowPositions(scene, i, rows.left[i], rows.right[i], 0.0, 0.0);
+            positions[i] = rowPositions(scene, sources, i, rows.left[i], rows.right[i], 0.0, 0.0);
         } else {
             const double target = static_cast<std::size_t>(i) < scene.WR.size() ? scene.WR[i] : 0.0;
-            positions[i] =
-                rowPositions(scene, i, rows.left[i], rows.right[i], target, kMatchTolerance * (1 + std::fabs(target)));
+            positions[i] = rowPositions(scene, sources, i, rows.left[i], rows.right[i], target,
+                                        kMatchTolerance * (1 + std::fabs(target)));
         }
         if (progress)
             progress(i + 1, scene.N + 2);

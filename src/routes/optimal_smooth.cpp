@@ -21,15 +21,24 @@ struct Room {
     std::vector<double> lo, hi;
 };
 
+// The middle of lo … hi, also where hi − lo overflows.
+double middle(double lo, double hi)
+{
+    const double half = (hi - lo) / 2;
+    return std::isfinite(half) ? lo + half : lo / 2 + hi / 2;
+}
+
 Room roomOf(std::span<const double> GL, std::span<const double> GR)
 {
     Room room;
     for (std::size_t i = 0; i < GL.size(); ++i) {
-        const double margin = (GR[i] - GL[i]) * kMarginShare;
+        double margin = (GR[i] - GL[i]) * kMarginShare;
+        if (std::isinf(margin))  // a row wider than the largest double
+            margin = (GR[i] / 2 - GL[i] / 2) * (2 * kMarginShare);
         double lo = std::max(GL[i] + margin, std::nextafter(GL[i], GR[i]));
         double hi = std::min(GR[i] - margin, std::nextafter(GR[i], GL[i]));
         if (lo > hi)
-            lo = hi = GL[i] + (GR[i] - GL[i]) / 2;
+            lo = hi = middle(GL[i], GR[i]);
         room.lo.push_back(lo);
         room.hi.push_back(hi);
     }
@@ -148,7 +157,7 @@ std::vector<double> leastSecondDifference(const Room& room, const Frame& frame)
             x[i] = frame.out((*solution)[i]);
     else
         for (int i = 0; i < n; ++i)
-            x[i] = room.lo[i] + (room.hi[i] - room.lo[i]) / 2;
+            x[i] = middle(room.lo[i], room.hi[i]);
     clampInto(x, room);
     return x;
 }

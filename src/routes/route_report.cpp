@@ -4,9 +4,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <chrono>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 std::string toCp1251(std::string_view utf8)
 {
@@ -67,8 +71,33 @@ const std::filesystem::path& smoothReportName()
     return name;
 }
 
+namespace {
+
+// A file the user made read-only: no write permission for anyone, or none for us.
+// Root may write anything, so the permission bits decide for root too.
+bool readOnly(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (ec || !std::filesystem::is_regular_file(status))
+        return false;
+    using std::filesystem::perms;
+    if ((status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) == perms::none)
+        return true;
+#ifndef _WIN32
+    if (::access(file.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS))
+        return true;
+#endif
+    return false;
+}
+
+}  // namespace
+
 std::string writeFileReplacing(const std::filesystem::path& file, std::string_view bytes)
 {
+    // Renaming over a read-only file would quietly replace it; the user meant it kept.
+    if (readOnly(file))
+        return "файл только для чтения, он не заменён";
     static std::atomic<unsigned> serial{0};
     std::filesystem::path temp = file;
     temp += ".tmp" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "routes/progress.h"
 #include "scene/scene.h"
 
 #include <optional>
@@ -19,4 +20,6 @@ struct RouteSummary {
 
 // The smoothness is measured against the scene's table GL/GR as it stands, which a
 // move leaves unrefreshed.
-RouteSummary summarizeRoute(const Scene& scene, std::span<const double> route, bool withSmoothness);
+// progress hears now and then how many rows are summed, and may throw Cancelled.
+RouteSummary summarizeRoute(const Scene& scene, std::span<const double> route, bool withSmoothness,
+                            const Progress& progress = {});

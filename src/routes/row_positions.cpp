@@ -1,10 +1,12 @@
 #include "routes/row_positions.h"
 
 #include "geometry/measures.h"
+#include "geometry/row_sources.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <queue>
 #include <string>
 
 ClosedRow::ClosedRow(int row)
@@ -23,12 +25,16 @@ struct Candidate {
 
 class RowField {
 public:
-    RowField(const Scene& scene, int row, double target) : m_scene(scene), m_y(-row), m_target(target) {}
-    double rad(double x) const { return Rad(m_scene, x, m_y); }
+    RowField(const Scene& scene, std::span<const int> sources, int row, double target)
+        : m_scene(scene), m_sources(sources), m_y(-row), m_target(target)
+    {
+    }
+    double rad(double x) const { return Rad(m_scene, m_sources, x, m_y); }
     double g(double x) const { return rad(x) - m_target; }
 
 private:
     const Scene& m_scene;
+    std::span<const int> m_sources;
     double m_y;
     double m_target;
 };
@@ -105,9 +111,18 @@ double firstZero(const RowField& f, double from, double to)
 
 std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR, double target, double tolerance)
 {
+    std::vector<int> all(static_cast<std::size_t>(scene.M()));
+    for (int s = 0; s < scene.M(); ++s)
+        all[s] = s;
+    return rowPositions(scene, all, row, xL, xR, target, tolerance);
+}
+
+std::vector<Span> rowPositions(const Scene& scene, std::span<const int> sources, int row, double xL, double xR,
+                               double target, double tolerance)
+{
     if (!(xL < xR))
         throw ClosedRow(row);
-    const RowField f(scene, row, target);
+    const RowField f(scene, sources, row, target);
     // The open row: its ends are the nearest doubles inside.
     const double lo = std::nextafter(xL, xR);
     const double hi = std::nextafter(xR, xL);
@@ -122,7 +137,7 @@ std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR
     };
     std::vector<Reach> reaches;
     const double y = -row;
-    for (int s = 0; s < scene.M(); ++s) {
+    for (const int s : sources) {
         const double dy = scene.YR[s] + y;
         const double rr = scene.RR[s] * scene.RR[s];
         if (!(dy * dy < rr))
@@ -141,11 +156,27 @@ std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR
     auto root = [&](double x) { found.push_back({{x, x}, std::fabs(f.g(x)), true}); };
     for (const double x : cuts)
         point(x);
+    // Whether a stretch's midpoint m lies strictly inside some reach, with the
+    // midpoints rising: reaches join once they start before m and leave for good
+    // once they end at or before it, so each is looked at twice, not once a stretch.
+    std::sort(reaches.begin(), reaches.end(), [](const Reach& a, const Reach& b) { return a.from < b.from; });
+    std::priority_queue<double, std::vector<double>, std::greater<>> openEnds;
+    std::size_t joined = 0;
+    double lastM = -std::numeric_limits<double>::infinity();
+    auto inSomeReach = [&](double m) {
+        if (!(std::isfinite(m) && m >= lastM))  // a midpoint beyond doubles: asked plainly
+            return std::any_of(reaches.begin(), reaches.end(), [&](const Reach& r) { return m > r.from && m < r.to; });
+        lastM = m;
+        for (; joined < reaches.size() && reaches[joined].from < m; ++joined)
+            openEnds.push(reaches[joined].to);
+        while (!openEnds.empty() && !(openEnds.top() > m))
+            openEnds.pop();
+        return !openEnds.empty();
+    };
     for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
         const double a = cuts[k], b = cuts[k + 1];
         const double m = midpoint(a, b);
-        const bool gap = std::none_of(reaches.begin(), reaches.end(),
-                                      [&](const Reach& r) { return m > r.from && m < r.to; });
+        const bool gap = !inSomeReach(m);
         if (gap) {
             // No source reaches: the radiation is 0 all along, but for rounding within
             // a few doubles of a rim.

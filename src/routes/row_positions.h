@@ -2,6 +2,7 @@
 
 #include "scene/scene.h"
 
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -32,3 +33,7 @@ private:
 // Sorted, disjoint. Throws ClosedRow when no double lies between xL and xR.
 std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR, double target,
                                double tolerance);
+// The same with the sources that reach the row given (as RowSources lists them, in
+// index order): the very same positions, without looking at the others.
+std::vector<Span> rowPositions(const Scene& scene, std::span<const int> sources, int row, double xL, double xR,
+                               double target, double tolerance);

@@ -28,6 +28,10 @@ struct Scene {
     void fitRows();
 };
 
-// The largest N a scene may have: beyond it the per-row arrays and the searches'
-// populations would not fit in memory.
+// The largest counts a scene may have. Each is far beyond a scene a person draws,
+// and together they keep a scene with its chart, its searches (the smoothest-route
+// population holds 400 routes) and its undo history within a few GiB, with the
+// chart painted in seconds.
 inline constexpr int kMaxRowIndex = 100000;
+inline constexpr int kMaxBoundaryPoints = 1000000;  // on each boundary
+inline constexpr int kMaxSources = 1000000;

@@ -1,18 +1,26 @@
 #include "scene/scene_file.h"
 
+#include "text/visible_text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
+
+#ifdef _WIN32
+#include <fstream>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 SceneFileError::SceneFileError(std::string file, int line, int column, std::string message)
     : std::runtime_error([&] {
-          std::string what = "«" + file + "»";
+          std::string what = "«" + visibleText(file) + "»";
           if (line > 0)
               what += ", строка " + std::to_string(line) + ", столбец " + std::to_string(column);
           return what + ": " + message;
@@ -45,6 +53,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 class Tokenizer {
 public:
     explicit Tokenizer(std::string_view text) : m_text(text) {}
+
+    std::size_t position() const { return m_pos; }
+    std::size_t size() const { return m_text.size(); }
 
     std::optional<Token> next()
     {
@@ -163,20 +174,18 @@ long long magnitude(std::string_view real)
     return position + exponent;
 }
 
+// A token as a message shows it: escaped, and cut short when long.
 std::string shown(std::string_view token)
 {
-    constexpr std::size_t kMax = 40;
-    if (token.size() <= kMax)
-        return std::string(token);
-    std::size_t cut = kMax;
-    while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80)
-        --cut;  // do not split a UTF-8 character
-    return std::string(token.substr(0, cut)) + "…";
+    return visibleText(token, 40);
 }
 
 class Parser {
 public:
-    Parser(std::string_view text, const std::string& fileName) : m_tokens(text), m_file(fileName) {}
+    Parser(std::string_view text, const std::string& fileName, const Progress& progress)
+        : m_tokens(text), m_file(fileName), m_progress(progress)
+    {
+    }
 
     Scene parse()
     {
@@ -192,27 +201,29 @@ public:
         const int tr = readBoundaryCount("TR", "правой");
         const int m = readInt("M — число источников радиации");
         checkCount(m, "M — число источников радиации", 3);
+        checkLimit(m, kMaxSources, "M — число источников радиации");
         s.FF = readInt("FF — признак замеров радиации");
         if (s.hasMeasurements())
             checkCount(s.N + 1, "N + 1 — число замеров радиации", 1, nToken);
 
+        // Lists grow as their values arrive: a count that the file does not live up
+        // to costs no more memory than the values that are really there.
         readPoints(tl, "левой", s.XTL, s.YTL);
         readPoints(tr, "правой", s.XTR, s.YTR);
-        s.XR.resize(static_cast<std::size_t>(m));
-        s.YR.resize(static_cast<std::size_t>(m));
-        s.RR.resize(static_cast<std::size_t>(m));
         for (int i = 0; i < m; ++i) {
             const std::string n = std::to_string(i + 1);
-            s.XR[i] = readReal("x центра источника " + n);
-            s.YR[i] = readReal("y центра источника " + n);
-            s.RR[i] = readReal("радиус источника " + n);
+            s.XR.push_back(readReal("x центра источника " + n));
+            s.YR.push_back(readReal("y центра источника " + n));
+            s.RR.push_back(readReal("радиус источника " + n));
+            reportProgress();
         }
         if (s.hasMeasurements()) {
-            s.WR.resize(static_cast<std::size_t>(s.N) + 1);
             for (int r = 0; r <= s.N; ++r)
-                s.WR[r] = readReal("замер радиации в строке " + std::to_string(r));
+                s.WR.push_back(readReal("замер радиации в строке " + std::to_string(r)));
         }
         s.fitRows();
+        if (m_progress)
+            m_progress(kProgressSteps, kProgressSteps);
         return s;
     }
 
@@ -225,6 +236,19 @@ private:
     {
         fail(m_last.line, m_last.column, message);
     }
+
+    // Now and then, how much of the text is read; the callback may stop the read by
+    // throwing.
+    void reportProgress()
+    {
+        if (!m_progress || ++m_sinceReport < kValuesPerReport)
+            return;
+        m_sinceReport = 0;
+        m_progress(static_cast<int>(m_tokens.position() * kProgressSteps / std::max<std::size_t>(1, m_tokens.size())),
+                   kProgressSteps);
+    }
+    static constexpr int kProgressSteps = 1000;
+    static constexpr int kValuesPerReport = 1 << 16;
 
     Token take(const std::string& what)
     {
@@ -298,56 +322,142 @@ private:
         checkCount(count, what, 2);
         if (count == 0)
             failAtLast(std::string("у ") + side + " границы нет ни одной точки (" + name + " = 0)");
+        checkLimit(count, kMaxBoundaryPoints, what);
         return count;
+    }
+
+    // Counts past the limits would make the chart and the searches need memory and
+    // time out of all proportion; such a scene is refused before anything is read.
+    void checkLimit(int count, int limit, const std::string& what)
+    {
+        if (count > limit)
+            failAtLast(what + " = " + std::to_string(count) + " — слишком много (не больше " +
+                       std::to_string(limit) + ")");
     }
 
     void readPoints(int count, const char* side, std::vector<double>& xs, std::vector<double>& ys)
     {
-        xs.resize(static_cast<std::size_t>(count));
-        ys.resize(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             const std::string n = std::to_string(i + 1);
-            xs[i] = readReal("x точки " + n + " " + side + " границы");
-            ys[i] = readReal("y точки " + n + " " + side + " границы");
+            xs.push_back(readReal("x точки " + n + " " + side + " границы"));
+            ys.push_back(readReal("y точки " + n + " " + side + " границы"));
+            reportProgress();
         }
     }
 
     Tokenizer m_tokens;
     const std::string& m_file;
+    const Progress& m_progress;
     Token m_last;
+    int m_sinceReport = 0;
 };
+
+// Editors on Windows often start a UTF-8 file with a byte-order mark; it is no token.
+std::string_view withoutByteOrderMark(std::string_view text)
+{
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kMark.size()) == kMark)
+        text.remove_prefix(kMark.size());
+    return text;
+}
 
 }  // namespace
 
-Scene parseScene(std::string_view text, const std::string& fileName)
+Scene parseScene(std::string_view text, const std::string& fileName, const Progress& progress)
 {
-    return Parser(text, fileName).parse();
+    return Parser(withoutByteOrderMark(text), fileName, progress).parse();
 }
 
-Scene readSceneFile(const std::filesystem::path& path, const std::string& fileName)
+namespace {
+
+[[noreturn]] void failToOpen(const std::string& fileName, int err)
+{
+    throw SceneFileError(fileName, 0, 0,
+                         std::string("не удалось открыть файл: ") + (err ? std::strerror(err) : "неизвестная ошибка"));
+}
+
+// size is the file's size when known, 0 for one that grew past the limit while read.
+[[noreturn]] void failTooLarge(const std::string& fileName, std::size_t limitBytes, std::uintmax_t size = 0)
+{
+    const auto inUnits = [](std::uintmax_t bytes) {
+        return bytes >= 1024 * 1024 ? std::to_string(bytes / (1024 * 1024)) + " МиБ" : std::to_string(bytes) + " байт";
+    };
+    throw SceneFileError(fileName, 0, 0,
+                         size ? "файл слишком велик (" + inUnits(size) + "; не больше " + inUnits(limitBytes) + ")"
+                              : "файл слишком велик (больше " + inUnits(limitBytes) + ")");
+}
+
+}  // namespace
+
+#ifdef _WIN32
+std::string readSceneText(const std::filesystem::path& path, const std::string& fileName, std::size_t limit)
 {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw SceneFileError(fileName, 0, 0, "это папка, а не файл сцены");
-    // A device or a pipe could be read forever; a scene is always an ordinary file.
-    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
-        throw SceneFileError(fileName, 0, 0, "это не обычный файл");
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxSceneFileBytes)
-        throw SceneFileError(fileName, 0, 0,
-                             "файл слишком велик (" + std::to_string(size / (1024 * 1024)) + " МиБ; не больше " +
-                                 std::to_string(kMaxSceneFileBytes / (1024 * 1024)) + " МиБ)");
     errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const int err = errno;
-        throw SceneFileError(fileName, 0, 0,
-                             std::string("не удалось открыть файл: ") +
-                                 (err ? std::strerror(err) : "неизвестная ошибка"));
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
+    if (!in)
+        failToOpen(fileName, errno);
+    std::string content(limit + 1, '\0');
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
     if (in.bad())
         throw SceneFileError(fileName, 0, 0, "не удалось прочитать файл");
-    return parseScene(content.view(), fileName);
+    content.resize(static_cast<std::size_t>(in.gcount()));
+    if (content.size() > limit)
+        failTooLarge(fileName, limit);
+    return content;
+}
+#else
+// The file is judged by what was opened, not by what the path named a moment
+// before: a pipe swapped in between would block the read, a device never end.
+std::string readSceneText(const std::filesystem::path& path, const std::string& fileName, std::size_t limit)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        failToOpen(fileName, errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        failToOpen(fileName, errno);
+    if (S_ISDIR(info.st_mode))
+        throw SceneFileError(fileName, 0, 0, "это папка, а не файл сцены");
+    if (!S_ISREG(info.st_mode))
+        throw SceneFileError(fileName, 0, 0, "это не обычный файл");
+    if (static_cast<std::uintmax_t>(info.st_size) > limit)
+        failTooLarge(fileName, limit, static_cast<std::uintmax_t>(info.st_size));
+
+    // Never more than the limit and one byte: a file that grows while it is read
+    // is refused at the limit.
+    constexpr std::size_t kChunk = 1 << 16;
+    std::string content;
+    content.reserve(static_cast<std::size_t>(info.st_size) + kChunk);  // room for the read that finds the end
+    for (;;) {
+        const std::size_t want = std::min(kChunk, limit + 1 - content.size());
+        const std::size_t old = content.size();
+        content.resize(old + want);
+        const ssize_t got = ::read(fd, content.data() + old, want);
+        if (got < 0) {
+            content.resize(old);
+            if (errno == EINTR)
+                continue;
+            throw SceneFileError(fileName, 0, 0, std::string("не удалось прочитать файл: ") + std::strerror(errno));
+        }
+        content.resize(old + static_cast<std::size_t>(got));
+        if (got == 0)
+            break;
+        if (content.size() > limit)
+            failTooLarge(fileName, limit);
+    }
+    return content;
+}
+#endif
+
+Scene readSceneFile(const std::filesystem::path& path, const std::string& fileName, const Progress& progress)
+{
+    const std::string content = readSceneText(path, fileName);
+    return parseScene(content, fileName, progress);
 }

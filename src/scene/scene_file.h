@@ -1,5 +1,6 @@
 #pragma once
 
+#include "routes/progress.h"
 #include "scene/scene.h"
 
 #include <cstdint>
@@ -27,12 +28,22 @@ private:
 };
 
 // Parses a whole scene file. Either a complete Scene comes back (its per-row arrays
-// sized to N + 1, GL/GR not yet filled) or SceneFileError is thrown.
-Scene parseScene(std::string_view text, const std::string& fileName);
+// sized to N + 1, GL/GR not yet filled) or SceneFileError is thrown. A leading UTF-8
+// byte-order mark is skipped. Counts beyond kMaxRowIndex, kMaxBoundaryPoints and
+// kMaxSources are refused before their values are read. progress, if given, hears
+// now and then how far the text is read; it may throw (Cancelled) to stop.
+Scene parseScene(std::string_view text, const std::string& fileName, const Progress& progress = {});
 
-// The largest scene file read: far beyond any scene of at most kMaxRowIndex rows.
-inline constexpr std::uintmax_t kMaxSceneFileBytes = 256u * 1024 * 1024;
+// The largest scene file read: far beyond any scene within the count limits.
+inline constexpr std::size_t kMaxSceneFileBytes = 256u * 1024 * 1024;
 
-// Reads and parses the file at path; fileName is the name used in messages.
-Scene readSceneFile(const std::filesystem::path& path, const std::string& fileName);
+// The bytes of the scene file at path, if it is an ordinary file of at most limit
+// bytes; otherwise SceneFileError. The file is checked as opened, and read to its
+// end but never past the limit, whatever size it claimed.
+std::string readSceneText(const std::filesystem::path& path, const std::string& fileName,
+                          std::size_t limit = kMaxSceneFileBytes);
+
+// Reads and parses the file at path; fileName is the name used in messages. Only an
+// ordinary file is read, and never more than kMaxSceneFileBytes of it.
+Scene readSceneFile(const std::filesystem::path& path, const std::string& fileName, const Progress& progress = {});
 

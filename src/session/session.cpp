@@ -32,6 +32,15 @@ void sortBoundary(std::vector<double>& xs, std::vector<double>& ys)
             }
 }
 
+// The memory a copy of the scene holds.
+std::size_t sceneBytes(const Scene& s)
+{
+    std::size_t values = 0;
+    for (const auto* list : {&s.XTL, &s.YTL, &s.XTR, &s.YTR, &s.XR, &s.YR, &s.RR, &s.WR, &s.WX, &s.PX, &s.GL, &s.GR})
+        values += list->size();
+    return sizeof(Scene) + values * sizeof(double);
+}
+
 bool hasY(const std::vector<double>& ys, double y)
 {
     return std::find(ys.begin(), ys.end(), y) != ys.end();
@@ -66,9 +75,10 @@ std::optional<PointKind> pointKindAt(int index)
     return static_cast<PointKind>(index);
 }
 
-void Session::load(const std::filesystem::path& path, const std::string& name, std::uint32_t seed)
+void Session::load(const std::filesystem::path& path, const std::string& name, std::uint32_t seed,
+                   const Progress& progress)
 {
-    Scene loaded = readSceneFile(path, name);
+    Scene loaded = readSceneFile(path, name, progress);
     open(std::move(loaded), std::filesystem::absolute(path).parent_path(), seed);
 }
 
@@ -130,8 +140,10 @@ void Session::recordEdit()
     if (m_selecting)
         return;
     constexpr std::size_t kHistory = 200;
+    constexpr std::size_t kHistoryBytes = std::size_t{1} << 30;
     m_undo.push_back({m_scene, m_stateId});
-    if (m_undo.size() > kHistory)
+    const std::size_t stepBytes = sceneBytes(m_scene);
+    while (m_undo.size() > kHistory || (m_undo.size() > 1 && m_undo.size() * stepBytes > kHistoryBytes))
         m_undo.erase(m_undo.begin());
     m_redo.clear();
     m_stateId = m_nextId++;
@@ -323,7 +335,13 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
         result.route = scene.PX;
         break;
     }
-    result.summary = summarizeRoute(scene, result.route, commandInfo(command).reportsSmoothness);
+    // The random route is its summary's work; after a search the summary reports as
+    // its last step, so a progress shown stays at its end and can still stop it.
+    Progress summaryProgress;
+    if (progress)
+        summaryProgress = command == RouteCommand::Random ? progress
+                                                          : Progress([&](int, int total) { progress(total, total); });
+    result.summary = summarizeRoute(scene, result.route, commandInfo(command).reportsSmoothness, summaryProgress);
     m_scene = std::move(scene);
     m_rng = rng;
     return result;

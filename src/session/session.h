@@ -45,7 +45,9 @@ public:
     // corridor table is filled, and source 1 passes through the move fields as a
     // load selects it. A file that cannot be used throws SceneFileError and leaves
     // the run as it was. The smooth-report flag belongs to the run, not the scene.
-    void load(const std::filesystem::path& path, const std::string& name, std::uint32_t seed);
+    // progress hears how far the file is read and may throw Cancelled to stop.
+    void load(const std::filesystem::path& path, const std::string& name, std::uint32_t seed,
+              const Progress& progress = {});
     // The same load with a scene already read: reports go into reportFolder.
     void open(Scene scene, std::filesystem::path reportFolder, std::uint32_t seed);
     bool loaded() const { return m_loaded; }
@@ -88,7 +90,8 @@ public:
     // Undo and redo of the editor's changes: each add, and each move or radius that
     // changed a stored value, is one step; a step brings back the whole scene as it
     // was (point order, N, per-row arrays, corridor table). The smooth-report flag
-    // belongs to the run and stays. A load clears the history.
+    // belongs to the run and stays. A load clears the history. The history keeps the
+    // last 200 steps, fewer when their copies of a very large scene would pass 1 GiB.
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
     bool undo();

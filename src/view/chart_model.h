@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -21,14 +22,37 @@ inline constexpr Rgba Brown{165, 42, 42, 255};
 inline constexpr Rgba Red{255, 0, 0, 255};
 }  // namespace named_colors
 
-enum class ChartType { Point, Line };
+enum class ChartType { Point, Line, Circles };
 enum class DashStyle { Solid, Dash };
 
 inline constexpr int kDefaultMarkerSize = 5;
 inline constexpr int kDefaultLineWidth = 1;
 
+// A circle of a Circles series is drawn through kCirclePoints points, point j at the
+// angle (j·6.2832)/100: not 2π, so the last point lies just past a full turn and the
+// circle closes.
+inline constexpr int kCirclePoints = 101;
+
+// Point j of the circle of radius r about the chart point (cx, cy). The chart shows a
+// scene with its y flipped (chart y = −scene y, exact), and the point is the very
+// double (cos a·r + cx, (sin a·r + scene y)·(−1)) of the scene's circle.
+inline double circleAngle(int j)
+{
+    return (j * 6.2832) / (kCirclePoints - 1);
+}
+inline double circleX(double cx, double r, int j)
+{
+    return std::cos(circleAngle(j)) * r + cx;
+}
+inline double circleY(double cy, double r, int j)
+{
+    return (std::sin(circleAngle(j)) * r + -cy) * -1.0;
+}
+
 // One series: Point draws a marker per point; Line draws a polyline through the
-// points in the order added (and markers if it has a marker style).
+// points in the order added (and markers if it has a marker style); Circles draws,
+// point by point, the marker (if it has a marker style) and then a circle of
+// radius radii[k] about point k: many circles without a copy of their outlines.
 struct Series {
     std::string name;
     ChartType type = ChartType::Point;
@@ -38,6 +62,7 @@ struct Series {
     int borderWidth = kDefaultLineWidth;
     DashStyle dash = DashStyle::Solid;
     std::vector<double> xs, ys;
+    std::vector<double> radii;      // Circles: one radius per point
     std::vector<Rgba> pointColors;  // empty, or one colour per point
 
     void addXY(double x, double y)
@@ -46,6 +71,11 @@ struct Series {
         ys.push_back(y);
         if (!pointColors.empty())
             pointColors.push_back(color);
+    }
+    void addCircle(double cx, double cy, double r)
+    {
+        addXY(cx, cy);
+        radii.push_back(r);
     }
     // Gives point k its own colour; the other points keep the series colour.
     void setPointColor(std::size_t k, Rgba c);

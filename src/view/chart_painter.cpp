@@ -124,26 +124,23 @@ std::optional<QLineF> clipSegment(QPointF a, QPointF b, const QRectF& r)
     return QLineF(a.x() + t0 * dx, a.y() + t0 * dy, a.x() + t1 * dx, a.y() + t1 * dy);
 }
 
-void drawLine(QPainter& painter, const Mapping& map, const QRectF& area, const Series& s, double scale)
+QPen linePen(const Series& s, double scale)
 {
-    if (s.size() < 2)
-        return;
     QPen pen(QColor(s.color.r, s.color.g, s.color.b, s.color.a));
     pen.setWidthF(std::max(1, s.borderWidth) * scale);
     pen.setStyle(s.dash == DashStyle::Dash ? Qt::DashLine : Qt::SolidLine);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
+    return pen;
+}
 
-    QPolygonF poly;
-    poly.reserve(static_cast<qsizetype>(s.size()));
+// Strokes the polyline through the points (pixels) with the painter's pen.
+void strokePolyline(QPainter& painter, const QRectF& area, const QPolygonF& poly)
+{
     constexpr double kSafe = 1e5;  // beyond this QPainter's own clipping is not reliable
     bool safe = true;
-    for (std::size_t k = 0; k < s.size(); ++k) {
-        const QPointF p(map.px(s.xs[k]), map.py(s.ys[k]));
+    for (const QPointF& p : poly)
         safe = safe && std::fabs(p.x()) < kSafe && std::fabs(p.y()) < kSafe;
-        poly << p;
-    }
     if (safe) {
         painter.drawPolyline(poly);
         return;
@@ -154,7 +151,33 @@ void drawLine(QPainter& painter, const Mapping& map, const QRectF& area, const S
             painter.drawLine(*seg);
 }
 
+void drawLine(QPainter& painter, const Mapping& map, const QRectF& area, const Series& s, double scale)
+{
+    if (s.size() < 2)
+        return;
+    painter.setPen(linePen(s, scale));
+    QPolygonF poly;
+    poly.reserve(static_cast<qsizetype>(s.size()));
+    for (std::size_t k = 0; k < s.size(); ++k)
+        poly << QPointF(map.px(s.xs[k]), map.py(s.ys[k]));
+    strokePolyline(painter, area, poly);
+}
+
+// Whether circle k of a Circles series may touch the plot area: a circle whose
+// outline lies wholly outside it, pen and smoothing included, draws nothing.
+bool circleMayShow(const Mapping& map, const QRectF& area, const Series& s, std::size_t k, double penWidth)
+{
+    const double r = std::fabs(s.radii[k]);
+    const double margin = penWidth + 2;
+    const double x0 = map.px(s.xs[k] - r), x1 = map.px(s.xs[k] + r);
+    const double y0 = map.py(s.ys[k] + r), y1 = map.py(s.ys[k] - r);
+    const bool outside = x1 + margin < area.left() || x0 - margin > area.right() || y1 + margin < area.top() ||
+                         y0 - margin > area.bottom();
+    return !outside;  // also where a NaN or an infinity leaves it undecided
+}
+
 }  // namespace
+
 
 QRectF plotArea(QSize size)
 {
@@ -182,6 +205,32 @@ void paintChart(QImage& image, const ChartModel& model)
         painter->setClipRect(area);
     };
     for (const Series& s : model.series()) {
+        if (s.type == ChartType::Circles) {
+            // Marker k, then circle k, then marker k + 1: each source as if it were
+            // a marker series and a circle series of its own.
+            const Sprite sprite(std::max(1, static_cast<int>(std::lround(s.markerSize * scale))));
+            const QPen pen = linePen(s, scale);
+            QPolygonF poly(kCirclePoints);
+            if (painter)
+                painter->setPen(pen);
+            for (std::size_t k = 0; k < s.size(); ++k) {
+                if (s.circleMarkers) {
+                    painter.reset();
+                    stamp(image, clip, sprite, map.px(s.xs[k]), map.py(s.ys[k]), s.pointColor(k));
+                }
+                if (!circleMayShow(map, area, s, k, pen.widthF()))
+                    continue;
+                for (int j = 0; j < kCirclePoints; ++j)
+                    poly[j] = QPointF(map.px(circleX(s.xs[k], s.radii[k], j)),
+                                      map.py(circleY(s.ys[k], s.radii[k], j)));
+                if (!painter) {
+                    openPainter();
+                    painter->setPen(pen);
+                }
+                strokePolyline(*painter, area, poly);
+            }
+            continue;
+        }
         if (s.type == ChartType::Line) {
             openPainter();
             drawLine(*painter, map, area, s, scale);

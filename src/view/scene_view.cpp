@@ -98,6 +98,21 @@ FieldGrid sampleField(const Scene& scene, const ViewExtents& e)
     return g;
 }
 
+int shade(double f, double max)
+{
+    double a = (f * 255) / max;
+    // f·255 overflows only for f past a sixth of the largest double; the share of
+    // the maximum is then taken the other way round. An infinite field is full
+    // where it is infinite, a NaN shows nothing.
+    if (std::isinf(f * 255) && std::isfinite(f))
+        a = (f / max) * 255;
+    else if (std::isinf(f) && std::isinf(max))
+        a = f > 0 ? 255 : 0;
+    if (!(a >= 1))
+        return 0;
+    return a >= 255 ? 255 : static_cast<int>(a);
+}
+
 namespace {
 
 void addHeatMap(SceneView& v, const FieldGrid& g)
@@ -113,12 +128,12 @@ void addHeatMap(SceneView& v, const FieldGrid& g)
     if (max > 0) {
         for (int i = 0; i < kGrid; ++i) {
             for (int j = 0; j < kGrid; ++j) {
-                const double a = (g.F[i * kGrid + j] * 255) / max;
-                if (!(a >= 1))  // truncates to 0 (also a NaN from an infinite field)
+                const int a = shade(g.F[i * kGrid + j], max);
+                if (a == 0)
                     continue;
                 s.xs.push_back(g.X[i]);
                 s.ys.push_back(g.Y[j]);
-                s.pointColors.push_back(named_colors::Green.withAlpha(static_cast<int>(a)));
+                s.pointColors.push_back(named_colors::Green.withAlpha(a));
             }
         }
     }
@@ -138,14 +153,6 @@ void addBoundary(SceneView& v, const char* name, const std::vector<double>& xs,
     ++v.ch;
 }
 
-void addCircle(Series& s, double cx, double cy, double r, int P)
-{
-    for (int k = 0; k <= 100; ++k) {
-        const double a = (k * 6.2832) / 100;
-        s.addXY(std::cos(a) * r + cx, (std::sin(a) * r + cy) * P);
-    }
-}
-
 void addPreview(SceneView& v, const Preview& p, Rgba color, int P)
 {
     if (!p.shown)
@@ -159,10 +166,10 @@ void addPreview(SceneView& v, const Preview& p, Rgba color, int P)
     ++v.ch;
     if (p.circle) {
         Series& circle = v.chart.add("lfsadafine" + std::to_string(v.ch));
-        circle.type = ChartType::Line;
+        circle.type = ChartType::Circles;
         circle.color = color;
         circle.dash = DashStyle::Dash;
-        addCircle(circle, p.x, p.y, p.r, P);
+        circle.addCircle(p.x, p.y * P, p.r);
         ++v.ch;
     }
 }
@@ -189,18 +196,19 @@ SceneView plot(const Scene& scene, const Preview& addPreview_, const Preview& mo
         s.addXY(e.ma + 100, r * P);
         ++v.ch;
     }
-    for (int s = 0; s < scene.M(); ++s) {
-        Series& marker = v.chart.add("Rad" + std::to_string(s));
-        marker.type = ChartType::Point;
-        marker.circleMarkers = true;
-        marker.color = named_colors::Green;
-        marker.addXY(scene.XR[s], scene.YR[s] * P);
-        ++v.ch;
-        Series& circle = v.chart.add("line" + std::to_string(v.ch));
-        circle.type = ChartType::Line;
-        circle.color = named_colors::Green;
-        circle.dash = DashStyle::Dash;
-        addCircle(circle, scene.XR[s], scene.YR[s], scene.RR[s], P);
+    // All sources in one series, each a marker and then its circle: the same picture
+    // as a marker series and a circle series per source, in tens of bytes a source.
+    if (scene.M() > 0) {
+        Series& sources = v.chart.add("Rad");
+        sources.type = ChartType::Circles;
+        sources.circleMarkers = true;
+        sources.color = named_colors::Green;
+        sources.dash = DashStyle::Dash;
+        sources.xs.reserve(scene.XR.size());
+        sources.ys.reserve(scene.XR.size());
+        sources.radii.reserve(scene.XR.size());
+        for (int s = 0; s < scene.M(); ++s)
+            sources.addCircle(scene.XR[s], scene.YR[s] * P, scene.RR[s]);
         ++v.ch;
     }
     addPreview(v, addPreview_, named_colors::Blue, P);

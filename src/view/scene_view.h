@@ -20,7 +20,8 @@ struct Preview {
 };
 
 // The composed picture: the chart, the extents it was made with, and ch, the number
-// of series (the index a route series is added at).
+// of series (the index a route series is added at). The sources are one series of
+// circles, so ch is N + 4 without sources and N + 5 with them, plus the previews.
 struct SceneView {
     ChartModel chart;
     ViewExtents extents;
@@ -40,6 +41,10 @@ struct FieldGrid {
     std::vector<double> F;     // F(i, j)
 };
 FieldGrid sampleField(const Scene& scene, const ViewExtents& e);
+
+// A heat-map cell's alpha, 0 … 255: (f·255)/max truncated, kept in range for every
+// field value, infinite and NaN ones included (NaN gives 0).
+int shade(double f, double max);
 
 // Rebuilds the whole picture from the scene and the two editor previews (add: Blue,
 // move: Brown): heat map, boundaries, row lines, sources with circles, previews.

@@ -1,8 +1,9 @@
 #include "cli/cli_run.h"
 
 #include "golden_commands.h"
-#include "scene/scene_file.h"
 #include "routes/route_report.h"
+#include "scene/scene_file.h"
+#include "session/session.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -12,8 +13,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +74,34 @@ std::vector<std::string> goldenArgs(const fs::path& scene)
     return args;
 }
 
+// A number of the CLI's output: a JSON number, or one of the strings it writes for
+// numbers that are not finite.
+double cliNumber(const nlohmann::ordered_json& j)
+{
+    if (j.is_number())
+        return j.get<double>();
+    EXPECT_TRUE(j == "nan" || j == "inf" || j == "-inf") << j.dump();
+    return std::strtod(j.get<std::string>().c_str(), nullptr);
+}
+
+// The golden files are the reference writer's lines, in which JSON's null stands for
+// any number that is not finite; the CLI writes "nan", "inf" or "-inf" there. Back
+// in the golden files' form, the lines must be the same bytes.
+void toGoldenForm(nlohmann::ordered_json& j)
+{
+    for (auto& [key, value] : j.items()) {
+        if (key == "command")
+            continue;
+        if (value.is_array()) {
+            for (auto& v : value)
+                if (v.is_string())
+                    v = std::isfinite(cliNumber(v)) ? v : nullptr;
+        } else if (value.is_string()) {
+            value = std::isfinite(cliNumber(value)) ? value : nullptr;
+        }
+    }
+}
+
 // The lines without the keys the golden files do not hold, each checked on the way:
 // the method, and the sharpest turn, which is acos(1 − t) for PR's largest term t.
 std::string withoutMethodAndTurn(const std::string& out)
@@ -79,7 +111,9 @@ std::string withoutMethodAndTurn(const std::string& out)
     for (std::string line; std::getline(in, line);) {
         auto j = nlohmann::ordered_json::parse(line);
         EXPECT_EQ(j["method"], "evolution");
-        const auto route = j["route"].get<std::vector<double>>();
+        std::vector<double> route;
+        for (const auto& v : j["route"])
+            route.push_back(cliNumber(v));
         double worst = 0;
         bool measurable = true;  // steps so long that the cosine overflows are left out
         for (std::size_t k = 1; k + 1 < route.size(); ++k) {
@@ -89,10 +123,11 @@ std::string withoutMethodAndTurn(const std::string& out)
             worst = std::max(worst, std::acos(std::clamp(-cosine, -1.0, 1.0)) * 180 / M_PI);
         }
         if (measurable) {
-            EXPECT_NEAR(j["sharpest_turn_deg"].get<double>(), worst, 1e-6) << line;
+            EXPECT_NEAR(cliNumber(j["sharpest_turn_deg"]), worst, 1e-6) << line;
         }
         j.erase("method");
         j.erase("sharpest_turn_deg");
+        toGoldenForm(j);
         kept += j.dump() + "\n";
     }
     return kept;
@@ -110,12 +145,13 @@ TEST(Cli, PrintsTheGoldenLinesByteForByte)
     }
 }
 
-// The installed program itself: its exit code and what it prints.
-CliRun program(const std::string& args)
+// The installed program itself: its exit code and what it prints; prefix runs it
+// under another program.
+CliRun program(const std::string& args, const std::string& prefix = "")
 {
     const fs::path err = fs::temp_directory_path() / ("trassomer-cli-err-" + std::to_string(::getpid()));
     std::ostringstream command;
-    command << '\'' << TRASSOMER_CLI << "' " << args << " 2>'" << err.string() << '\'';
+    command << prefix << '\'' << TRASSOMER_CLI << "' " << args << " 2>'" << err.string() << '\'';
     CliRun r{-1, "", ""};
     if (FILE* p = ::popen(command.str().c_str(), "r")) {
         char buf[4096];
@@ -292,6 +328,139 @@ TEST(Cli, SavesTheSceneAndTheRoute)
 
     const CliRun bad = cli({"--csv", (dir / "no" / "route.csv").string(), example("small.txt"), "random"});
     EXPECT_EQ(bad.code, 1);
+    fs::remove_all(dir);
+}
+
+fs::path scratchDir(const char* what)
+{
+    const fs::path dir = fs::temp_directory_path() / ("trassomer-cli-" + std::string(what) + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+bool sameDouble(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(Cli, NonFiniteNumbersAreStringsThatReadBack)
+{
+    // A corridor from −1e308 to 1e308: its widths overflow, routes and cosines are
+    // infinite or NaN. Every value printed reads back as the session's very double.
+    const fs::path dir = scratchDir("inf");
+    const fs::path scene = dir / "wide.txt";
+    { std::ofstream(scene) << "4 2 2 1 0\n-1e308 0 -1e308 4\n1e308 0 1e308 4\n0 2 1\n"; }
+    const CliRun r = cli({"--seed", "4", scene.string(), "random", "smooth"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find("null"), std::string::npos) << r.out;
+
+    Session session;
+    session.load(scene, "wide", 4);
+    const auto objs = lines(r.out);
+    ASSERT_EQ(objs.size(), 2u);
+    std::set<std::string> forms;
+    for (const auto& [k, command] : {std::pair{0, RouteCommand::Random}, std::pair{1, RouteCommand::Smooth}}) {
+        const RouteResult want = session.run(command);
+        auto expectSame = [&](const nlohmann::json& got, const std::vector<double>& values, const char* key) {
+            ASSERT_EQ(got.size(), values.size()) << key;
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                if (got[i].is_string())
+                    forms.insert(got[i].get<std::string>());
+                EXPECT_TRUE(sameDouble(cliNumber(got[i]), values[i])) << key << ' ' << i << ": " << got[i];
+            }
+        };
+        expectSame(objs[k]["route"], want.route, "route");
+        expectSame(objs[k]["radiation"], want.summary.radiation, "radiation");
+        expectSame(objs[k]["cosines"], want.summary.cosines, "cosines");
+        EXPECT_TRUE(sameDouble(cliNumber(objs[k]["total"]), want.summary.total));
+        EXPECT_TRUE(sameDouble(cliNumber(objs[k]["smoothness"]), *want.summary.smoothness));
+        EXPECT_TRUE(sameDouble(cliNumber(objs[k]["sharpest_turn_deg"]), want.summary.sharpestTurnDeg));
+    }
+    // The scene gives both forms the CLI has for numbers beyond doubles' range.
+    EXPECT_TRUE(forms.count("inf") && forms.count("nan")) << r.out;
+    fs::remove_all(dir);
+}
+
+TEST(Cli, ReadOnlyFilesAreKeptWithAWarning)
+{
+    // Each file the CLI may write, made read-only by the user beforehand: the route
+    // is still printed, the file keeps its bytes, a warning names it, exit code 1.
+    const fs::path dir = scratchDir("readonly");
+    struct Case {
+        std::vector<std::string> args;
+        fs::path file;
+    };
+    const Case cases[] = {
+        {{"--reports", dir.string()}, dir / randomReportName()},
+        {{"--csv", (dir / "route.csv").string()}, dir / "route.csv"},
+        {{"--png", (dir / "chart.png").string()}, dir / "chart.png"},
+        {{"--save-scene", (dir / "saved.txt").string()}, dir / "saved.txt"},
+    };
+    for (const Case& c : cases) {
+        { std::ofstream(c.file) << "mine"; }
+        fs::permissions(c.file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        std::vector<std::string> args = c.args;
+        for (const std::string& a : {std::string("--seed"), std::string("1"), example("small.txt"), std::string("random")})
+            args.push_back(a);
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.code, 1) << c.file;
+        EXPECT_EQ(lines(r.out).size(), 1u) << c.file;
+        EXPECT_EQ(slurp(c.file), "mine");
+        EXPECT_NE(r.err.find(c.file.filename().string()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("только для чтения"), std::string::npos) << r.err;
+    }
+    for (const auto& entry : fs::directory_iterator(dir))  // no temporary file left behind
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    fs::remove_all(dir);
+}
+
+TEST(Cli, ProgressOnRequest)
+{
+    const CliRun quiet = cli({"--seed", "1", example("large.txt"), "least"});
+    EXPECT_EQ(quiet.err, "");
+    const CliRun r = cli({"--progress", "--seed", "1", example("large.txt"), "least", "smooth"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, cli({"--seed", "1", example("large.txt"), "least", "smooth"}).out);
+    for (const char* line : {"loading 100%\n", "least 50%", "least 100%\n", "smooth 100%\n"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << " in " << r.err;
+}
+
+TEST(Cli, CtrlCStopsTheWorkAndWritesNothingMore)
+{
+    // The inverse problem over 100 001 rows, where the measured value is reached
+    // nowhere but near the one source, takes several seconds; Ctrl+C a moment in
+    // stops it: the route printed before stays, no CSV or PNG appears, nothing is
+    // left half written, and the exit code says so.
+    if (std::system("command -v timeout >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no timeout(1)";
+    const fs::path dir = scratchDir("interrupt");
+    const fs::path scene = dir / "long.txt";
+    {
+        std::ofstream out(scene);
+        out << "100000 2 2 1 1\n0 0 0 100000\n10 0 10 100000\n5 5 1\n";
+        for (int r = 0; r <= 100000; ++r)
+            out << "0.5 ";
+    }
+    std::ostringstream args;
+    args << "--seed 1 --reports '" << dir.string() << "' --csv '" << (dir / "route.csv").string() << "' --png '"
+         << (dir / "chart.png").string() << "' '" << scene.string() << "' random inverse";
+    // timeout sends SIGINT as Ctrl+C would, and passes on the exit code.
+    const CliRun r = program(args.str(), "timeout --preserve-status -s INT 3 ");
+    EXPECT_EQ(r.code, 130) << r.err;
+    EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "route.csv"));
+    EXPECT_FALSE(fs::exists(dir / "chart.png"));
+    EXPECT_FALSE(fs::exists(dir / smoothReportName()));
+    const auto printed = lines(r.out);
+    ASSERT_EQ(printed.size(), 1u) << r.out;
+    EXPECT_EQ(printed[0]["command"], "random");
+    // The random route's report is whole: the route printed, to the last row.
+    EXPECT_EQ(slurp(dir / randomReportName()),
+              formatRouteReport(printed[0]["route"].get<std::vector<double>>(), printed[0]["total"].get<double>(),
+                                RowNumberForm::AsDouble));
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
     fs::remove_all(dir);
 }
 

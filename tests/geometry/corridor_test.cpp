@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <optional>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -67,6 +73,94 @@ TEST(Corridor, RowsWithNothingBelowTakeTheNearestCoveredRowAbove)
     // Covers no row at all (between rows): its first point's x everywhere.
     EXPECT_EQ(boundaryRows(Points{3, 4}, Points{0.2, 0.8}, 2), (Points{3, 3, 3}));
     EXPECT_EQ(boundaryRows(Points{}, Points{}, 1), (Points{0, 0}));
+}
+
+// The pass as the row rule states it: the rule on every row in turn, an uncovered row
+// repeating the row below, rows below the first covered row taking that row's x, and
+// a boundary that covers nothing giving its first point's x.
+Points rowRulePass(const Points& X, const Points& Y, int N)
+{
+    Points rows(static_cast<std::size_t>(N) + 1);
+    std::optional<double> first;
+    double current = 0.0;
+    for (int r = 0; r <= N; ++r) {
+        if (const auto x = corridorRowX(X, Y, r)) {
+            current = *x;
+            if (!first)
+                first = *x;
+        }
+        rows[r] = current;
+    }
+    for (int r = 0; r <= N && !corridorRowX(X, Y, r); ++r)
+        rows[r] = first ? *first : (X.empty() ? 0.0 : X[0]);
+    return rows;
+}
+
+bool sameBits(const Points& a, const Points& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+TEST(Corridor, PassGivesTheRowRulesVeryDoublesOnRandomBoundaries)
+{
+    // Boundaries the rule has to decide carefully: unsorted lists, repeated and equal
+    // y values (the first in list order wins), y between rows, below row 0 and past N,
+    // huge and infinite ends, falling pairs, and x values that tell -0 from 0.
+    std::mt19937 gen(12);
+    std::uniform_int_distribution<int> pick(0, 99);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double specialY[] = {-inf, -1e308, -0.5, -0.0, 1e308, inf};
+    const double specialX[] = {-0.0, 0.0, 1e308, -1e308, 0.1, 0.2};
+    for (int c = 0; c < 3000; ++c) {
+        const int N = pick(gen) % 40;
+        const int T = pick(gen) % 14;
+        const bool sorted = pick(gen) < 40;
+        Points X, Y;
+        for (int k = 0; k < T; ++k) {
+            const int kind = pick(gen);
+            double y = 0;
+            if (kind < 8 && !Y.empty())
+                y = Y[static_cast<std::size_t>(pick(gen)) % Y.size()];  // an equal y
+            else if (kind < 14)
+                y = specialY[pick(gen) % 6];
+            else if (kind < 60)
+                y = pick(gen) % (N + 7) - 3;  // on a row, or just outside
+            else
+                y = (pick(gen) % (4 * N + 20)) / 4.0 - 2.5;  // between rows too
+            Y.push_back(y);
+            X.push_back(pick(gen) < 10 ? specialX[pick(gen) % 6] : (pick(gen) - 50) / 7.0);
+        }
+        if (sorted) {
+            std::vector<std::size_t> order(Y.size());
+            for (std::size_t k = 0; k < order.size(); ++k)
+                order[k] = k;
+            std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return Y[a] < Y[b]; });
+            Points xs, ys;
+            for (const auto k : order) {
+                xs.push_back(X[k]);
+                ys.push_back(Y[k]);
+            }
+            X = xs;
+            Y = ys;
+        }
+        EXPECT_TRUE(sameBits(boundaryRows(X, Y, N), rowRulePass(X, Y, N))) << "case " << c << ", N " << N;
+    }
+}
+
+TEST(Corridor, PassOnLongBoundaries)
+{
+    // Many points, most of them covering no row (between rows or beyond N), with the
+    // covering ones scattered through the list: the same doubles as the row rule.
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int N = 300;
+    Points X, Y;
+    for (int k = 0; k < 5000; ++k) {
+        const double u = unit(gen);
+        Y.push_back(u < 0.9 ? std::floor(u * N) + 0.25 + 0.5 * unit(gen) : (u < 0.95 ? std::floor(unit(gen) * 2 * N) : -k));
+        X.push_back(unit(gen) * 10);
+    }
+    EXPECT_TRUE(sameBits(boundaryRows(X, Y, N), rowRulePass(X, Y, N)));
 }
 
 TEST(Corridor, F1FillsBothSidesIndependently)

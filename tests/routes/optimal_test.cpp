@@ -335,6 +335,30 @@ TEST(OptimalSmooth, AClosedRowHasNoRoute)
     }
 }
 
+TEST(OptimalSmooth, CoordinatesBeyondTheSolversRangeGiveARouteInside)
+{
+    // CLP stops the process on an assertion for bounds past 1e100 and reads bounds
+    // from 1e27 on as none: such corridors get a route strictly inside, unproven.
+    for (const double at : {1e27, 1e200, -1e308}) {
+        const double w = std::fabs(at) / 2;
+        const std::vector<double> GL{at, at, at + w, at}, GR{at + w, at + 2 * w, at + 2 * w, at + w};
+        const OptimalSmooth found = optimalSmoothRoute(GL, GR);
+        ASSERT_EQ(found.route.size(), GL.size()) << at;
+        EXPECT_FALSE(found.provenOptimal) << at;
+        for (std::size_t i = 0; i < GL.size(); ++i) {
+            EXPECT_GT(found.route[i], GL[i]) << at << " row " << i;
+            EXPECT_LT(found.route[i], GR[i]) << at << " row " << i;
+        }
+    }
+    // From the lowest to the highest double: rows wider than any double.
+    const std::vector<double> GL(5, -1e308), GR(5, 1e308);
+    const OptimalSmooth widest = optimalSmoothRoute(GL, GR);
+    for (const double x : widest.route) {
+        EXPECT_GT(x, -1e308);
+        EXPECT_LT(x, 1e308);
+    }
+}
+
 TEST(OptimalSession, DrawsNothingAndKeepsTheReportRules)
 {
     Session s;

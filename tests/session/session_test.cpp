@@ -368,18 +368,21 @@ TEST(SessionRoutes, ProgressReportsWithoutChangingTheResult)
     const std::string text = "6 2 2 2 1\n0 0 1 6\n9 0 10 6\n4 2 3\n6 5 2\n0 1 2 1 0 0.5 1\n";
     for (const RouteCommand c : {RouteCommand::Inverse, RouteCommand::Smooth}) {
         Session quiet = opened(text, 3), loud = opened(text, 3);
-        int calls = 0, last = 0, total = 0;
+        int steps = 0, last = 0, total = 0;
         const RouteResult a = quiet.run(c);
+        // A row search also reports within a row (the rows done so far), so that it
+        // can be stopped there: the count only ever rises, one row or generation at
+        // a time, to the total.
         const RouteResult b = loud.run(c, [&](int done, int of) {
-            EXPECT_EQ(done, last + 1);
+            EXPECT_TRUE(done == last || done == last + 1) << done << " after " << last;
+            steps += done == last + 1;
             last = done;
             total = of;
-            ++calls;
         });
         EXPECT_EQ(a.route, b.route);
         EXPECT_EQ(quiet.rng().draws(), loud.rng().draws());
         EXPECT_EQ(last, total);
-        EXPECT_EQ(calls, c == RouteCommand::Smooth ? 400 : 7);
+        EXPECT_EQ(steps, c == RouteCommand::Smooth ? 400 : 7);
     }
 }
 

@@ -9,6 +9,9 @@
 #include <QColor>
 #include <QImage>
 
+#include <cmath>
+#include <random>
+
 namespace {
 
 // A scene whose parts land on known pixels: corridor 0 … 10 over rows 0 … 10,
@@ -122,6 +125,61 @@ TEST(ChartPainter, PointAlphaIsHonoured)
     // 64/255 of green over white.
     EXPECT_NEAR(faint.red(), 255 * (1 - 64 / 255.0), 2);
     EXPECT_NEAR(faint.green(), 128 * 64 / 255.0 + 255 * (1 - 64 / 255.0), 2);
+}
+
+// The chart as it was drawn before the sources shared one series: per source a
+// marker series "Rad" + s and a 101-point dashed circle series, exactly as plotted.
+ChartModel withSeriesPerSource(const Scene& scene, const SceneView& compact)
+{
+    ChartModel m;
+    m.axes = compact.chart.axes;
+    for (const Series& s : compact.chart.series()) {
+        if (s.name != "Rad") {
+            m.add(s.name) = s;
+            continue;
+        }
+        for (int k = 0; k < scene.M(); ++k) {
+            Series& marker = m.add("Rad" + std::to_string(k));
+            marker.type = ChartType::Point;
+            marker.circleMarkers = true;
+            marker.color = named_colors::Green;
+            marker.addXY(scene.XR[k], scene.YR[k] * Scene::P);
+            Series& circle = m.add("circle" + std::to_string(k));
+            circle.type = ChartType::Line;
+            circle.color = named_colors::Green;
+            circle.dash = DashStyle::Dash;
+            for (int j = 0; j <= 100; ++j) {
+                const double a = (j * 6.2832) / 100;
+                circle.addXY(std::cos(a) * scene.RR[k] + scene.XR[k], (std::sin(a) * scene.RR[k] + scene.YR[k]) * Scene::P);
+            }
+        }
+    }
+    return m;
+}
+
+TEST(ChartPainter, SourcesInOneSeriesPaintTheSamePixels)
+{
+    // Overlapping sources, sources partly and wholly outside the view, tiny, huge
+    // and negative radii: the compact series paints every pixel as before.
+    std::mt19937 gen(9);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    Scene s = straightCorridor(20, 0, 20);
+    for (int k = 0; k < 120; ++k) {
+        s.XR.push_back(-15 + 50 * unit(gen));
+        s.YR.push_back(-10 + 40 * unit(gen));
+        s.RR.push_back(k % 10 == 0 ? 1e6 * unit(gen) : (k % 13 == 0 ? -2 * unit(gen) : 6 * unit(gen) * unit(gen)));
+    }
+    const SceneView v = plot(s, {true, 3, 4, 2, true}, {});
+    for (const QSize size : {kDefaultChartSize, QSize(1600, 1200)}) {
+        const QImage compact = renderChart(v.chart, size);
+        const QImage perSource = renderChart(withSeriesPerSource(s, v), size);
+        ASSERT_EQ(compact.size(), perSource.size());
+        int differing = 0;
+        for (int y = 0; y < compact.height(); ++y)
+            for (int x = 0; x < compact.width(); ++x)
+                differing += compact.pixel(x, y) != perSource.pixel(x, y);
+        EXPECT_EQ(differing, 0) << size.width() << "×" << size.height();
+    }
 }
 
 }  // namespace

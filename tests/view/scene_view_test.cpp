@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 namespace {
@@ -113,8 +116,9 @@ TEST(Plot, SeriesNamesOrderAndCount)
     const Preview add{true, 1, 2, 0.5, true};
     const Preview move{true, 3, 4, 0.6, true};
     const SceneView v = plot(s, add, move);
-    const int N = s.N, M = s.M();
-    EXPECT_EQ(v.ch, N + 8 + 2 * M);
+    const int N = s.N;
+    // Heat map, two boundaries, N + 1 rows, one series for all sources, 2 + 2 previews.
+    EXPECT_EQ(v.ch, N + 9);
     EXPECT_EQ(v.chart.count(), v.ch);
     std::vector<std::string> names;
     for (const Series& x : v.chart.series())
@@ -124,27 +128,29 @@ TEST(Plot, SeriesNamesOrderAndCount)
     EXPECT_EQ(names[2], "TR");
     EXPECT_EQ(names[3], "line3");
     EXPECT_EQ(names[3 + N], "line" + std::to_string(3 + N));
-    EXPECT_EQ(names[4 + N], "Rad0");
-    EXPECT_EQ(names[5 + N], "line" + std::to_string(5 + N));
-    EXPECT_EQ(names[6 + N], "Rad1");
+    EXPECT_EQ(names[4 + N], "Rad");
+    EXPECT_EQ(names[5 + N], "lfsadafine" + std::to_string(5 + N));
+    EXPECT_EQ(names[6 + N], "lfsadafine" + std::to_string(6 + N));
     EXPECT_EQ(names[8 + N], "lfsadafine" + std::to_string(8 + N));
-    EXPECT_EQ(names[9 + N], "lfsadafine" + std::to_string(9 + N));
-    EXPECT_EQ(names[11 + N], "lfsadafine" + std::to_string(11 + N));
 
-    const Series& addMarker = v.chart[8 + N];
+    const Series& addMarker = v.chart[5 + N];
     EXPECT_EQ(addMarker.color, named_colors::Blue);
     EXPECT_EQ(addMarker.markerSize, 10);
     EXPECT_EQ(addMarker.ys[0], -2.0);
-    const Series& moveCircle = v.chart[11 + N];
+    const Series& moveCircle = v.chart[8 + N];
+    EXPECT_EQ(moveCircle.type, ChartType::Circles);
     EXPECT_EQ(moveCircle.color, named_colors::Brown);
     EXPECT_EQ(moveCircle.dash, DashStyle::Dash);
-    EXPECT_EQ(moveCircle.size(), 101u);
+    EXPECT_FALSE(moveCircle.circleMarkers);  // its marker is the series before
+    EXPECT_EQ(moveCircle.xs, (std::vector<double>{3}));
+    EXPECT_EQ(moveCircle.ys, (std::vector<double>{-4}));
+    EXPECT_EQ(moveCircle.radii, (std::vector<double>{0.6}));
 }
 
 TEST(Plot, PreviewKindsAndCounts)
 {
     const Scene s = sceneWithSources();
-    const int base = s.N + 4 + 2 * s.M();
+    const int base = s.N + 5;
     const Preview hidden{false, 1, 2, 3, true};
     const Preview boundaryKind{true, 1, 2, 3, false};
     const Preview sourceKind{true, 1, 2, 3, true};
@@ -171,18 +177,83 @@ TEST(Plot, SeriesStyles)
     EXPECT_EQ(row5.xs, (std::vector<double>{v.extents.mi - 100, v.extents.ma + 100}));
     EXPECT_EQ(row5.ys, (std::vector<double>{-5, -5}));
 
-    const Series& marker = v.chart[4 + s.N];
-    EXPECT_EQ(marker.type, ChartType::Point);
-    EXPECT_EQ(marker.color, named_colors::Green);
-    EXPECT_EQ(marker.xs[0], 5.0);
-    EXPECT_EQ(marker.ys[0], -5.0);
-    const Series& circle = v.chart[5 + s.N];
-    ASSERT_EQ(circle.size(), 101u);
-    EXPECT_EQ(circle.xs[0], 5.0 + 2.0);  // cos 0 · 2 + 5
-    EXPECT_EQ(circle.ys[0], -5.0);
+    // Every source: a green marker at its centre and a dashed green circle about it.
+    const Series& sources = v.chart[4 + s.N];
+    EXPECT_EQ(sources.type, ChartType::Circles);
+    EXPECT_TRUE(sources.circleMarkers);
+    EXPECT_EQ(sources.markerSize, kDefaultMarkerSize);
+    EXPECT_EQ(sources.color, named_colors::Green);
+    EXPECT_EQ(sources.dash, DashStyle::Dash);
+    EXPECT_EQ(sources.borderWidth, kDefaultLineWidth);
+    EXPECT_EQ(sources.xs, (std::vector<double>{5, 2}));
+    EXPECT_EQ(sources.ys, (std::vector<double>{-5, -8}));
+    EXPECT_EQ(sources.radii, (std::vector<double>{2, 1}));
+    EXPECT_TRUE(sources.pointColors.empty());
+    EXPECT_EQ(circleX(5, 2, 0), 5.0 + 2.0);  // cos 0 · 2 + 5
+    EXPECT_EQ(circleY(-5, 2, 0), -5.0);
     // The last point is at 6.2832, slightly past a full turn.
-    EXPECT_EQ(circle.xs[100], std::cos(6.2832) * 2 + 5);
-    EXPECT_NE(circle.ys[100], circle.ys[0]);
+    EXPECT_EQ(circleX(5, 2, kCirclePoints - 1), std::cos(6.2832) * 2 + 5);
+    EXPECT_NE(circleY(-5, 2, kCirclePoints - 1), -5.0);
+
+    // Without sources there is no sources series at all.
+    EXPECT_EQ(plot(straightCorridor(10, 0, 10)).ch, 10 + 4);
+}
+
+TEST(Plot, CirclePointsAreTheScenesCircleToTheBit)
+{
+    // The outline drawn from the centre in chart coordinates is, point by point, the
+    // very double of (cos a·r + x, (sin a·r + y)·P), a = (k·6.2832)/100, including
+    // the sign of a zero where sin a·r + y cancels.
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int c = 0; c < 200; ++c) {
+        const double x = unit(gen) * std::pow(10.0, c % 9 - 3);
+        const double r = c % 7 == 0 ? -unit(gen) : unit(gen) * std::pow(10.0, c % 5);
+        for (int k = 0; k <= 100; ++k) {
+            const double a = (k * 6.2832) / 100;
+            // y chosen now and then so that sin a·r + y is exactly 0.
+            const double y = c % 4 == 0 ? -(std::sin(a) * r) : unit(gen) * 50;
+            const double wantX = std::cos(a) * r + x;
+            const double wantY = (std::sin(a) * r + y) * Scene::P;
+            ASSERT_TRUE(same(circleX(x, r, k), wantX)) << c << ' ' << k;
+            ASSERT_TRUE(same(circleY(y * Scene::P, r, k), wantY)) << c << ' ' << k;
+        }
+    }
+}
+
+TEST(Plot, ShadeOfEveryFieldValue)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double big = std::numeric_limits<double>::max();
+    struct Case {
+        double f, max;
+        int alpha;
+    };
+    const Case cases[] = {
+        {1, 1, 255},           {0.5, 1, 127},        {1, 255, 1},        {0.999, 255, 0},  // truncated
+        {0, 1, 0},             {-3, 1, 0},           {1e308, 1e308, 255}, {5e307, 1e308, 127},  // f·255 overflows
+        {big, big, 255},       {inf, inf, 255},      {7, inf, 0},        {-inf, inf, 0},
+        {nan, 1, 0},           {1, nan, 0},          {nan, nan, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shade(c.f, c.max), c.alpha) << c.f << " of " << c.max;
+}
+
+TEST(Plot, HugeRadiusKeepsTheHeatMap)
+{
+    // A radius near the largest double makes the field overflow to infinity in the
+    // middle; the heat map still shows, full where the field is largest.
+    Scene s = straightCorridor(4, 0, 10);
+    s.XR = {5, 5};
+    s.YR = {2, 2};
+    s.RR = {1e308, 1e308};
+    const SceneView v = plot(s);
+    const Series& heat = v.chart[0];
+    ASSERT_EQ(heat.size(), static_cast<std::size_t>(kGrid * kGrid));
+    for (const Rgba& c : heat.pointColors)
+        EXPECT_EQ(c.a, 255);
 }
 
 TEST(Plot, HeatMapPointsAndAlphas)
@@ -225,7 +296,7 @@ TEST(Plot, EmptyHeatMapWithoutPositiveField)
     const SceneView none = plot(s);
     EXPECT_EQ(none.chart[0].name, "TL10");
     EXPECT_EQ(none.chart[0].size(), 0u);
-    EXPECT_EQ(none.ch, 4 + 4);
+    EXPECT_EQ(none.ch, 4 + 4);  // no sources, no sources series
     s.XR = {5};
     s.YR = {2};
     s.RR = {-3};

@@ -1,0 +1,111 @@
+// libFuzzer target: any bytes as a scene file, then, for a scene that loads, the
+// steps after a load. It stops (traps) where a property breaks: a message with a
+// control character, a written scene that reads back different, a corridor pass that
+// differs from the row rule; the sanitizers catch the rest.
+#include "geometry/corridor.h"
+#include "routes/route_csv.h"
+#include "routes/route_report.h"
+#include "routes/row_positions.h"
+#include "scene/scene_file.h"
+#include "scene/scene_writer.h"
+#include "session/session.h"
+#include "view/scene_view.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+void require(bool property)
+{
+    if (!property)
+        __builtin_trap();
+}
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+// The row rule on every row, carrying as the corridor pass does.
+std::vector<double> rowRulePass(const std::vector<double>& X, const std::vector<double>& Y, int N)
+{
+    std::vector<double> rows(static_cast<std::size_t>(N) + 1);
+    int first = -1;
+    double current = 0.0;
+    for (int r = 0; r <= N; ++r) {
+        if (const auto x = corridorRowX(X, Y, r)) {
+            current = *x;
+            if (first < 0)
+                first = r;
+        }
+        rows[r] = current;
+    }
+    const double below = first >= 0 ? rows[first] : (X.empty() ? 0.0 : X[0]);
+    for (int r = 0; r < (first >= 0 ? first : N + 1); ++r)
+        rows[r] = below;
+    return rows;
+}
+
+// Searches cost rows × sources × thousands of evaluations; the fuzzer keeps to
+// scenes where one input takes milliseconds.
+bool small(const Scene& s, int most)
+{
+    return s.N <= most && s.M() <= most && s.TL() <= most && s.TR() <= most;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    Scene scene;
+    try {
+        scene = parseScene(text, "fuzz.txt");
+    } catch (const SceneFileError& e) {
+        for (const char c : std::string_view(e.what()))
+            require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+        return 0;
+    }
+
+    const Scene again = parseScene(formatScene(scene), "again.txt");
+    for (const auto& [a, b] : {std::pair{&scene.XTL, &again.XTL}, std::pair{&scene.YTL, &again.YTL},
+                               std::pair{&scene.XTR, &again.XTR}, std::pair{&scene.YTR, &again.YTR},
+                               std::pair{&scene.XR, &again.XR}, std::pair{&scene.YR, &again.YR},
+                               std::pair{&scene.RR, &again.RR}, std::pair{&scene.WR, &again.WR}})
+        require(sameBits(*a, *b));
+    require(again.N == scene.N && again.FF == scene.FF);
+
+    if (!small(scene, 2000))
+        return 0;
+    require(sameBits(boundaryRows(scene.XTL, scene.YTL, scene.N), rowRulePass(scene.XTL, scene.YTL, scene.N)));
+    require(sameBits(boundaryRows(scene.XTR, scene.YTR, scene.N), rowRulePass(scene.XTR, scene.YTR, scene.N)));
+
+    const bool searchable = small(scene, 12);
+    Session session;
+    session.open(std::move(scene), {}, 1);
+    std::vector<RouteCommand> commands{RouteCommand::Random};
+    if (searchable) {
+        commands.push_back(RouteCommand::Smooth);
+        if (session.commandAvailable(RouteCommand::Least))
+            commands.insert(commands.end(), {RouteCommand::Least, RouteCommand::Inverse});
+    }
+    for (const SearchMethod method : {SearchMethod::Evolution, SearchMethod::Optimal}) {
+        for (const RouteCommand c : commands) {
+            try {
+                const RouteResult r = session.run(c, method);
+                require(r.route.size() == static_cast<std::size_t>(session.scene().N) + 1);
+                formatRouteReport(r.route, r.summary.total, RowNumberForm::AsDouble);
+                formatRouteCsv(session.scene(), r);
+            } catch (const ClosedRow&) {
+            }
+        }
+        if (!searchable)
+            break;
+    }
+    SceneView view = plot(session.scene(), {true, 1, 2, 3, true}, {true, 4, 5, 6, false});
+    addRouteSeries(view, "route", session.scene().PX, Scene::P);
+    return 0;
+}
