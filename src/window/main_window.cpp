@@ -12,10 +12,13 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -33,6 +36,9 @@ MainWindow::MainWindow(QWidget* parent)
     , m_form(new Form1(this))
     , m_chooseSave([this](const QString& title, const QString& suggested, const QString& filter) {
         return QFileDialog::getSaveFileName(this, title, suggested, filter);
+    })
+    , m_askText([this](const QString& title, const QString& label, const QString& text, bool* ok) {
+        return QInputDialog::getText(this, title, label, QLineEdit::Normal, text, ok);
     })
     , m_askSave([this] {
         const auto answer = QMessageBox::question(
@@ -192,8 +198,36 @@ void MainWindow::exportImage()
     const QString base = QFileInfo(m_form->currentFile()).completeBaseName();
     const QString path = m_chooseSave(QStringLiteral("Экспорт изображения"), base + QStringLiteral(".png"),
                                       QStringLiteral("PNG (*.png);;SVG (*.svg)"));
-    if (!path.isEmpty())
-        m_form->exportImage(path, m_form->findChild<QWidget*>("chart1")->size());
+    if (path.isEmpty())
+        return;
+    // The chart's size on screen unless another is asked for.
+    const QSize onScreen = m_form->findChild<QWidget*>("chart1")->size();
+    bool ok = false;
+    const QString asked = m_askText(QStringLiteral("Размер изображения"), QStringLiteral("Ширина × высота, пикселей:"),
+                                    QStringLiteral("%1 × %2").arg(onScreen.width()).arg(onScreen.height()), &ok);
+    if (!ok)
+        return;
+    const QSize size = parseImageSize(asked);
+    if (!size.isValid()) {
+        QMessageBox::warning(this, QStringLiteral("Трассомер"),
+                             QStringLiteral("«%1» — не размер; нужно, например, 1600 × 1200 (от 16 до 16384).")
+                                 .arg(asked));
+        return;
+    }
+    m_form->exportImage(path, size);
+}
+
+QSize parseImageSize(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,5})\\s*[×xXхХ*]\\s*(\\d{1,5})\\s*$"));
+    const auto match = pattern.match(text);
+    if (!match.hasMatch())
+        return {};
+    const int w = match.captured(1).toInt(), h = match.captured(2).toInt();
+    constexpr int kSmallest = 16, kLargest = 16384;
+    if (w < kSmallest || h < kSmallest || w > kLargest || h > kLargest)
+        return {};
+    return QSize(w, h);
 }
 
 void MainWindow::exportRoute()

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSize>
 #include <QStringList>
 
 #include <functional>
 
 class Form1;
+
+// "1600 × 1200" (or 1600x1200) as a picture size of 16 … 16384 pixels a side; an
+// invalid size for anything else.
+QSize parseImageSize(const QString& text);
 class QAction;
 class QMenu;
 
@@ -22,6 +27,9 @@ public:
     // empty result means cancelled. filter is a file dialog filter.
     using SaveChooser = std::function<QString(const QString& title, const QString& suggested, const QString& filter)>;
     void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
+    // How the window asks for a line of text (the size of an exported picture).
+    using TextQuestion = std::function<QString(const QString& title, const QString& label, const QString& text, bool* ok)>;
+    void setTextQuestion(TextQuestion ask) { m_askText = std::move(ask); }
     // How the window asks whether to save edits: 1 save, 0 discard, −1 cancel.
     void setSaveQuestion(std::function<int()> ask) { m_askSave = std::move(ask); }
 
@@ -56,5 +64,6 @@ private:
     QAction* m_redo = nullptr;
     QList<QAction*> m_routeActions;
     SaveChooser m_chooseSave;
+    TextQuestion m_askText;
     std::function<int()> m_askSave;
 };

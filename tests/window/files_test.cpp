@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QImage>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QSvgRenderer>
@@ -156,6 +157,51 @@ private slots:
         QVERIFY(renderer.isValid());
         QCOMPARE(renderer.viewBox(), QRect(0, 0, 400, 300));
         QVERIFY(slurp(svg).contains("<image"));  // the chart as the window paints it
+    }
+
+    void imageSizesAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("with ×") << "1600 × 1200" << QSize(1600, 1200);
+        QTest::newRow("with x, no spaces") << "800x600" << QSize(800, 600);
+        QTest::newRow("Cyrillic х") << "640 х 480" << QSize(640, 480);
+        QTest::newRow("too small") << "8 × 8" << QSize();
+        QTest::newRow("too large") << "20000 × 100" << QSize();
+        QTest::newRow("one number") << "1600" << QSize();
+        QTest::newRow("negative") << "-5 × 10" << QSize();
+    }
+    void imageSizesAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QSize, size);
+        QCOMPARE(parseImageSize(typed), size);
+    }
+
+    void exportsAtTheChosenSizeFromTheMenu()
+    {
+        MainWindow w;
+        QTemporaryDir dir;
+        const QString scene = dir.filePath("scene.txt");
+        {
+            QFile f(scene);
+            f.open(QIODevice::WriteOnly);
+            f.write(kMeasured);
+        }
+        QVERIFY(w.open(scene));
+        const QString png = dir.filePath("picture.png");
+        w.setSaveChooser([&](const QString&, const QString&, const QString&) { return png; });
+        w.setTextQuestion([](const QString&, const QString&, const QString&, bool* ok) {
+            *ok = true;
+            return QString("321 × 123");
+        });
+        QAction* exportImage = nullptr;
+        for (QAction* a : w.menuBar()->actions()[0]->menu()->actions())
+            if (a->text().contains("изображения"))
+                exportImage = a;
+        QVERIFY(exportImage);
+        exportImage->trigger();
+        QCOMPARE(QImage(png).size(), QSize(321, 123));
     }
 
     void mainWindowTitleMenusAndQuestions()
