@@ -179,6 +179,9 @@ bool circleMayShow(const Mapping& map, const QRectF& area, const Series& s, std:
 }  // namespace
 
 
+// Level lines of one style closer than this (in pixels of the design size) are thinned.
+constexpr double kRuleSpacing = 4.0;
+
 QRectF plotArea(QSize size)
 {
     return QRectF(kMargin, kMargin, size.width() - 2 * kMargin, size.height() - 2 * kMargin);
@@ -204,8 +207,11 @@ void paintChart(QImage& image, const ChartModel& model)
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setClipRect(area);
     };
+    const Series* lastRule = nullptr;
+    double lastRuleY = 0;
     for (const Series& s : model.series()) {
         if (s.type == ChartType::Circles) {
+            lastRule = nullptr;
             // Marker k, then circle k, then marker k + 1: each source as if it were
             // a marker series and a circle series of its own.
             const Sprite sprite(std::max(1, static_cast<int>(std::lround(s.markerSize * scale))));
@@ -232,11 +238,27 @@ void paintChart(QImage& image, const ChartModel& model)
             continue;
         }
         if (s.type == ChartType::Line) {
+            // A run of level lines in one style (the rows) closer than a few pixels
+            // would wash the chart in their colour and cost a line per row: only
+            // those at least kRuleSpacing apart are drawn.
+            const bool rule = s.size() == 2 && s.ys[0] == s.ys[1] && !s.circleMarkers;
+            if (rule) {
+                const double y = map.py(s.ys[0]);
+                const bool sameRun = lastRule && lastRule->color == s.color && lastRule->dash == s.dash &&
+                                     lastRule->borderWidth == s.borderWidth;
+                if (sameRun && std::fabs(y - lastRuleY) < kRuleSpacing * scale)
+                    continue;
+                lastRule = &s;
+                lastRuleY = y;
+            } else {
+                lastRule = nullptr;
+            }
             openPainter();
             drawLine(*painter, map, area, s, scale);
             if (!s.circleMarkers)
                 continue;
         }
+        lastRule = nullptr;
         // Markers go straight into the pixels: the painter must not hold the image.
         painter.reset();
         stampMarkers(image, clip, map, s, scale);

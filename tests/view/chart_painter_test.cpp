@@ -182,4 +182,37 @@ TEST(ChartPainter, SourcesInOneSeriesPaintTheSamePixels)
     }
 }
 
+TEST(ChartPainter, DenseRowsAreThinnedNotAWash)
+{
+    // 2000 level lines on a 603-pixel chart, a third of a pixel apart, as the rows of
+    // a 2000-row scene. Drawn all (here: every other one in a colour one step off, so
+    // that no two neighbours form a run), they tint most of the chart; in one style
+    // they are thinned to one every few pixels.
+    auto rows = [](bool oneStyle) {
+        ChartModel m;
+        m.axes = {0, 10, -2000, 0};
+        for (int r = 0; r < 2000; ++r) {
+            Series& s = m.add("line" + std::to_string(r));
+            s.type = ChartType::Line;
+            s.color = oneStyle || r % 2 ? named_colors::Pink : named_colors::Pink.withAlpha(254);
+            s.dash = DashStyle::Dash;
+            s.addXY(-1, -r);
+            s.addXY(11, -r);
+        }
+        return m;
+    };
+    auto tintedShare = [](const QImage& img) {
+        long tinted = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                tinted += img.pixel(x, y) != qRgb(255, 255, 255);
+        return tinted / double(img.width() * img.height());
+    };
+    const double all = tintedShare(renderChart(rows(false)));
+    const double thinned = tintedShare(renderChart(rows(true)));
+    EXPECT_GT(all, 0.4);
+    EXPECT_LT(thinned, all * 0.6);
+    EXPECT_GT(thinned, 0.05);  // the rows still show
+}
+
 }  // namespace
