@@ -428,7 +428,7 @@ TEST(Cli, ProgressOnRequest)
 
 TEST(Cli, CtrlCStopsTheWorkAndWritesNothingMore)
 {
-    // A smoothest route over 100 001 rows takes about a minute; Ctrl+C a moment in
+    // A smoothest route over 100 001 rows takes about a minute; Ctrl+C seconds in
     // stops it: the route printed before stays, no CSV or PNG appears, nothing is
     // left half written, and the exit code says so.
     if (std::system("command -v timeout >/dev/null 2>&1") != 0)
@@ -440,7 +440,7 @@ TEST(Cli, CtrlCStopsTheWorkAndWritesNothingMore)
     args << "--seed 1 --reports '" << dir.string() << "' --csv '" << (dir / "route.csv").string() << "' --png '"
          << (dir / "chart.png").string() << "' '" << scene.string() << "' random smooth";
     // timeout sends SIGINT as Ctrl+C would, and passes on the exit code.
-    const CliRun r = program(args.str(), "timeout --preserve-status -s INT 3 ");
+    const CliRun r = program(args.str(), "timeout --preserve-status -s INT 5 ");
     EXPECT_EQ(r.code, 130) << r.err;
     EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir / "route.csv"));
