@@ -399,11 +399,17 @@ std::string readSceneText(const std::filesystem::path& path, const std::string& 
     std::ifstream in(path, std::ios::binary);
     if (!in)
         failToOpen(fileName, errno);
-    std::string content(limit + 1, '\0');
-    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    // Chunk by chunk, never more than the limit and one byte.
+    constexpr std::size_t kChunk = 1 << 16;
+    std::string content;
+    while (in && content.size() <= limit) {
+        const std::size_t old = content.size();
+        content.resize(old + std::min(kChunk, limit + 1 - old));
+        in.read(content.data() + old, static_cast<std::streamsize>(content.size() - old));
+        content.resize(old + static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad())
         throw SceneFileError(fileName, 0, 0, "не удалось прочитать файл");
-    content.resize(static_cast<std::size_t>(in.gcount()));
     if (content.size() > limit)
         failTooLarge(fileName, limit);
     return content;

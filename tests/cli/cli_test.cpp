@@ -429,7 +429,8 @@ TEST(Cli, ProgressOnRequest)
 TEST(Cli, CtrlCStopsTheWorkAndWritesNothingMore)
 {
     // The inverse problem over 100 001 rows, where the measured value is reached
-    // nowhere but near the one source, takes several seconds; Ctrl+C a moment in
+    // nowhere but near the one source, takes several seconds, and it runs twice;
+    // Ctrl+C seconds in
     // stops it: the route printed before stays, no CSV or PNG appears, nothing is
     // left half written, and the exit code says so.
     if (std::system("command -v timeout >/dev/null 2>&1") != 0)
@@ -444,9 +445,9 @@ TEST(Cli, CtrlCStopsTheWorkAndWritesNothingMore)
     }
     std::ostringstream args;
     args << "--seed 1 --reports '" << dir.string() << "' --csv '" << (dir / "route.csv").string() << "' --png '"
-         << (dir / "chart.png").string() << "' '" << scene.string() << "' random inverse";
+         << (dir / "chart.png").string() << "' '" << scene.string() << "' random inverse inverse";
     // timeout sends SIGINT as Ctrl+C would, and passes on the exit code.
-    const CliRun r = program(args.str(), "timeout --preserve-status -s INT 3 ");
+    const CliRun r = program(args.str(), "timeout --preserve-status -s INT 5 ");
     EXPECT_EQ(r.code, 130) << r.err;
     EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir / "route.csv"));
