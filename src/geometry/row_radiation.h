@@ -59,7 +59,7 @@ public:
             const __m128d reach = _mm_cmplt_pd(d2, _mm_loadu_pd(&m_r2[i]));
             const __m128d term = _mm_and_pd(reach, _mm_sub_pd(_mm_loadu_pd(&m_r[i]), _mm_sqrt_pd(d2)));
             sum = _mm_cvtsd_f64(term) + sum;
-            if (i + 1 < m_count)  // the same way for every x of the row
+            if (i + 1 < m_count)  // decided by the row alone, so it predicts well
                 sum = _mm_cvtsd_f64(_mm_unpackhi_pd(term, term)) + sum;
         }
 #else
