@@ -40,11 +40,11 @@ double sharpestTurnDeg(std::span<const double> x)
     double worst = 0.0;
     for (std::size_t k = 1; k + 1 < x.size(); ++k) {
         // Headings from atan keep small turns exact where acos(1 − t) would round them away.
-        const double turn = std::fabs(std::atan(x[k + 1] - x[k]) - std::atan(x[k] - x[k - 1]));
-        if (std::isnan(turn))
-            return turn;
-        if (turn > worst)
-            worst = turn;
+        const double change = std::fabs(std::atan(x[k + 1] - x[k]) - std::atan(x[k] - x[k - 1]));
+        if (std::isnan(change))
+            return change;
+        if (change > worst)
+            worst = change;
     }
     return worst * kDegreesPerRadian;
 }
