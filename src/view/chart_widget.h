@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 // The scene's chart on the window. Setting a model only schedules a repaint, so a
 // burst of redraws (a load redraws several times) costs one paint.
@@ -20,8 +21,18 @@ public:
     // How many times the picture was painted anew (for checking the coalescing).
     int renderCount() const { return m_renderCount; }
 
+    // The chart point under a widget position, if it lies in the plot area.
+    std::optional<QPointF> chartPointAt(QPointF position) const;
+
+signals:
+    // The pointer is over the chart point (x, y) of the plot area; left: it is not.
+    void pointHovered(double x, double y);
+    void hoverLeft();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     std::shared_ptr<const ChartModel> m_model;

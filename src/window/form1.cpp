@@ -1,5 +1,6 @@
 #include "window/form1.h"
 
+#include "geometry/measures.h"
 #include "routes/route_csv.h"
 #include "routes/route_report.h"
 #include "routes/row_positions.h"
@@ -29,6 +30,7 @@
 #include <QSvgGenerator>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -309,6 +311,18 @@ void Form1::showRoute(const RouteResult& result)
 SearchMethod Form1::searchMethod() const
 {
     return methodBox->currentIndex() == 1 ? SearchMethod::Optimal : SearchMethod::Evolution;
+}
+
+// The pointer over the chart: where it is, on which row, and the radiation there.
+void Form1::showRadiationAt(double x, double y)
+{
+    if (!m_session.loaded())
+        return;
+    const Scene& s = m_session.scene();
+    const long row = std::lround(-y);
+    const QString onRow = row >= 0 && row <= s.N ? QStringLiteral(" (строка %1)").arg(row) : QString();
+    emit status(QStringLiteral("x = %1, y = %2%3; радиация %4")
+                    .arg(number(x), number(-y), onRow, number(Rad(s, x, y))));
 }
 
 void Form1::searchMethodChanged(int index)

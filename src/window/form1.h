@@ -98,6 +98,7 @@ private slots:
     void checkBox1_CheckedChanged();
     void checkBox2_CheckedChanged();
     void searchMethodChanged(int index);
+    void showRadiationAt(double x, double y);
 
 private:
     // The controls both editor groups share: a kind selector, X, Y and Radius fields

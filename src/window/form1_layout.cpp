@@ -290,6 +290,8 @@ void Form1::connectHandlers()
     connect(m_add.show, &QCheckBox::toggled, this, &Form1::checkBox1_CheckedChanged);
     connect(m_move.show, &QCheckBox::toggled, this, &Form1::checkBox2_CheckedChanged);
     connect(methodBox, &QComboBox::currentIndexChanged, this, &Form1::searchMethodChanged);
+    connect(chart1, &ChartWidget::pointHovered, this, &Form1::showRadiationAt);
+    connect(chart1, &ChartWidget::hoverLeft, this, [this] { emit status(QString()); });
 }
 
 // What a command does, and while it is disabled, why.

@@ -5,6 +5,8 @@
 #include "session/session.h"
 #include "text/number_text.h"
 #include "view/chart_widget.h"
+#include "geometry/measures.h"
+#include "view/chart_painter.h"
 #include "window/main_window.h"
 #include "window/search_progress.h"
 #include "window/window_settings.h"
@@ -456,6 +458,39 @@ private slots:
         QCOMPARE(h.items("listBox1"), radiation);
         QCOMPARE(h.form.redrawCount(), redraws);
         QCOMPARE(h.form.scene().FFF, 1);  // no smooth report was written
+    }
+
+    void hoveringReadsTheRadiation()
+    {
+        Harness h;
+        h.form.resize(900, 600);
+        h.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.form));
+        h.load(kSmallScene);  // one source at (2.5, 1), radius 1
+        auto* chart = h.get<ChartWidget>("chart1");
+        QSignalSpy spy(&h.form, &Form1::status);
+        // The widget position of the source's centre, from the plot area and the axes.
+        const AxisRange& axes = chart->model()->axes;
+        const QRectF area = plotArea(chart->size() * chart->devicePixelRatioF());
+        const QPoint at(qRound((area.left() + (2.5 - axes.xMin) / (axes.xMax - axes.xMin) * area.width()) /
+                               chart->devicePixelRatioF()),
+                        qRound((area.top() + (axes.yMax - -1.0) / (axes.yMax - axes.yMin) * area.height()) /
+                               chart->devicePixelRatioF()));
+        const auto point = chart->chartPointAt(at);
+        QVERIFY(point);
+        const double pixel = (axes.xMax - axes.xMin) / area.width();
+        QVERIFY(std::fabs(point->x() - 2.5) <= 2 * pixel);
+        QVERIFY(std::fabs(point->y() + 1.0) <= 2 * (axes.yMax - axes.yMin) / area.height());
+        QTest::mouseMove(chart, at);
+        QVERIFY(!spy.isEmpty());
+        const QString message = spy.last().at(0).toString();
+        QVERIFY2(message.contains("строка 1"), qPrintable(message));
+        const double rad = Rad(h.form.scene(), point->x(), point->y());
+        QVERIFY(rad > 0.9);  // near the centre of a source of radius 1
+        QVERIFY2(message.endsWith(QString::fromStdString(windowNumber(rad))), qPrintable(message));
+        // Off the plot area: nothing to read.
+        QTest::mouseMove(chart, QPoint(1, 1));
+        QVERIFY(spy.last().at(0).toString().isEmpty());
     }
 
     void loadRepaintsTheChartOnce()
