@@ -18,6 +18,16 @@ public:
     void setModel(std::shared_ptr<const ChartModel> model);
     const ChartModel* model() const { return m_model.get(); }
 
+    // What the window adds to the scene's own picture: axes with the x and the row
+    // numbers, and a colour scale up to the radiation of full green (none at 0).
+    void setFieldMax(double fieldMax);
+    // Equal scales: a unit of x and a row take the same number of pixels, so circles
+    // stay round; otherwise the picture fills the chart.
+    void setEqualScales(bool equal);
+    bool equalScales() const { return m_equalScales; }
+    // The axes the picture is drawn with (widened for equal scales).
+    AxisRange shownAxes() const;
+
     // How many times the picture was painted anew (for checking the coalescing).
     int renderCount() const { return m_renderCount; }
 
@@ -35,7 +45,11 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void paintOverlay(QPainter& painter) const;
+
     std::shared_ptr<const ChartModel> m_model;
+    double m_fieldMax = 0.0;
+    bool m_equalScales = false;
     QImage m_cache;
     bool m_dirty = true;
     int m_renderCount = 0;

@@ -125,6 +125,7 @@ void addHeatMap(SceneView& v, const FieldGrid& g)
     for (const double f : g.F)
         if (f > max)
             max = f;
+    v.fieldMax = max;
     if (max > 0) {
         for (int i = 0; i < kGrid; ++i) {
             for (int j = 0; j < kGrid; ++j) {

@@ -26,6 +26,7 @@ struct SceneView {
     ChartModel chart;
     ViewExtents extents;
     int ch = 0;
+    double fieldMax = 0.0;  // the radiation the heat map's full green stands for
 };
 
 // Extents that follow the boundaries and N, made square in scene units. A scene

@@ -92,6 +92,7 @@ QString Form1::number(double value) const
 // The chart shares the composed view; it repaints once the event loop runs.
 void Form1::showChart()
 {
+    chart1->setFieldMax(m_view->fieldMax);
     chart1->setModel(std::shared_ptr<const ChartModel>(m_view, &m_view->chart));
 }
 

@@ -188,6 +188,7 @@ private:
     QComboBox* methodBox = nullptr;
     QLabel* turnLabel = nullptr;
     QLineEdit* turnBox = nullptr;
+    QCheckBox* equalScalesBox = nullptr;
 };
 
 // The index a combo box has selected, or −1 when none is (also when the user has

@@ -253,9 +253,19 @@ QLayout* Form1::createSearchMethod(QWidget* panel)
     const int saved = QSettings(kSettingsOrganization, kSettingsApplication).value(kSettingsMethodKey, 0).toInt();
     methodBox->setCurrentIndex(saved >= 0 && saved < methodBox->count() ? saved : 0);
     methodLabel = label(panel, "methodLabel", QStringLiteral("Метод поиска"), methodBox);
+    // "Вид": equal scales keep circles round; by default the picture fills the chart.
+    equalScalesBox = new QCheckBox(QStringLiteral("Равный масштаб по осям"), panel);
+    equalScalesBox->setObjectName("equalScalesBox");
+    equalScalesBox->setToolTip(QStringLiteral("Единица по X и строка занимают одинаково точек экрана: "
+                                              "круги источников остаются кругами"));
+    equalScalesBox->setChecked(
+        QSettings(kSettingsOrganization, kSettingsApplication).value(kSettingsEqualScalesKey, false).toBool());
+    chart1->setEqualScales(equalScalesBox->isChecked());
     auto* box = new QVBoxLayout;
     box->addWidget(methodLabel);
     box->addWidget(methodBox);
+    box->addSpacing(6);
+    box->addWidget(equalScalesBox);
     return box;
 }
 
@@ -265,7 +275,7 @@ void Form1::arrangeTabOrder()
     const std::initializer_list<QWidget*> order{button1,    button2,     button3,     button4,  button5,   textBox1,
                                                 turnBox,    listBox1,    listBox2,    m_add.kind, m_add.x,  m_add.y,
                                                 m_add.r,    m_add.show,  button6,     m_move.kind, m_move.x, m_move.y,
-                                                m_move.r,   m_move.show, comboBox3,   methodBox};
+                                                m_move.r,   m_move.show, comboBox3,   methodBox, equalScalesBox};
     for (auto it = order.begin(); it + 1 != order.end(); ++it)
         setTabOrder(*it, *(it + 1));
 }
@@ -291,6 +301,10 @@ void Form1::connectHandlers()
     connect(m_move.show, &QCheckBox::toggled, this, &Form1::checkBox2_CheckedChanged);
     connect(methodBox, &QComboBox::currentIndexChanged, this, &Form1::searchMethodChanged);
     connect(chart1, &ChartWidget::pointHovered, this, &Form1::showRadiationAt);
+    connect(equalScalesBox, &QCheckBox::toggled, this, [this](bool equal) {
+        chart1->setEqualScales(equal);
+        QSettings(kSettingsOrganization, kSettingsApplication).setValue(kSettingsEqualScalesKey, equal);
+    });
     connect(chart1, &ChartWidget::hoverLeft, this, [this] { emit status(QString()); });
 }
 

@@ -493,6 +493,39 @@ private slots:
         QVERIFY(spy.last().at(0).toString().isEmpty());
     }
 
+    void equalScalesAndTheColourScale()
+    {
+        const auto forget = qScopeGuard([] { QSettings(kSettingsOrganization, kSettingsApplication).clear(); });
+        Harness h;
+        h.form.resize(1100, 600);  // a wide chart: the default scales differ
+        h.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.form));
+        h.load(kSmallScene);
+        auto* chart = h.get<ChartWidget>("chart1");
+        auto perUnit = [&] {
+            const AxisRange a = chart->shownAxes();
+            const QRectF area = plotArea(chart->size());
+            return std::pair{area.width() / (a.xMax - a.xMin), area.height() / (a.yMax - a.yMin)};
+        };
+        const auto [fillX, fillY] = perUnit();
+        QVERIFY(std::fabs(fillX - fillY) > 0.05 * fillY);
+        h.get<QCheckBox>("equalScalesBox")->setChecked(true);
+        const auto [x, y] = perUnit();
+        QCOMPARE(x, y);
+        // Nothing of the scene is cut off: the shown range holds the model's.
+        const AxisRange shown = chart->shownAxes(), model = chart->model()->axes;
+        QVERIFY(shown.xMin <= model.xMin && shown.xMax >= model.xMax);
+        QVERIFY(shown.yMin <= model.yMin && shown.yMax >= model.yMax);
+
+        // The colour scale: full green at the top of the bar stands for the field's
+        // maximum, which the source's centre reaches (radius 1).
+        const QImage img = chart->grab().toImage();
+        const QRectF area = plotArea(chart->size());
+        const QColor top = img.pixelColor(int(area.right() - 16), int(area.top() + 24));
+        QVERIFY2(top.green() > 100 && top.red() < 40 && top.blue() < 40, qPrintable(top.name()));
+        QVERIFY(h.form.view().fieldMax > 0.9 && h.form.view().fieldMax <= 1.0);
+    }
+
     void loadRepaintsTheChartOnce()
     {
         Harness h;
