@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -24,21 +25,22 @@ public:
     {
     }
 
-    // The row at chart y (row r is y = −r).
+    // The row at chart y (row r is y = −r), from all the scene's sources.
     void setRow(const Scene& scene, double y)
     {
-        m_count = 0;
+        begin();
         const std::size_t m = scene.XR.size();
-        for (std::size_t i = 0; i < m; ++i) {
-            const double dy = scene.YR[i] + y;
-            const double dy2 = dy * dy;
-            const double r = scene.RR[i];
-            const double r2 = r * r;
-            if (dy2 < r2)
-                put(m_count++, scene.XR[i], dy2, r, r2);
-        }
-        // A pair's second half that no source fills: d² < 0 never holds.
-        put(m_count, 0.0, 0.0, 0.0, 0.0);
+        for (std::size_t i = 0; i < m; ++i)
+            consider(scene, i, y);
+        finish();
+    }
+    // The same from the sources that may reach the row, in index order (a RowSources list).
+    void setRow(const Scene& scene, double y, std::span<const int> sources)
+    {
+        begin();
+        for (const int i : sources)
+            consider(scene, static_cast<std::size_t>(i), y);
+        finish();
     }
 
     // Rad(scene, x, y) on the row set last.
@@ -76,6 +78,19 @@ public:
     std::size_t reaching() const { return m_count; }
 
 private:
+    void begin() { m_count = 0; }
+    void consider(const Scene& scene, std::size_t i, double y)
+    {
+        const double dy = scene.YR[i] + y;
+        const double dy2 = dy * dy;
+        const double r = scene.RR[i];
+        const double r2 = r * r;
+        if (dy2 < r2)
+            put(m_count++, scene.XR[i], dy2, r, r2);
+    }
+    // A pair's second half that no source fills: d² < 0 never holds.
+    void finish() { put(m_count, 0.0, 0.0, 0.0, 0.0); }
+
     void put(std::size_t k, double x, double dy2, double r, double r2)
     {
         m_x[k] = x;

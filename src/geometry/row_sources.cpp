@@ -50,8 +50,20 @@ RowSources::RowSources(const Scene& scene) : m_scene(scene)
 
 std::span<const int> RowSources::at(int r)
 {
-    for (int k = m_startOffsets[r]; k < m_startOffsets[r + 1]; ++k)
-        m_active[static_cast<std::size_t>(m_starts[k]) / 64] |= std::uint64_t{1} << (m_starts[k] % 64);
+    auto start = [&](int row) {
+        for (int k = m_startOffsets[row]; k < m_startOffsets[row + 1]; ++k)
+            m_active[static_cast<std::size_t>(m_starts[k]) / 64] |= std::uint64_t{1} << (m_starts[k] % 64);
+    };
+    auto end = [&](int row) {
+        for (int k = m_endOffsets[row]; k < m_endOffsets[row + 1]; ++k)
+            m_active[static_cast<std::size_t>(m_ends[k]) / 64] &= ~(std::uint64_t{1} << (m_ends[k] % 64));
+    };
+    // Rows skipped since the last one asked: their sources come and go in turn.
+    for (; m_next < r; ++m_next) {
+        start(m_next);
+        end(m_next);
+    }
+    start(r);
     m_row.clear();
     const double y = -r;
     for (std::size_t w = 0; w < m_active.size(); ++w) {
@@ -63,8 +75,8 @@ std::span<const int> RowSources::at(int r)
                 m_row.push_back(s);
         }
     }
-    for (int k = m_endOffsets[r]; k < m_endOffsets[r + 1]; ++k)
-        m_active[static_cast<std::size_t>(m_ends[k]) / 64] &= ~(std::uint64_t{1} << (m_ends[k] % 64));
+    end(r);
+    m_next = r + 1;
     return m_row;
 }
 

@@ -14,7 +14,8 @@ class RowSources {
 public:
     explicit RowSources(const Scene& scene);
 
-    // The sources that reach row r, in index order. Rows are asked in ascending order.
+    // The sources that reach row r, in index order. Rows are asked in ascending
+    // order; rows may be skipped.
     std::span<const int> at(int r);
 
 private:
@@ -23,6 +24,7 @@ private:
     std::vector<int> m_endOffsets, m_ends;      // sources whose rows end at r
     std::vector<std::uint64_t> m_active;        // a bit per source
     std::vector<int> m_row;
+    int m_next = 0;  // the first row whose starts and ends are not applied yet
 };
 
 // Radiation at (x, y) of the listed sources, in the order listed.

@@ -2,6 +2,7 @@
 
 #include "geometry/corridor.h"
 #include "geometry/row_radiation.h"
+#include "geometry/row_sources.h"
 #include "routes/choose.h"
 
 #include <algorithm>
@@ -125,11 +126,20 @@ std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& 
     if (threads == 0)
         threads = std::thread::hardware_concurrency();
     threads = std::clamp(threads, 1u, static_cast<unsigned>(count));
-    // Each thread's own row table, made here so that no thread allocates.
+    // Each thread's own row table and list of the sources near its rows, made here so
+    // that no thread allocates. A thread takes its rows in ascending order, as the
+    // list needs.
     std::vector<RowRadiation> radiations;
+    std::vector<RowSources> nearby;
     radiations.reserve(threads);
-    for (unsigned t = 0; t < threads; ++t)
+    nearby.reserve(threads);
+    for (unsigned t = 0; t < threads; ++t) {
         radiations.emplace_back(scene);
+        if (t == 0)
+            nearby.emplace_back(scene);
+        else
+            nearby.push_back(nearby.front());
+    }
 
     // Rows go out in runs of consecutive rows to whichever thread asks next: short
     // enough that the threads finish together, long enough that they seldom meet at
@@ -143,17 +153,17 @@ std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& 
         return first < count;
     };
     std::vector<std::atomic<bool>> done(static_cast<std::size_t>(count));
-    auto search = [&](int i, RowRadiation& radiation) {
+    auto search = [&](int i, RowRadiation& radiation, RowSources& near) {
         Rng rowRng;
         rowRng.srand(RngJump::of(static_cast<std::uint64_t>(i) * kRowSearchDraws)(start));
-        radiation.setRow(scene, -i);
+        radiation.setRow(scene, -i, near.at(i));
         route[i] = searchRow(scene, objective, i, rows.left[i], rows.right[i], radiation, rowRng);
         done[i].store(true, std::memory_order_release);
     };
-    auto help = [&](std::stop_token stop, RowRadiation& radiation) {
+    auto help = [&](std::stop_token stop, RowRadiation& radiation, RowSources& near) {
         for (int first, end; !stop.stop_requested() && take(first, end);)
             for (int i = first; i < end && !stop.stop_requested(); ++i) {
-                search(i, radiation);
+                search(i, radiation, near);
                 done[i].notify_one();
             }
     };
@@ -171,14 +181,14 @@ std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& 
     helpers.reserve(threads - 1);
     for (unsigned t = 1; t < threads; ++t) {
         try {
-            helpers.emplace_back(help, std::ref(radiations[t]));
+            helpers.emplace_back(help, std::ref(radiations[t]), std::ref(nearby[t]));
         } catch (const std::system_error&) {
             break;  // no thread to be had: the others search its rows
         }
     }
     for (int first, end; take(first, end);)
         for (int i = first; i < end; ++i) {
-            search(i, radiations[0]);
+            search(i, radiations[0], nearby[0]);
             report();
         }
     while (reported < count) {

@@ -47,8 +47,16 @@ TEST(RowSources, RadOverTheSourcesNearARowIsRadOverAll)
             s.RR.push_back(r);
         }
         RowSources near(s);
+        // Asked for every stride-th row only, as a thread that takes some rows asks.
+        RowSources skipping(s);
+        const int stride = 1 + pick(gen) % 4;
         for (int row = 0; row <= s.N; ++row) {
             const auto sources = near.at(row);
+            if (row % stride == stride - 1) {
+                const auto some = skipping.at(row);
+                ASSERT_EQ(std::vector<int>(some.begin(), some.end()), std::vector<int>(sources.begin(), sources.end()))
+                    << "case " << c << " row " << row << " stride " << stride;
+            }
             std::vector<double> xs{20 * unit(gen) - 5, 0.0};
             for (int k = 0; k < M; ++k)  // on the rim of each source, where d² meets r²
                 xs.push_back(s.XR[k] + std::sqrt(std::fabs(s.RR[k] * s.RR[k] - (s.YR[k] - row) * (s.YR[k] - row))));
