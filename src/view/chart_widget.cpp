@@ -195,8 +195,9 @@ void ChartWidget::paintOverlay(QPainter& p) const
         p.fillRect(bar, g);
         p.setPen(Qt::black);
         p.drawRect(bar);
-        label(p, QPointF(bar.left() - 3, bar.top()), tickText(m_fieldMax), Qt::AlignRight | Qt::AlignVCenter);
-        label(p, QPointF(bar.left() - 3, bar.bottom()), QStringLiteral("0"), Qt::AlignRight | Qt::AlignVCenter);
+        // Level with the bar's ends, below the caption.
+        label(p, QPointF(bar.left() - 3, bar.top()), tickText(m_fieldMax), Qt::AlignRight | Qt::AlignTop);
+        label(p, QPointF(bar.left() - 3, bar.bottom()), QStringLiteral("0"), Qt::AlignRight | Qt::AlignBottom);
         label(p, QPointF(bar.right(), bar.top() - 3), QStringLiteral("радиация"), Qt::AlignRight | Qt::AlignBottom);
     }
 }
