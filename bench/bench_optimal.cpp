@@ -1,10 +1,12 @@
 // The optimal searches: the smoothest route on winding corridors of 300 and 3000
 // rows, the least radioactive route and the inverse problem on the large sample
-// scene (N = 300, M = 60).
+// scene (N = 300, M = 60), and the least dose under a turn limit there: one limit
+// (the shared preparation included) and the default trade-off curve.
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
 #include "routes/optimal_rows.h"
 #include "routes/optimal_smooth.h"
+#include "routes/turn_limited.h"
 #include "scene/scene_file.h"
 
 #include <benchmark/benchmark.h>
@@ -60,6 +62,32 @@ void BM_OptimalRows(benchmark::State& state)
     state.SetLabel(objective == RowObjective::MatchMeasurement ? "inverse problem" : "least radiation");
 }
 BENCHMARK(BM_OptimalRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_TurnLimited(benchmark::State& state)
+{
+    const Scene s = largeScene();
+    const double limit = static_cast<double>(state.range(0));
+    double total = 0, turn = 0;
+    for (auto _ : state) {
+        const TurnLimitedSearch search(s);
+        const TurnLimitedRoute found = search.solve(limit);
+        total = found.total;
+        turn = found.sharpestTurnDeg;
+    }
+    state.counters["total"] = total;
+    state.counters["sharpest_turn_deg"] = turn;
+}
+BENCHMARK(BM_TurnLimited)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TradeoffCurve(benchmark::State& state)
+{
+    const Scene s = largeScene();
+    for (auto _ : state) {
+        const TurnLimitedSearch search(s);
+        benchmark::DoNotOptimize(search.curve(kDefaultTurnLimits));
+    }
+}
+BENCHMARK(BM_TradeoffCurve)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -3,6 +3,9 @@
 #include "geometry/corridor.h"
 #include "scene/scene.h"
 
+#include <array>
+#include <vector>
+
 // A straight corridor from x = left to x = right over rows 0 … N, its table filled.
 inline Scene straightCorridor(int N, double left, double right)
 {
@@ -14,5 +17,16 @@ inline Scene straightCorridor(int N, double left, double right)
     s.YTR = {0, static_cast<double>(N)};
     s.fitRows();
     f1(s);
+    return s;
+}
+
+// The scene with sources (x, y, r) added.
+inline Scene withSources(Scene s, const std::vector<std::array<double, 3>>& sources)
+{
+    for (const auto& [x, y, r] : sources) {
+        s.XR.push_back(x);
+        s.YR.push_back(y);
+        s.RR.push_back(r);
+    }
     return s;
 }

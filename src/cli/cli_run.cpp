@@ -10,12 +10,14 @@
 #include "session/session.h"
 #include "text/visible_text.h"
 #include "view/chart_painter.h"
+#include "view/tradeoff_chart.h"
 #include "view/scene_view.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QString>
 
@@ -84,12 +86,20 @@ const char* const kDescription =
     "  inverse  the route whose radiation matches the measurements (needs measurements)\n"
     "  least    the least radioactive route (needs measurements)\n"
     "  smooth   the smoothest route\n"
+    "  tradeoff the least dose under each turn limit of --turn-limits (the optimal\n"
+    "           method; changes nothing and draws no random numbers)\n"
     "With --method optimal, smooth, least and inverse use exact and provably good\n"
-    "searches instead, which draw no random numbers.\n"
+    "searches instead, which draw no random numbers; --max-turn then makes least the\n"
+    "least radioactive route that never turns sharper than the limit.\n"
     "Prints one JSON object per command and line:\n"
     "  {\"command\", \"route\", \"radiation\", \"total\", \"cosines\", \"smoothness\",\n"
     "   \"method\", \"sharpest_turn_deg\"}\n"
-    "(smoothness is null for inverse; an optimal smooth route adds \"proven_optimal\").\n"
+    "(smoothness is null for inverse; an optimal smooth route adds \"proven_optimal\",\n"
+    "a least route under a turn limit adds \"max_turn_deg\"). tradeoff prints one line per\n"
+    "limit, ascending, with the smallest limit a route is known to keep added:\n"
+    "  {\"command\", \"max_turn_deg\", \"total\", \"sharpest_turn_deg\", \"route\",\n"
+    "   \"smallest_feasible_deg\"}\n"
+    "(total, sharpest_turn_deg and route are null where no route keeps the limit).\n"
     "Every number reads back as the same double; a number that is not finite is\n"
     "written as the string \"inf\", \"-inf\" or \"nan\".\n"
     "Ctrl+C stops the work at once: the lines printed so far stay, no further file is\n"
@@ -98,7 +108,8 @@ const char* const kDescription =
     "Exit codes: 0 done; 1 a report, the PNG, the CSV or the saved scene could not be\n"
     "written, or was read-only and kept (the routes were printed); 2 bad usage, a bad\n"
     "scene file, a command the scene does not allow, or no route strictly inside the\n"
-    "corridor for an optimal search; 130 stopped by Ctrl+C.";
+    "corridor for an optimal search, or no route found that keeps --max-turn; 130\n"
+    "stopped by Ctrl+C.";
 
 struct Options {
     std::optional<std::uint32_t> seed;
@@ -110,7 +121,13 @@ struct Options {
     std::string scenePath;
     std::vector<std::string> commands;
     bool progress = false;
+    std::optional<double> maxTurn;
+    std::vector<double> turnLimits{std::begin(kDefaultTurnLimits), std::end(kDefaultTurnLimits)};
+    std::string tradeoffCsv;
+    std::string tradeoffPng;
 };
+
+constexpr std::string_view kTradeoffCommand = "tradeoff";
 
 // Parses the arguments; returns an exit code when there is nothing more to do.
 std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, std::ostream& out,
@@ -119,6 +136,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
     std::vector<std::string> names;
     for (const RouteCommandInfo& info : kRouteCommands)
         names.emplace_back(info.name);
+    names.emplace_back(kTradeoffCommand);
     std::string namesList;
     for (const std::string& n : names)
         namesList += (namesList.empty() ? "" : " | ") + n;
@@ -143,6 +161,26 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
     app.add_option("--csv", o.csvFile,
                    "write the last command's route into this CSV file: row, x, radiation, measured value (with "
                    "measurements), cosine");
+    const auto limitRange = CLI::Validator(
+        [](const std::string& text) -> std::string {
+            double v = 0;
+            if (!CLI::detail::lexical_cast(text, v) || !(v > 0 && v <= 180))
+                return "a turn limit is more than 0 and at most 180 degrees, not " + text;
+            return {};
+        },
+        "DEG in (0, 180]");
+    app.add_option("--max-turn", o.maxTurn,
+                   "with --method optimal: least keeps every turn within this many degrees (more than 0, at most "
+                   "180)")
+        ->check(limitRange);
+    app.add_option("--turn-limits", o.turnLimits,
+                   "the limits tradeoff takes, in degrees (default: 1,2,5,10,15,20,30,45,60,90,180)")
+        ->delimiter(',')
+        ->check(limitRange);
+    app.add_option("--tradeoff-csv", o.tradeoffCsv,
+                   "write the last tradeoff's curve into this CSV file: max_turn_deg, total, sharpest_turn_deg");
+    app.add_option("--tradeoff-png", o.tradeoffPng,
+                   "paint the last tradeoff's curve, dose against turn limit, into this PNG file");
     app.add_flag("--progress", o.progress,
                  "show how far the load and each search are on stderr (the default when stderr is a terminal)");
     app.add_option("SCENE", o.scenePath, "the scene file")->required();
@@ -154,6 +192,10 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
         return 0;
     } catch (const CLI::ParseError& e) {
         err << "trassomer-cli: " << e.what() << "\n\n" << app.help();
+        return kExitError;
+    }
+    if (o.maxTurn && o.method != SearchMethod::Optimal) {
+        err << "trassomer-cli: --max-turn needs --method optimal: the evolutionary search takes no turn limit\n";
         return kExitError;
     }
     return std::nullopt;
@@ -191,14 +233,35 @@ nlohmann::ordered_json toJson(const RouteResult& r)
     j["sharpest_turn_deg"] = number(r.summary.sharpestTurnDeg);
     if (r.provenOptimal)
         j["proven_optimal"] = *r.provenOptimal;
+    if (r.maxTurnDeg)
+        j["max_turn_deg"] = number(*r.maxTurnDeg);
+    return j;
+}
+
+nlohmann::ordered_json toJson(const TradeoffPoint& p, const TradeoffCurve& curve)
+{
+    nlohmann::ordered_json j;
+    j["command"] = std::string(kTradeoffCommand);
+    j["max_turn_deg"] = number(p.maxTurnDeg);
+    j["total"] = p.found ? number(p.found->total) : nullptr;
+    j["sharpest_turn_deg"] = p.found ? number(p.found->sharpestTurnDeg) : nullptr;
+    j["route"] = p.found ? numbers(p.found->route) : nullptr;
+    j["smallest_feasible_deg"] = number(curve.smallestFeasibleDeg);
     return j;
 }
 
 // The commands by name, or an exit code when one is unknown or the scene does not allow it.
-std::optional<int> resolveCommands(const Session& session, const Options& o, std::vector<RouteCommand>& commands,
+// A command of the run: a route command, or the trade-off curve (none).
+using Step = std::optional<RouteCommand>;
+
+std::optional<int> resolveCommands(const Session& session, const Options& o, std::vector<Step>& commands,
                                    std::ostream& err)
 {
     for (const std::string& name : o.commands) {
+        if (name == kTradeoffCommand) {
+            commands.push_back(std::nullopt);
+            continue;
+        }
         const auto c = commandFromName(name);
         if (!c) {
             err << "trassomer-cli: unknown command «" << name << "»\n";
@@ -214,19 +277,36 @@ std::optional<int> resolveCommands(const Session& session, const Options& o, std
     return std::nullopt;
 }
 
-// The chart as PNG bytes, or nothing if it could not be encoded.
-std::optional<std::string> pngBytes(const Session& session, const std::optional<RouteResult>& last)
+// Text on a picture needs the fonts, which Qt finds only with an application object:
+// one without any display is made the first time, unless the program has one.
+void ensureFonts()
 {
-    SceneView view = plot(session.scene());
-    if (last)
-        addRouteSeries(view, routeSeriesName(last->command), last->route, Scene::P);
-    const QImage image = renderChart(view.chart);
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 3;
+    static char name[] = "trassomer-cli", option[] = "-platform", platform[] = "offscreen";
+    static char* argv[] = {name, option, platform, nullptr};
+    static QGuiApplication app(argc, argv);
+}
+
+// An image as PNG bytes, or nothing if it could not be encoded.
+std::optional<std::string> pngBytes(const QImage& image)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG"))
         return std::nullopt;
     return bytes.toStdString();
+}
+
+// The chart of the scene and the last route.
+QImage sceneImage(const Session& session, const std::optional<RouteResult>& last)
+{
+    SceneView view = plot(session.scene());
+    if (last)
+        addRouteSeries(view, routeSeriesName(last->command), last->route, Scene::P);
+    return renderChart(view.chart);
 }
 
 // Shows how far a stage is, on stderr: the percentage when it changes.
@@ -321,23 +401,45 @@ int runCommands(const Options& o, std::ostream& out, std::ostream& err)
         return kExitError;
     }
     progress.finish();
-    std::vector<RouteCommand> commands;
+    std::vector<Step> commands;
     if (const auto code = resolveCommands(session, o, commands, err))
         return *code;
+    session.setMaxTurn(o.maxTurn);
     int exitCode = 0;
     if (!o.saveScene.empty() && !writeOutput(o.saveScene, formatScene(session.scene()), err))
         exitCode = kExitWriteFailed;
     session.setReportFolder(o.reportsDir);
 
     std::optional<RouteResult> last;
-    for (const RouteCommand c : commands) {
+    std::optional<TradeoffCurve> lastCurve;
+    for (const Step step : commands) {
         stopIfInterrupted();
+        if (!step) {
+            try {
+                lastCurve = session.tradeoff(o.turnLimits, progress.stage(std::string(kTradeoffCommand)));
+            } catch (const ClosedRow& e) {
+                progress.finish();
+                err << "trassomer-cli: «" << kTradeoffCommand << "»: " << e.what() << '\n';
+                return kExitError;
+            }
+            progress.finish();
+            for (const TradeoffPoint& p : lastCurve->points)
+                out << toJson(p, *lastCurve).dump() << '\n';
+            out << std::flush;
+            continue;
+        }
+        const RouteCommand c = *step;
         RouteResult result;
         try {
             result = session.run(c, o.method, progress.stage(std::string(commandName(c))));
         } catch (const ClosedRow& e) {
             progress.finish();
             err << "trassomer-cli: «" << commandName(c) << "»: " << e.what() << '\n';
+            return kExitError;
+        } catch (const TurnLimitUnreachable& e) {
+            progress.finish();
+            err << "trassomer-cli: «" << commandName(c) << "»: " << e.what()
+                << "; a limit from there on finds a route\n";
             return kExitError;
         }
         progress.finish();
@@ -355,7 +457,7 @@ int runCommands(const Options& o, std::ostream& out, std::ostream& err)
     }
 
     if (!o.pngFile.empty()) {
-        const auto png = pngBytes(session, last);
+        const auto png = pngBytes(sceneImage(session, last));
         if (!png) {
             err << "trassomer-cli: could not write " << visibleText(o.pngFile) << ": the PNG could not be encoded\n";
             exitCode = kExitWriteFailed;
@@ -365,6 +467,19 @@ int runCommands(const Options& o, std::ostream& out, std::ostream& err)
     }
     if (!o.csvFile.empty() && last && !writeOutput(o.csvFile, formatRouteCsv(session.scene(), *last), err))
         exitCode = kExitWriteFailed;
+    if (!o.tradeoffCsv.empty() && lastCurve && !writeOutput(o.tradeoffCsv, formatTradeoffCsv(*lastCurve), err))
+        exitCode = kExitWriteFailed;
+    if (!o.tradeoffPng.empty() && lastCurve) {
+        ensureFonts();
+        const auto png = pngBytes(renderTradeoff(*lastCurve, o.maxTurn));
+        if (!png) {
+            err << "trassomer-cli: could not write " << visibleText(o.tradeoffPng)
+                << ": the PNG could not be encoded\n";
+            exitCode = kExitWriteFailed;
+        } else if (!writeOutput(o.tradeoffPng, *png, err)) {
+            exitCode = kExitWriteFailed;
+        }
+    }
     return exitCode;
 }
 

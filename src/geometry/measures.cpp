@@ -36,11 +36,10 @@ double PR(std::span<const double> GL, std::span<const double> GR, std::span<cons
 
 double sharpestTurnDeg(std::span<const double> x)
 {
-    constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
     double worst = 0.0;
     for (std::size_t k = 1; k + 1 < x.size(); ++k) {
         // Headings from atan keep small turns exact where acos(1 − t) would round them away.
-        const double change = std::fabs(std::atan(x[k + 1] - x[k]) - std::atan(x[k] - x[k - 1]));
+        const double change = headingChange(x[k - 1], x[k], x[k + 1]);
         if (std::isnan(change))
             return change;
         if (change > worst)

@@ -32,6 +32,15 @@ inline constexpr double kOutsideCorridor = 1000000.0;
 // Without inner rows (N < 2) a route inside the corridor is perfectly smooth: 0.
 double PR(std::span<const double> GL, std::span<const double> GR, std::span<const double> x);
 
+inline constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
+
+// The change of heading at a row, in radians, from the x of the rows before, at and
+// after it: what sharpestTurnDeg takes the largest of.
+inline double headingChange(double before, double at, double after)
+{
+    return std::fabs(std::atan(after - at) - std::atan(at - before));
+}
+
 // The sharpest turn of a route, in degrees: the largest change of heading between
 // the step into an inner row and the step out of it, which is acos(1 − t) for PR's
 // term t at that row; 0 without inner rows, NaN if the route holds a NaN.

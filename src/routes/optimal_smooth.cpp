@@ -1,6 +1,7 @@
 #include "routes/optimal_smooth.h"
 
 #include "geometry/measures.h"
+#include "routes/corridor_room.h"
 #include "routes/linear_programme.h"
 #include "routes/row_positions.h"
 
@@ -10,68 +11,9 @@
 namespace {
 
 constexpr double kUnbounded = LinearProgramme::kUnbounded;
-// How far a route keeps from the walls, as a share of the row's width.
-constexpr double kMarginShare = 1e-6;
 // Refinement steps at most, and the smallest trust region relative to the widest row.
 constexpr int kRefinements = 60;
 constexpr double kSmallestStep = 1e-7;
-
-// The positions a route may take on every row: strictly inside, with a margin.
-struct Room {
-    std::vector<double> lo, hi;
-};
-
-// The middle of lo … hi, also where hi − lo overflows.
-double middle(double lo, double hi)
-{
-    const double half = (hi - lo) / 2;
-    return std::isfinite(half) ? lo + half : lo / 2 + hi / 2;
-}
-
-Room roomOf(std::span<const double> GL, std::span<const double> GR)
-{
-    Room room;
-    for (std::size_t i = 0; i < GL.size(); ++i) {
-        double margin = (GR[i] - GL[i]) * kMarginShare;
-        if (std::isinf(margin))  // a row wider than the largest double
-            margin = (GR[i] / 2 - GL[i] / 2) * (2 * kMarginShare);
-        double lo = std::max(GL[i] + margin, std::nextafter(GL[i], GR[i]));
-        double hi = std::min(GR[i] - margin, std::nextafter(GR[i], GL[i]));
-        if (lo > hi)
-            lo = hi = middle(GL[i], GR[i]);
-        room.lo.push_back(lo);
-        room.hi.push_back(hi);
-    }
-    return room;
-}
-
-// The linear programmes work in a frame where the corridor is about one unit wide
-// around 0: the solver then sees no huge numbers, whatever the scene's coordinates.
-struct Frame {
-    double centre = 0, scale = 1;
-    double in(double x) const { return (x - centre) / scale; }
-    double out(double x) const { return x * scale + centre; }
-};
-
-Frame frameOf(std::span<const double> GL, std::span<const double> GR)
-{
-    double lo = GL[0], hi = GR[0], widest = 0;
-    for (std::size_t i = 0; i < GL.size(); ++i) {
-        lo = std::min(lo, GL[i]);
-        hi = std::max(hi, GR[i]);
-        widest = std::max(widest, GR[i] - GL[i]);
-    }
-    Frame f;
-    f.centre = lo / 2 + hi / 2;
-    f.scale = std::isfinite(widest) && widest > 0 ? widest : 1;
-    return f;
-}
-
-void clampInto(std::vector<double>& x, const Room& room)
-{
-    for (std::size_t i = 0; i < x.size(); ++i)
-        x[i] = std::clamp(x[i], room.lo[i], room.hi[i]);
-}
 
 // The largest change of heading, in radians, between the step into a row and the
 // step out of it.
@@ -79,7 +21,7 @@ double sharpestTurn(const std::vector<double>& x)
 {
     double worst = 0;
     for (std::size_t k = 1; k + 1 < x.size(); ++k)
-        worst = std::max(worst, std::fabs(std::atan(x[k + 1] - x[k]) - std::atan(x[k] - x[k - 1])));
+        worst = std::max(worst, headingChange(x[k - 1], x[k], x[k + 1]));
     return worst;
 }
 

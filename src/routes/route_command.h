@@ -43,4 +43,6 @@ struct RouteResult {
     RouteSummary summary;
     // The optimal smoothest route: whether its sharpest turn is proven least.
     std::optional<bool> provenOptimal;
+    // The optimal least radioactive route under a turn limit: the limit, in degrees.
+    std::optional<double> maxTurnDeg;
 };

@@ -41,3 +41,21 @@ std::string formatRouteCsv(const Scene& scene, const RouteResult& result)
     }
     return out;
 }
+
+std::string formatTradeoffCsv(const TradeoffCurve& curve)
+{
+    std::string out = "max_turn_deg,total,sharpest_turn_deg\n";
+    for (const TradeoffPoint& p : curve.points) {
+        appendNumber(out, p.maxTurnDeg);
+        out += ',';
+        if (p.found) {
+            appendNumber(out, p.found->total);
+            out += ',';
+            appendNumber(out, p.found->sharpestTurnDeg);
+        } else {
+            out += ',';
+        }
+        out += '\n';
+    }
+    return out;
+}

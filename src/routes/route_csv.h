@@ -1,6 +1,7 @@
 #pragma once
 
 #include "routes/route_command.h"
+#include "routes/turn_limited.h"
 #include "scene/scene.h"
 
 #include <string>
@@ -10,3 +11,8 @@
 // scene carries measurements) and the turning cosine at that row (empty at the two
 // ends). Numbers are the shortest text that reads back as the same double.
 std::string formatRouteCsv(const Scene& scene, const RouteResult& result);
+
+// The trade-off curve as CSV, in the same number form: a header, then one line per
+// limit with the limit, the least total under it and the route's sharpest turn, both
+// empty where no route keeps the limit.
+std::string formatTradeoffCsv(const TradeoffCurve& curve);

@@ -6,6 +6,7 @@
 #include "routes/random_route.h"
 #include "routes/row_search.h"
 #include "routes/smooth_route.h"
+#include "routes/turn_limited.h"
 #include "scene/scene_file.h"
 #include "scene/scene_writer.h"
 
@@ -319,7 +320,12 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
     case RouteCommand::Least: {
         const auto objective =
             command == RouteCommand::Inverse ? RowObjective::MatchMeasurement : RowObjective::LeastRadiation;
-        scene.WX = optimal ? optimalRows(scene, objective, progress) : searchRows(scene, objective, rng, progress);
+        if (optimal && command == RouteCommand::Least && m_maxTurn) {
+            scene.WX = leastUnderTurnLimit(scene, *m_maxTurn, progress);
+            result.maxTurnDeg = m_maxTurn;
+        } else {
+            scene.WX = optimal ? optimalRows(scene, objective, progress) : searchRows(scene, objective, rng, progress);
+        }
         result.route = scene.WX;
         break;
     }
@@ -345,6 +351,39 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
     m_scene = std::move(scene);
     m_rng = rng;
     return result;
+}
+
+void Session::setMaxTurn(std::optional<double> maxTurnDeg)
+{
+    if (maxTurnDeg && !(*maxTurnDeg > 0 && *maxTurnDeg <= 180))
+        throw TurnLimitInvalid(*maxTurnDeg);
+    m_maxTurn = maxTurnDeg;
+}
+
+TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progress& progress) const
+{
+    if (!m_loaded)
+        throw std::logic_error("no scene is loaded");
+    for (const double limit : limitsDeg)
+        if (!(limit > 0 && limit <= 180))
+            throw TurnLimitInvalid(limit);
+    // The preparation is about a tenth of the work.
+    const auto part = [&](int from, int to) -> Progress {
+        if (!progress)
+            return {};
+        return [=](int done, int total) { progress(from + (to - from) * done / std::max(total, 1), 100); };
+    };
+    const TurnLimitedSearch search(m_scene, 0, part(0, 10));
+    TradeoffCurve curve;
+    curve.smallestFeasibleDeg = search.smallestFeasibleDeg();
+    curve.latticeSpacing = search.latticeSpacing();
+    curve.totalBound = search.totalBound();
+    std::vector<double> limits(limitsDeg.begin(), limitsDeg.end());
+    if (curve.smallestFeasibleDeg > 0 && curve.smallestFeasibleDeg <= 180 &&
+        std::find(limits.begin(), limits.end(), curve.smallestFeasibleDeg) == limits.end())
+        limits.push_back(curve.smallestFeasibleDeg);
+    curve.points = search.curve(limits, part(10, 100));
+    return curve;
 }
 
 std::optional<ReportWrite> Session::writeReport(const RouteResult& result)

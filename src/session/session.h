@@ -4,12 +4,14 @@
 #include "routes/rng.h"
 #include "routes/route_command.h"
 #include "routes/route_report.h"
+#include "routes/turn_limited.h"
 #include "scene/scene.h"
 #include "text/decimal.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,17 @@ public:
     {
         return run(command, SearchMethod::Evolution, progress);
     }
+    // The turn limit of the least radioactive route by the optimal method, in degrees
+    // (0 < limit ≤ 180), or none. The evolutionary search does not take it. Throws
+    // TurnLimitInvalid for a limit out of range.
+    void setMaxTurn(std::optional<double> maxTurnDeg);
+    std::optional<double> maxTurn() const { return m_maxTurn; }
+    // The least dose under each limit, and under the smallest limit that a route is
+    // known to keep when that lies within 0 … 180° and is not listed. Changes
+    // nothing: no route is kept, no report written, no number drawn. Throws
+    // TurnLimitInvalid and ClosedRow; progress may throw Cancelled.
+    TradeoffCurve tradeoff(std::span<const double> limitsDeg, const Progress& progress = {}) const;
+
     // Writes the report the result calls for into the report folder, if any; the
     // smooth route's report counts as written only once it really was.
     std::optional<ReportWrite> writeReport(const RouteResult& result);
@@ -141,4 +154,5 @@ private:
     MoveFields m_fields;
     std::filesystem::path m_reportFolder;
     bool m_loaded = false;
+    std::optional<double> m_maxTurn;
 };

@@ -23,16 +23,6 @@
 
 namespace {
 
-Scene withSources(Scene s, std::vector<std::array<double, 3>> sources)
-{
-    for (const auto& [x, y, r] : sources) {
-        s.XR.push_back(x);
-        s.YR.push_back(y);
-        s.RR.push_back(r);
-    }
-    return s;
-}
-
 TEST(SharpestTurn, DegreesOfTheLargestChangeOfHeading)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

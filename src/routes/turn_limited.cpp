@@ -1,0 +1,529 @@
+#include "routes/turn_limited.h"
+
+#include "geometry/corridor.h"
+#include "geometry/measures.h"
+#include "geometry/row_radiation.h"
+#include "geometry/row_sources.h"
+#include "routes/corridor_room.h"
+#include "routes/least_steps.h"
+#include "routes/linear_programme.h"
+#include "routes/optimal_smooth.h"
+#include "routes/row_positions.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// The lattice holds at most this many points across the widest row, and fewer when
+// the pairs of all rows would pass kMostPairs (memory: two bytes a pair).
+constexpr int kMostLattice = 256;
+constexpr int kLeastLattice = 8;
+constexpr double kMostPairs = 2.0e7;
+// A row's grid takes at most this many spans of least radiation (their ends and middles).
+constexpr std::size_t kMostLeastSpans = 32;
+// Predecessors are indexed by 16 bits; this one marks a pair no route reaches.
+constexpr std::uint16_t kUnreached = 0xFFFF;
+constexpr std::size_t kMostGridPoints = kUnreached;
+// The refinement: steps at most, and the trust region's start and end in lattice spacings.
+constexpr int kRefinements = 40;
+constexpr double kFirstStep = 4.0;
+constexpr double kLastStep = 1e-6;
+// Linearised turns are held this share inside the limit, so that the true turns,
+// which bend away from their linearisation, still keep it after a short move.
+constexpr double kTurnSlack = 1e-7;
+// Rows between two looks at progress in the programme.
+constexpr int kRowsPerReport = 8;
+
+// |Rad| where a cost is compared: NaN, which compares with nothing, counts as +∞.
+double costOf(double rad)
+{
+    const double a = std::fabs(rad);
+    return std::isnan(a) ? kInfinity : a;
+}
+
+bool keepsLimit(std::span<const double> x, double maxTurnDeg)
+{
+    return sharpestTurnDeg(x) <= maxTurnDeg;
+}
+
+std::string degrees(double value)
+{
+    std::ostringstream s;
+    s.precision(6);
+    s << value;
+    return s.str();
+}
+
+}  // namespace
+
+TurnLimitUnreachable::TurnLimitUnreachable(double limitDeg, double smallestDeg)
+    : std::runtime_error("no route keeps every turn within " + degrees(limitDeg) +
+                         "°: the smoothest route found turns " + degrees(smallestDeg) + "°")
+    , m_limit(limitDeg)
+    , m_smallest(smallestDeg)
+{
+}
+
+TurnLimitInvalid::TurnLimitInvalid(double limitDeg)
+    : std::invalid_argument("the turn limit must be more than 0° and at most 180°, not " + degrees(limitDeg))
+{
+}
+
+struct TurnLimitedSearch::Data {
+    const Scene& scene;
+    int rows = 0;
+    Room room;
+    Frame frame;
+    std::vector<std::vector<int>> sources;   // the sources reaching each row, in index order
+    std::vector<std::vector<double>> grid;   // ascending
+    std::vector<std::vector<double>> cost;   // |Rad| at each grid point
+    std::vector<double> least, smooth;
+    double smallestDeg = 0.0;
+    double spacing = 0.0;
+    double bound = 0.0;
+
+    explicit Data(const Scene& s) : scene(s) {}
+
+    double rowAbsolute(int i, double x) const
+    {
+        return std::fabs(Rad(scene, sources[static_cast<std::size_t>(i)], x, -i));
+    }
+    double total(std::span<const double> x) const
+    {
+        double sum = 0.0;
+        for (int i = 0; i < rows; ++i)
+            sum = rowAbsolute(i, x[static_cast<std::size_t>(i)]) + sum;
+        return sum;
+    }
+    // d|Rad|/dx at x on row i, 0 at a cone's apex and where Rad is 0.
+    double slopeOf(int i, double x) const
+    {
+        double rad = 0.0, slope = 0.0;
+        const double y = -i;
+        for (const int s : sources[static_cast<std::size_t>(i)]) {
+            const double dy = scene.YR[s] + y;
+            const double dx = x - scene.XR[s];
+            const double d = std::sqrt(dy * dy + dx * dx);
+            if (d < scene.RR[s]) {
+                rad += scene.RR[s] - d;
+                if (d > 0)
+                    slope -= dx / d;
+            }
+        }
+        if (rad == 0 || !std::isfinite(slope))
+            return 0.0;
+        return rad > 0 ? slope : -slope;
+    }
+    bool inside(std::span<const double> x) const
+    {
+        for (int i = 0; i < rows; ++i)
+            if (!(x[i] >= room.lo[i] && x[i] <= room.hi[i]))
+                return false;
+        return true;
+    }
+
+    std::optional<std::vector<double>> gridRoute(double maxTurnDeg, const Progress& progress) const;
+    TurnLimitedRoute refine(std::vector<double> x, double maxTurnDeg) const;
+    TurnLimitedRoute result(std::vector<double> x) const
+    {
+        TurnLimitedRoute r;
+        r.total = total(x);
+        r.sharpestTurnDeg = sharpestTurnDeg(x);
+        r.route = std::move(x);
+        return r;
+    }
+};
+
+// The least total through the grid: the state is a pair of grid points on rows i − 1
+// and i; a pair (p, q) goes on to (q, r) when the turn at row i keeps the limit.
+// For a fixed q the heading into row i falls as p rises, so the p a given r allows
+// form a run, and both ends of the run rise as r falls: a sliding minimum over p
+// answers every r of a q at once, O(K²) per row instead of O(K³).
+std::optional<std::vector<double>> TurnLimitedSearch::Data::gridRoute(double maxTurnDeg,
+                                                                       const Progress& progress) const
+{
+    const int n = rows;
+    if (n < 3)
+        return std::nullopt;
+    std::vector<std::vector<std::uint16_t>> from(static_cast<std::size_t>(n));
+    // Pair values and headings, indexed [q · K(i−1) + p].
+    std::vector<double> value, nextValue, heading, nextHeading, out;
+    std::vector<int> window;
+    {
+        const auto& g0 = grid[0];
+        const auto& g1 = grid[1];
+        value.resize(g0.size() * g1.size());
+        heading.resize(value.size());
+        for (std::size_t q = 0; q < g1.size(); ++q)
+            for (std::size_t p = 0; p < g0.size(); ++p) {
+                value[q * g0.size() + p] = cost[0][p] + cost[1][q];
+                heading[q * g0.size() + p] = std::atan(g1[q] - g0[p]);
+            }
+    }
+    for (int i = 1; i + 1 < n; ++i) {
+        const auto& gp = grid[static_cast<std::size_t>(i - 1)];
+        const auto& gq = grid[static_cast<std::size_t>(i)];
+        const auto& gr = grid[static_cast<std::size_t>(i + 1)];
+        const auto& cr = cost[static_cast<std::size_t>(i + 1)];
+        const std::size_t kp = gp.size(), kq = gq.size(), kr = gr.size();
+        nextValue.assign(kr * kq, kInfinity);
+        nextHeading.resize(kr * kq);
+        out.resize(kr);
+        window.resize(kp);
+        auto& back = from[static_cast<std::size_t>(i + 1)];
+        back.assign(kr * kq, kUnreached);
+        const std::uint16_t* reached = i >= 2 ? from[static_cast<std::size_t>(i)].data() : nullptr;
+        for (std::size_t q = 0; q < kq; ++q) {
+            const double* in = &heading[q * kp];
+            const double* v = &value[q * kp];
+            const std::uint16_t* via = reached ? reached + q * kp : nullptr;
+            for (std::size_t r = 0; r < kr; ++r) {
+                out[r] = std::atan(gr[r] - gq[q]);
+                nextHeading[r * kq + q] = out[r];
+            }
+            // The window of p, kept as a run of candidates whose values rise.
+            std::size_t head = 0, tail = 0, next = 0;
+            for (std::size_t r = kr; r-- > 0;) {
+                for (; next < kp && (out[r] - in[next]) * kDegreesPerRadian <= maxTurnDeg; ++next) {
+                    if (via && via[next] == kUnreached)
+                        continue;
+                    while (tail > head && v[window[tail - 1]] > v[next])
+                        --tail;
+                    window[tail++] = static_cast<int>(next);
+                }
+                while (tail > head && (out[r] - in[window[head]]) * kDegreesPerRadian < -maxTurnDeg)
+                    ++head;
+                if (tail > head) {
+                    const int best = window[head];
+                    nextValue[r * kq + q] = v[best] + cr[r];
+                    back[r * kq + q] = static_cast<std::uint16_t>(best);
+                }
+            }
+        }
+        value.swap(nextValue);
+        heading.swap(nextHeading);
+        if (progress && i % kRowsPerReport == 0)
+            progress(i, n);
+    }
+
+    // The best last pair that a route reaches.
+    const std::size_t kp = grid[static_cast<std::size_t>(n - 2)].size();
+    const auto& last = from[static_cast<std::size_t>(n - 1)];
+    std::size_t bestPair = value.size();
+    for (std::size_t s = 0; s < value.size(); ++s) {
+        if (n > 2 && last[s] == kUnreached)
+            continue;
+        if (bestPair == value.size() || value[s] < value[bestPair])
+            bestPair = s;
+    }
+    if (bestPair == value.size())
+        return std::nullopt;
+    std::vector<double> x(static_cast<std::size_t>(n));
+    std::size_t q = bestPair / kp, p = bestPair % kp;
+    for (int i = n - 1; i >= 2; --i) {
+        x[static_cast<std::size_t>(i)] = grid[static_cast<std::size_t>(i)][q];
+        const std::size_t kBefore = grid[static_cast<std::size_t>(i - 1)].size();
+        const std::size_t pp = from[static_cast<std::size_t>(i)][q * kBefore + p];
+        q = p;
+        p = pp;
+    }
+    x[1] = grid[1][q];
+    x[0] = grid[0][p];
+    return x;
+}
+
+// Sequential linear programmes: within a trust region, the move that most lowers the
+// linearised total while the linearised turns keep the limit; taken only when the
+// true total falls and the true turns keep the limit.
+TurnLimitedRoute TurnLimitedSearch::Data::refine(std::vector<double> x, double maxTurnDeg) const
+{
+    const int n = rows;
+    double best = total(x);
+    if (n < 3 || !std::isfinite(best) || !(spacing > 0) || !std::isfinite(spacing))
+        return result(std::move(x));
+    const double limit = maxTurnDeg / kDegreesPerRadian * (1 - kTurnSlack);
+    const double smallest = spacing * kLastStep;
+    double step = spacing * kFirstStep;
+    // Tiny coefficients are dropped rather than handed to the solver.
+    auto usable = [](double v) { return std::fabs(v) < 1e-18 ? 0.0 : v; };
+    std::vector<double> slope(static_cast<std::size_t>(n) - 1), head(slope.size());
+    for (int k = 0; k < kRefinements && step > smallest; ++k) {
+        LinearProgramme lp;
+        for (int i = 0; i < n; ++i) {
+            const double lo = std::max(std::min(room.lo[i], x[i]) - x[i], -step) / frame.scale;
+            const double hi = std::min(std::max(room.hi[i], x[i]) - x[i], step) / frame.scale;
+            lp.addColumn(lo, hi, usable(slopeOf(i, x[i]) * frame.scale));
+        }
+        for (int j = 0; j + 1 < n; ++j) {
+            const double d = x[j + 1] - x[j];
+            head[j] = std::atan(d);
+            slope[j] = usable(frame.scale / (1 + d * d));
+        }
+        for (int i = 1; i + 1 < n; ++i) {
+            // turn + slope[i]·(δ[i+1] − δ[i]) − slope[i−1]·(δ[i] − δ[i−1]) within ±limit
+            const double turn = head[i] - head[i - 1];
+            const int row = lp.addRow(-limit - turn, limit - turn);
+            lp.set(row, i + 1, slope[i]);
+            lp.set(row, i, usable(-slope[i] - slope[i - 1]));
+            lp.set(row, i - 1, slope[i - 1]);
+        }
+        const auto solution = lp.minimise();
+        bool taken = false;
+        if (solution) {
+            std::vector<double> moved(x);
+            for (int i = 0; i < n; ++i)
+                moved[i] += (*solution)[i] * frame.scale;
+            for (int i = 0; i < n; ++i)  // never outside the room, nor further out than it was
+                moved[i] = std::clamp(moved[i], std::min(room.lo[i], x[i]), std::max(room.hi[i], x[i]));
+            const double movedTotal = total(moved);
+            if (movedTotal < best && keepsLimit(moved, maxTurnDeg)) {
+                x = std::move(moved);
+                best = movedTotal;
+                taken = true;
+            }
+        }
+        step = taken ? step * 2 : step / 4;
+    }
+    return result(std::move(x));
+}
+
+TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, const Progress& progress)
+{
+    auto data = std::make_unique<Data>(scene);
+    Data& d = *data;
+    const CorridorRows corridor = corridorRows(scene);
+    d.rows = scene.N + 1;
+    const int n = d.rows;
+    d.room = roomOf(corridor.left, corridor.right);
+    d.frame = frameOf(corridor.left, corridor.right);
+
+    // The least radioactive route without a limit, from each row's positions of least radiation.
+    std::vector<std::vector<Span>> spans(static_cast<std::size_t>(n));
+    {
+        RowSources near(scene);
+        d.sources.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const auto s = near.at(i);
+            d.sources[static_cast<std::size_t>(i)].assign(s.begin(), s.end());
+            spans[static_cast<std::size_t>(i)] =
+                rowPositions(scene, s, i, corridor.left[i], corridor.right[i], 0.0, 0.0);
+            if (progress)
+                progress(i + 1, 2 * n);
+        }
+    }
+    d.least = leastSquaredSteps(spans);
+    d.smooth = optimalSmoothRoute(corridor.left, corridor.right).route;
+    d.smallestDeg = sharpestTurnDeg(d.smooth);
+
+    // The lattice: spacing from the widest row, shared by every row so that straight
+    // runs of the same step stay on it.
+    double widest = 0.0, origin = d.room.lo[0];
+    for (int i = 0; i < n; ++i) {
+        widest = std::max(widest, d.room.hi[i] - d.room.lo[i]);
+        origin = std::min(origin, d.room.lo[i]);
+    }
+    int lattice = latticePoints;
+    if (lattice <= 0) {
+        const double affordable = std::sqrt(kMostPairs / std::max(1, n - 1));
+        lattice = static_cast<int>(std::clamp(affordable, double(kLeastLattice), double(kMostLattice)));
+    }
+    lattice = std::max(lattice, 2);
+    d.spacing = widest / (lattice - 1);
+    const bool useLattice = std::isfinite(d.spacing) && d.spacing > 0;
+
+    d.grid.resize(static_cast<std::size_t>(n));
+    d.cost.resize(static_cast<std::size_t>(n));
+    RowRadiation field(scene);
+    double reaching = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double lo = d.room.lo[i], hi = d.room.hi[i];
+        auto& g = d.grid[static_cast<std::size_t>(i)];
+        g.push_back(lo);
+        g.push_back(hi);
+        if (useLattice) {
+            const double first = std::ceil((lo - origin) / d.spacing);
+            const double last = std::floor((hi - origin) / d.spacing);
+            for (int t = 0; t <= lattice && first + t <= last; ++t) {
+                const double x = origin + (first + t) * d.spacing;
+                if (x >= lo && x <= hi)
+                    g.push_back(x);
+            }
+        }
+        const auto& row = spans[static_cast<std::size_t>(i)];
+        for (std::size_t s = 0; s < row.size() && s < kMostLeastSpans; ++s) {
+            g.push_back(row[s].lo);
+            g.push_back(row[s].hi);
+            g.push_back(middle(row[s].lo, row[s].hi));
+        }
+        g.push_back(d.smooth[static_cast<std::size_t>(i)]);
+        // Strictly inside the corridor only; NaN goes too.
+        std::erase_if(g, [&](double x) { return !(x > corridor.left[i] && x < corridor.right[i]); });
+        std::sort(g.begin(), g.end());
+        g.erase(std::unique(g.begin(), g.end()), g.end());
+        if (g.empty())
+            g.push_back(middle(lo, hi));
+        if (g.size() > kMostGridPoints)  // cannot happen with the caps above; kept for the index width
+            g.resize(kMostGridPoints);
+        field.setRow(scene, -i, d.sources[static_cast<std::size_t>(i)]);
+        auto& c = d.cost[static_cast<std::size_t>(i)];
+        c.reserve(g.size());
+        for (const double x : g)
+            c.push_back(costOf(field(x)));
+        reaching += static_cast<double>(d.sources[static_cast<std::size_t>(i)].size());
+        if (progress)
+            progress(n + i + 1, 2 * n);
+    }
+    d.bound = useLattice ? d.spacing / 2 * reaching : kInfinity;
+    m = std::move(data);
+}
+
+TurnLimitedSearch::~TurnLimitedSearch() = default;
+
+double TurnLimitedSearch::smallestFeasibleDeg() const { return m->smallestDeg; }
+double TurnLimitedSearch::latticeSpacing() const { return m->spacing; }
+double TurnLimitedSearch::totalBound() const { return m->bound; }
+const std::vector<double>& TurnLimitedSearch::leastRoute() const { return m->least; }
+const std::vector<double>& TurnLimitedSearch::smoothRoute() const { return m->smooth; }
+
+TurnLimitedRoute TurnLimitedSearch::solve(double maxTurnDeg, const Progress& progress) const
+{
+    if (!(maxTurnDeg > 0 && maxTurnDeg <= 180))
+        throw TurnLimitInvalid(maxTurnDeg);
+    if (keepsLimit(m->least, maxTurnDeg)) {
+        if (progress)
+            progress(1, 1);
+        return m->result(m->least);
+    }
+    auto found = m->gridRoute(maxTurnDeg, progress);
+    // The programme's turns are the very doubles sharpestTurnDeg takes; should the
+    // run of allowed positions ever be broken by rounding, the check below still holds.
+    if (found && !keepsLimit(*found, maxTurnDeg))
+        found.reset();
+    if (!found) {
+        if (!keepsLimit(m->smooth, maxTurnDeg))
+            throw TurnLimitUnreachable(maxTurnDeg, m->smallestDeg);
+        found = m->smooth;
+    }
+    TurnLimitedRoute r = m->refine(std::move(*found), maxTurnDeg);
+    if (progress)
+        progress(1, 1);
+    return r;
+}
+
+std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limitsDeg, const Progress& progress) const
+{
+    for (const double limit : limitsDeg)
+        if (!(limit > 0 && limit <= 180))
+            throw TurnLimitInvalid(limit);
+    std::vector<double> limits(limitsDeg.begin(), limitsDeg.end());
+    std::sort(limits.begin(), limits.end());
+    limits.erase(std::unique(limits.begin(), limits.end()), limits.end());
+    const std::size_t count = limits.size();
+    std::vector<TradeoffPoint> points(count);
+    std::atomic<std::size_t> next{0}, done{0};
+    std::atomic<bool> stop{false};
+    std::exception_ptr stopped;  // what the progress threw
+    std::mutex failed;
+    std::exception_ptr failure;  // the first failure of a search
+
+    // Each thread takes the next limit. Only the calling thread reports progress; when
+    // the report throws (the user cancels), every thread stops and that is rethrown.
+    const auto report = [&] {
+        if (!progress)
+            return;
+        try {
+            progress(static_cast<int>(done), static_cast<int>(count));
+        } catch (...) {
+            stopped = std::current_exception();
+            stop = true;
+            throw Cancelled();
+        }
+    };
+    auto work = [&](bool reporting) {
+        const Progress rows = [&](int, int) {
+            if (stop)
+                throw Cancelled();
+            if (reporting)
+                report();
+        };
+        try {
+            for (std::size_t k; !stop && (k = next++) < count;) {
+                points[k].maxTurnDeg = limits[k];
+                try {
+                    points[k].found = solve(limits[k], rows);
+                } catch (const TurnLimitUnreachable&) {
+                }
+                ++done;
+                if (reporting)
+                    report();
+            }
+        } catch (const Cancelled&) {
+            stop = true;
+        } catch (...) {
+            const std::lock_guard lock(failed);
+            if (!failure)
+                failure = std::current_exception();
+            stop = true;
+        }
+    };
+    const unsigned helpers = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency())) - 1;
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < helpers; ++t)
+        threads.emplace_back(work, false);
+    work(true);
+    try {
+        while (done < count && !stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            report();
+        }
+    } catch (const Cancelled&) {
+    }
+    for (auto& t : threads)
+        t.join();
+    if (stopped)
+        std::rethrow_exception(stopped);
+    if (failure)
+        std::rethrow_exception(failure);
+
+    // A larger limit keeps every route a smaller one keeps.
+    const TurnLimitedRoute* best = nullptr;
+    for (auto& p : points) {
+        if (best && (!p.found || best->total < p.found->total))
+            p.found = *best;
+        if (p.found)
+            best = &*p.found;
+    }
+    return points;
+}
+
+std::vector<double> leastUnderTurnLimit(const Scene& scene, double maxTurnDeg, const Progress& progress)
+{
+    if (!(maxTurnDeg > 0 && maxTurnDeg <= 180))
+        throw TurnLimitInvalid(maxTurnDeg);
+    // The preparation and the programme take about as long as each other.
+    const auto half = [&](int from) -> Progress {
+        if (!progress)
+            return {};
+        return [=](int done, int total) { progress(from + 50 * done / std::max(total, 1), 100); };
+    };
+    const TurnLimitedSearch search(scene, 0, half(0));
+    return search.solve(maxTurnDeg, half(50)).route;
+}
+
+double absoluteTotal(const Scene& scene, std::span<const double> route)
+{
+    RowSources near(scene);
+    double sum = 0.0;
+    for (int i = 0; i <= scene.N; ++i)
+        sum = std::fabs(Rad(scene, near.at(i), route[static_cast<std::size_t>(i)], -i)) + sum;
+    return sum;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "routes/progress.h"
+#include "scene/scene.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+// The least radioactive route among those that never turn sharper than a limit:
+// minimise Σ |Rad(x[i], −i)| over routes strictly inside the corridor (from the
+// boundary points, as the least radioactive route takes it) whose every turn, as
+// sharpestTurnDeg measures it, is at most the limit.
+//
+// How it is found:
+// - The least radioactive route without a limit, when it already turns no sharper
+//   than the limit: nothing can have a lower total. Every route turns less than
+//   180°, so 180° always gives that route.
+// - Otherwise a dynamic programme over pairs of positions on consecutive rows finds
+//   the route of least total through a grid, exactly: no route through the grid's
+//   points that keeps the limit has a lower total. A row's grid holds the points of a
+//   lattice of spacing h shared by all rows (h is the widest row's width over the
+//   lattice size), the row's two ends, the positions of least radiation on the row,
+//   and the smoothest route's position there. The smoothest route is thus a grid
+//   route, and every limit it keeps finds a route.
+// - A refinement by sequential linear programmes (linearised turns within the limit,
+//   a shrinking trust region) then moves the positions, taking a move only when the
+//   total falls and every turn still keeps the limit and every position stays inside.
+//
+// What the grid guarantees: any route that keeps the limit θ − 2h (in radians) has a
+// grid route within h/2 on every row that keeps θ (a heading changes by at most the
+// change of its step), and whose total is at most h/2 · Σ (sources reaching each row)
+// higher, since one source's radiation changes by at most 1 per unit of x. So the
+// route found at θ has a total no higher than the least at θ − 2h plus that bound.
+struct TurnLimitedRoute {
+    std::vector<double> route;
+    double total = 0.0;            // Σ |Rad| in row order
+    double sharpestTurnDeg = 0.0;  // as sharpestTurnDeg measures the route
+};
+
+// A limit that no route was found to keep. smallestDeg is the smallest limit known to
+// be kept: the sharpest turn of the smoothest route (least for sure when that route
+// is a straight line, which turns 0°).
+class TurnLimitUnreachable : public std::runtime_error {
+public:
+    TurnLimitUnreachable(double limitDeg, double smallestDeg);
+    double limitDeg() const { return m_limit; }
+    double smallestDeg() const { return m_smallest; }
+
+private:
+    double m_limit, m_smallest;
+};
+
+// A limit that is no angle between 0 (excluded) and 180.
+class TurnLimitInvalid : public std::invalid_argument {
+public:
+    explicit TurnLimitInvalid(double limitDeg);
+};
+
+// One point of the trade-off between dose and smoothness.
+struct TradeoffPoint {
+    double maxTurnDeg = 0.0;
+    std::optional<TurnLimitedRoute> found;  // nothing when no route keeps the limit
+};
+
+// The least dose against the turn limit, over several limits.
+struct TradeoffCurve {
+    std::vector<TradeoffPoint> points;  // ascending by limit
+    double smallestFeasibleDeg = 0.0;   // the smoothest route's sharpest turn
+    double latticeSpacing = 0.0;        // the grid's spacing and what it can miss (see above)
+    double totalBound = 0.0;
+};
+
+// The limits the trade-off curve takes unless told otherwise, in degrees.
+inline constexpr double kDefaultTurnLimits[] = {1, 2, 5, 10, 15, 20, 30, 45, 60, 90, 180};
+
+// What every limit on one scene shares: the corridor, each row's sources and grid, the
+// least radioactive and the smoothest routes. Throws ClosedRow when a row's corridor
+// is empty. The scene must stay as it is while the search is used.
+class TurnLimitedSearch {
+public:
+    // The lattice size: how many lattice points the widest row holds. 0 picks one by
+    // the scene's size (up to 256, fewer on scenes with very many rows).
+    explicit TurnLimitedSearch(const Scene& scene, int latticePoints = 0, const Progress& progress = {});
+    ~TurnLimitedSearch();
+
+    // The route for one limit. Throws TurnLimitInvalid and TurnLimitUnreachable.
+    // progress hears how many rows the programme has passed and may throw Cancelled.
+    TurnLimitedRoute solve(double maxTurnDeg, const Progress& progress = {}) const;
+
+    // The routes for several limits (any order; the answer is sorted by limit, each
+    // limit once). A larger limit never gets a higher total: where its own search
+    // ends higher, it takes the route of the smaller limit, which keeps it too.
+    // progress hears how many limits are done and may throw Cancelled.
+    std::vector<TradeoffPoint> curve(std::span<const double> limitsDeg, const Progress& progress = {}) const;
+
+    // The smoothest route's sharpest turn: every limit from here on finds a route.
+    double smallestFeasibleDeg() const;
+    // The lattice spacing h, and the bound on what the grid can miss (see above):
+    // h/2 · Σ sources reaching each row.
+    double latticeSpacing() const;
+    double totalBound() const;
+    const std::vector<double>& leastRoute() const;
+    const std::vector<double>& smoothRoute() const;
+
+private:
+    struct Data;
+    std::unique_ptr<const Data> m;
+};
+
+// One limit on its own: the preparation and the search, progress heard in one run.
+std::vector<double> leastUnderTurnLimit(const Scene& scene, double maxTurnDeg, const Progress& progress = {});
+
+// Σ |Rad(x[i], −i)| in row order.
+double absoluteTotal(const Scene& scene, std::span<const double> route);

@@ -1,0 +1,217 @@
+#include "view/tradeoff_chart.h"
+
+#include "view/chart_painter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kLeft = 78, kRight = 24, kTop = 40, kBottom = 58;
+constexpr double kPickPixels = 12.0;
+constexpr Rgba kCurveColor{31, 78, 160, 255};
+constexpr Rgba kChosenColor = named_colors::Red;
+
+double xOf(double degrees)
+{
+    return std::log10(degrees);
+}
+
+// Whether a point has a route whose total can be drawn.
+bool drawable(const TradeoffPoint& p)
+{
+    return p.found && std::isfinite(p.found->total) && p.maxTurnDeg > 0;
+}
+
+// A step of 1, 2 or 5 times a power of ten, about `count` steps over the range.
+double niceStep(double range, int count)
+{
+    const double raw = range / count;
+    if (!(raw > 0) || !std::isfinite(raw))
+        return 0;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double f : {1.0, 2.0, 5.0})
+        if (f * power >= raw)
+            return f * power;
+    return 10 * power;
+}
+
+QString numberText(double v)
+{
+    return QString::number(std::fabs(v) < 1e-12 ? 0.0 : v, 'g', 6);
+}
+
+// Pixel position of a chart point in the whole image.
+QPointF pixel(const TradeoffLayout& l, double x, double y)
+{
+    const QRectF area = plotArea(l.plot.size()).translated(l.plot.topLeft());
+    return {area.left() + (x - l.axes.xMin) / (l.axes.xMax - l.axes.xMin) * area.width(),
+            area.top() + (l.axes.yMax - y) / (l.axes.yMax - l.axes.yMin) * area.height()};
+}
+
+}  // namespace
+
+TradeoffLayout tradeoffLayout(const TradeoffCurve& curve, QSize size)
+{
+    TradeoffLayout l;
+    l.plot = QRect(kLeft, kTop, std::max(1, size.width() - kLeft - kRight), std::max(1, size.height() - kTop - kBottom));
+    double lo = 1.0, hi = 180.0, top = 0.0;
+    for (const TradeoffPoint& p : curve.points) {
+        if (p.maxTurnDeg > 0)
+            lo = std::min(lo, p.maxTurnDeg);
+        hi = std::max(hi, p.maxTurnDeg);
+        if (drawable(p))
+            top = std::max(top, p.found->total);
+    }
+    const double pad = (xOf(hi) - xOf(lo)) * 0.04 + 1e-3;
+    l.axes.xMin = xOf(lo) - pad;
+    l.axes.xMax = xOf(hi) + pad;
+    l.axes.yMin = 0.0;
+    l.axes.yMax = top > 0 ? top * 1.08 : 1.0;
+    if (top > 0) {  // start below 0 a little, so that a total of 0 is not drawn on the frame
+        l.axes.yMin = -top * 0.04;
+    } else {
+        l.axes.yMin = -0.04;
+    }
+    return l;
+}
+
+ChartModel tradeoffModel(const TradeoffCurve& curve, std::optional<double> chosenDeg, const AxisRange& axes)
+{
+    ChartModel model;
+    model.axes = axes;
+    Series& line = model.add("curve");
+    line.type = ChartType::Line;
+    line.color = kCurveColor;
+    line.circleMarkers = true;
+    line.markerSize = 9;
+    line.borderWidth = 2;
+    for (const TradeoffPoint& p : curve.points)
+        if (drawable(p))
+            line.addXY(xOf(p.maxTurnDeg), p.found->total);
+    if (chosenDeg && *chosenDeg > 0) {
+        Series& rule = model.add("chosen limit");
+        rule.type = ChartType::Line;
+        rule.color = kChosenColor;
+        rule.dash = DashStyle::Dash;
+        rule.addXY(xOf(*chosenDeg), axes.yMin);
+        rule.addXY(xOf(*chosenDeg), axes.yMax);
+        Series& mark = model.add("chosen point");
+        mark.type = ChartType::Point;
+        mark.color = kChosenColor;
+        mark.markerSize = 15;
+        for (const TradeoffPoint& p : curve.points)
+            if (p.maxTurnDeg == *chosenDeg && drawable(p))
+                mark.addXY(xOf(p.maxTurnDeg), p.found->total);
+    }
+    return model;
+}
+
+QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDeg, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const TradeoffLayout l = tradeoffLayout(curve, size);
+    const AxisRange& a = l.axes;
+
+    // The plot: the limits below the smallest one a route keeps shaded, then the
+    // curve by the chart painter.
+    QImage plot(l.plot.size(), QImage::Format_ARGB32_Premultiplied);
+    plot.fill(Qt::white);
+    const QRectF area = plotArea(plot.size());
+    if (curve.smallestFeasibleDeg > 0 && std::isfinite(curve.smallestFeasibleDeg)) {
+        const double right = area.left() + (xOf(curve.smallestFeasibleDeg) - a.xMin) / (a.xMax - a.xMin) *
+                                               area.width();
+        QPainter shade(&plot);
+        shade.fillRect(QRectF(area.left(), area.top(), std::clamp(right - area.left(), 0.0, area.width()),
+                              area.height()),
+                       QColor(225, 225, 225));
+    }
+    paintChart(plot, tradeoffModel(curve, chosenDeg, a));
+
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.drawImage(l.plot.topLeft(), plot);
+    const QRectF frame = area.translated(l.plot.topLeft());
+    p.setPen(QPen(Qt::black, 1));
+    p.drawRect(frame);
+
+    QFont font = p.font();
+    font.setPixelSize(12);
+    p.setFont(font);
+    const QFontMetricsF fm(font);
+
+    // x: a tick at every limit of the curve, labelled where there is room.
+    double lastRight = -1e9;
+    std::vector<double> limits;
+    for (const TradeoffPoint& pt : curve.points)
+        if (pt.maxTurnDeg > 0)
+            limits.push_back(pt.maxTurnDeg);
+    for (const double deg : limits) {
+        const QPointF at = pixel(l, xOf(deg), a.yMin);
+        p.drawLine(QPointF(at.x(), frame.bottom()), QPointF(at.x(), frame.bottom() + 4));
+        const QString text = numberText(deg);
+        const double w = fm.horizontalAdvance(text);
+        if (at.x() - w / 2 > lastRight + 4) {
+            p.drawText(QRectF(at.x() - w / 2 - 2, frame.bottom() + 5, w + 4, fm.height()), Qt::AlignCenter, text);
+            lastRight = at.x() + w / 2;
+        }
+    }
+    // y: nice steps of the dose.
+    const double step = niceStep(a.yMax - std::max(0.0, a.yMin), 6);
+    if (step > 0)
+        for (double y = 0; y <= a.yMax; y += step) {
+            const QPointF at = pixel(l, a.xMin, y);
+            p.drawLine(QPointF(frame.left() - 4, at.y()), QPointF(frame.left(), at.y()));
+            p.drawText(QRectF(0, at.y() - fm.height() / 2, frame.left() - 7, fm.height()),
+                       Qt::AlignRight | Qt::AlignVCenter, numberText(y));
+        }
+
+    p.drawText(QRectF(frame.left(), frame.bottom() + 5 + fm.height(), frame.width(), fm.height() + 6),
+               Qt::AlignCenter, QStringLiteral("Наибольший поворот не более, °"));
+    p.save();
+    p.translate(14, frame.center().y());
+    p.rotate(-90);
+    p.drawText(QRectF(-frame.height() / 2, -fm.height() / 2 - 2, frame.height(), fm.height() + 4), Qt::AlignCenter,
+               QStringLiteral("Доза на маршруте"));
+    p.restore();
+    QFont bold = font;
+    bold.setBold(true);
+    bold.setPixelSize(14);
+    p.setFont(bold);
+    p.drawText(QRectF(frame.left(), 8, frame.width(), 24), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Доза и плавность: наименьшая доза при ограничении поворота"));
+    p.setFont(font);
+    if (curve.smallestFeasibleDeg > 0 && std::isfinite(curve.smallestFeasibleDeg)) {
+        const QPointF at = pixel(l, xOf(curve.smallestFeasibleDeg), a.yMax);
+        const QString text = QStringLiteral("круче — нет пути");
+        const double w = fm.horizontalAdvance(text);
+        if (at.x() - frame.left() > w + 12)
+            p.drawText(QRectF(frame.left() + 4, frame.top() + 4, at.x() - frame.left() - 8, fm.height()),
+                       Qt::AlignCenter, text);
+    }
+    return image;
+}
+
+std::optional<std::size_t> tradeoffPointAt(const TradeoffCurve& curve, QSize size, QPointF position)
+{
+    const TradeoffLayout l = tradeoffLayout(curve, size);
+    std::optional<std::size_t> best;
+    double bestDistance = kPickPixels;
+    for (std::size_t k = 0; k < curve.points.size(); ++k) {
+        const TradeoffPoint& p = curve.points[k];
+        if (!drawable(p))
+            continue;
+        const QPointF at = pixel(l, xOf(p.maxTurnDeg), p.found->total);
+        const double d = std::hypot(at.x() - position.x(), at.y() - position.y());
+        if (d <= bestDistance) {
+            bestDistance = d;
+            best = k;
+        }
+    }
+    return best;
+}

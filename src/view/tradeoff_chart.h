@@ -1,0 +1,39 @@
+#pragma once
+
+#include "routes/turn_limited.h"
+#include "view/chart_model.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+#include <QSize>
+
+#include <cstddef>
+#include <optional>
+
+// The trade-off between dose and smoothness as a picture: the least total dose (y)
+// against the turn limit (x, on a logarithmic scale, since the limits run from a
+// degree to 180), the points joined; the limits no route keeps shaded; the chosen
+// limit marked. The data are drawn by the chart painter; axes, ticks and captions
+// around them.
+inline constexpr QSize kDefaultTradeoffSize(760, 480);
+
+// Where the plot lies in an image of the given size, and the range it shows.
+struct TradeoffLayout {
+    QRect plot;       // the chart painter's image, placed here
+    AxisRange axes;   // x is log10 of the limit in degrees
+};
+TradeoffLayout tradeoffLayout(const TradeoffCurve& curve, QSize size);
+
+// The chart model drawn in the plot: the curve's points with a route, joined; the
+// chosen limit as a dashed vertical line and, when it is a point of the curve, that
+// point marked.
+ChartModel tradeoffModel(const TradeoffCurve& curve, std::optional<double> chosenDeg, const AxisRange& axes);
+
+// The whole picture on white.
+QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDeg,
+                      QSize size = kDefaultTradeoffSize);
+
+// The point of the curve (an index into curve.points, one with a route) nearest to a
+// position in an image of the given size, within a few pixels; nothing elsewhere.
+std::optional<std::size_t> tradeoffPointAt(const TradeoffCurve& curve, QSize size, QPointF position);

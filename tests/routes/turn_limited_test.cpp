@@ -1,0 +1,205 @@
+// The least dose under a turn limit and the trade-off curve.
+#include "geometry/corridor.h"
+#include "geometry/measures.h"
+#include "routes/optimal_rows.h"
+#include "routes/turn_limited.h"
+#include "scene/scene_file.h"
+
+#include "scene_builders.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+namespace {
+
+// Clear of radiation: row 0 right of 3.73, row 1 right of 5.12, row 2 right of 7.73,
+// row 3 left of 2.88 (the right wall is a rim there): a dose-free route jumps from
+// the right wall to the left one between rows 2 and 3, turning about 79°; smoother
+// routes take dose.
+Scene zigzagScene()
+{
+    return withSources(straightCorridor(4, 0.5, 8), {{2, 1, 2.0}, {6, 3, 2.0}, {4, 2, 1.5}});
+}
+
+// Rows 0 and 1 lie in (0, 1), row 2 in (5, 6): the heading into row 1 is within ±45°
+// and the one out of it at least atan 4, so every route turns more than 30.9° there.
+Scene joggedScene()
+{
+    Scene s;
+    s.N = 2;
+    s.XTL = {0, 0, 5};
+    s.YTL = {0, 1, 2};
+    s.XTR = {1, 1, 6};
+    s.YTR = {0, 1, 2};
+    s.fitRows();
+    f1(s);
+    return withSources(s, {{0.5, 1, 0.3}});
+}
+
+Scene largeScene()
+{
+    return readSceneFile(std::filesystem::path(TRASSOMER_EXAMPLES) / "large.txt", "large.txt");
+}
+
+void expectKeepsLimitInside(const Scene& scene, const TurnLimitedRoute& r, double limit, const std::string& what)
+{
+    ASSERT_EQ(r.route.size(), static_cast<std::size_t>(scene.N) + 1) << what;
+    EXPECT_LE(sharpestTurnDeg(r.route), limit) << what;
+    EXPECT_EQ(r.sharpestTurnDeg, sharpestTurnDeg(r.route)) << what;
+    const CorridorRows c = corridorRows(scene);
+    for (int i = 0; i <= scene.N; ++i) {
+        EXPECT_GT(r.route[i], c.left[i]) << what << ", row " << i;
+        EXPECT_LT(r.route[i], c.right[i]) << what << ", row " << i;
+    }
+    EXPECT_EQ(r.total, absoluteTotal(scene, r.route)) << what;
+}
+
+TEST(TurnLimited, EveryRouteKeepsItsLimitStrictlyInside)
+{
+    struct Case {
+        const char* name;
+        Scene scene;
+        std::vector<double> limits;
+    } const cases[] = {
+        {"zigzag", zigzagScene(), {1, 7.5, 20, 45, 90, 180}},
+        {"jogged corridor", joggedScene(), {31, 40, 80, 180}},
+        {"large sample", largeScene(), {1, 5, 15, 60}},
+    };
+    for (const Case& c : cases) {
+        const TurnLimitedSearch search(c.scene);
+        for (const double limit : c.limits)
+            expectKeepsLimitInside(c.scene, search.solve(limit),
+                                   limit, std::string(c.name) + " at " + std::to_string(limit) + "°");
+    }
+}
+
+// Every route through a grid of 9 positions per row, the least total under each limit.
+double bruteForceLeast(const Scene& scene, double limit)
+{
+    const CorridorRows c = corridorRows(scene);
+    const int rows = scene.N + 1;
+    constexpr int kPositions = 9;
+    std::vector<int> pick(rows, 0);
+    std::vector<double> x(rows);
+    double best = std::numeric_limits<double>::infinity();
+    for (;;) {
+        for (int i = 0; i < rows; ++i)
+            x[i] = c.left[i] + (c.right[i] - c.left[i]) * (pick[i] + 1) / (kPositions + 1);
+        if (sharpestTurnDeg(x) <= limit)
+            best = std::min(best, absoluteTotal(scene, x));
+        int i = 0;
+        while (i < rows && ++pick[i] == kPositions)
+            pick[i++] = 0;
+        if (i == rows)
+            return best;
+    }
+}
+
+// The stated guarantee: the route found at θ is no worse than any route that keeps
+// θ − 2h, give or take h/2 per source reaching each row. A fine lattice makes the
+// check tight; a search that ignores part of the grid, or a refinement that raises
+// the total, fails it.
+TEST(TurnLimited, NoCoarseGridRouteBeatsItBeyondTheStatedBound)
+{
+    const Scene scene = zigzagScene();
+    const TurnLimitedSearch search(scene, 1200);
+    const double h = search.latticeSpacing();
+    ASSERT_GT(h, 0);
+    ASSERT_LT(h, 0.01);
+    const double slackDeg = 2 * h * kDegreesPerRadian;
+    for (const double limit : {5.0, 12.0, 25.0, 50.0, 100.0}) {
+        const double found = search.solve(limit).total;
+        const double brute = bruteForceLeast(scene, limit - slackDeg);
+        EXPECT_LE(found, brute + search.totalBound() + 1e-12) << limit << "°";
+    }
+    // A dose-free route turns about 79°: at 100° the search finds one, at 5° none
+    // exists (it touches a rim at the right wall instead).
+    EXPECT_GT(search.solve(5).total, 0.0);
+    EXPECT_EQ(search.solve(100).total, 0.0);
+}
+
+TEST(TurnLimited, AtHalfATurnItIsTheLeastRadioactiveRoute)
+{
+    for (const Scene& scene : {zigzagScene(), largeScene()}) {
+        const TurnLimitedSearch search(scene);
+        const TurnLimitedRoute r = search.solve(180);
+        EXPECT_EQ(r.route, optimalRows(scene, RowObjective::LeastRadiation));
+    }
+}
+
+TEST(TurnLimited, LimitsNoRouteKeepsAreReportedWithTheSmallestThatIs)
+{
+    const Scene scene = joggedScene();
+    const TurnLimitedSearch search(scene);
+    EXPECT_GT(search.smallestFeasibleDeg(), 30.9);
+    try {
+        search.solve(10);
+        FAIL() << "a route was returned for a limit no route keeps";
+    } catch (const TurnLimitUnreachable& e) {
+        EXPECT_EQ(e.limitDeg(), 10);
+        EXPECT_EQ(e.smallestDeg(), search.smallestFeasibleDeg());
+    }
+    // At the smallest limit itself a route is found.
+    expectKeepsLimitInside(scene, search.solve(search.smallestFeasibleDeg()), search.smallestFeasibleDeg(),
+                           "smallest feasible limit");
+    // On the curve such limits have no route, and do not break the order.
+    const auto points = search.curve(std::vector<double>{10, 90, 20});
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_FALSE(points[0].found);
+    EXPECT_FALSE(points[1].found);
+    EXPECT_TRUE(points[2].found);
+}
+
+TEST(TurnLimited, LimitsOutOfRangeAreRefused)
+{
+    const TurnLimitedSearch search(zigzagScene());
+    for (const double limit : {0.0, -5.0, 180.5, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity()}) {
+        EXPECT_THROW(search.solve(limit), TurnLimitInvalid) << limit;
+        EXPECT_THROW(search.curve(std::vector<double>{10, limit}), TurnLimitInvalid) << limit;
+    }
+}
+
+TEST(TradeoffCurve, NonIncreasingFromTheSmoothestToTheLeastRadioactiveRoute)
+{
+    const Scene scene = largeScene();
+    const TurnLimitedSearch search(scene);
+    // Out of order and repeated: the curve is sorted, each limit once.
+    const std::vector<double> limits{180, 1, 10, 2, 5, 10, 15, 20, 30, 45, 60, 90};
+    const auto points = search.curve(limits);
+    ASSERT_EQ(points.size(), 11u);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        ASSERT_TRUE(points[k].found) << points[k].maxTurnDeg;
+        expectKeepsLimitInside(scene, *points[k].found, points[k].maxTurnDeg,
+                               "curve at " + std::to_string(points[k].maxTurnDeg));
+        if (k > 0) {
+            EXPECT_LT(points[k - 1].maxTurnDeg, points[k].maxTurnDeg);
+            EXPECT_LE(points[k].found->total, points[k - 1].found->total) << points[k].maxTurnDeg;
+        }
+    }
+    // The ends: the least radioactive route at 180°, and at 1° no more dose than the
+    // smoothest route takes (it is a route of the grid).
+    EXPECT_EQ(points.back().found->total, absoluteTotal(scene, optimalRows(scene, RowObjective::LeastRadiation)));
+    EXPECT_LE(points.front().found->total, absoluteTotal(scene, search.smoothRoute()));
+    // Smoothness costs dose here.
+    EXPECT_GT(points.front().found->total, points.back().found->total);
+}
+
+TEST(TradeoffCurve, CancellingStopsEveryLimit)
+{
+    const TurnLimitedSearch search(largeScene());
+    int calls = 0;
+    const Progress cancel = [&](int, int) {
+        if (++calls == 3)
+            throw Cancelled();
+    };
+    EXPECT_THROW(search.curve(kDefaultTurnLimits, cancel), Cancelled);
+    // A failure of the caller's own kind comes back as it was thrown.
+    struct Stop {};
+    EXPECT_THROW(search.curve(kDefaultTurnLimits, [](int, int) { throw Stop{}; }), Stop);
+}
+
+}  // namespace
