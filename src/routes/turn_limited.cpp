@@ -494,13 +494,19 @@ std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limi
     if (failure)
         std::rethrow_exception(failure);
 
-    // A larger limit keeps every route a smaller one keeps.
+    // A larger limit keeps every route a smaller one keeps: that route, refined under
+    // the larger limit, is a second start, and the curve never rises.
     const TurnLimitedRoute* best = nullptr;
     for (auto& p : points) {
-        if (best && (!p.found || best->total < p.found->total))
-            p.found = *best;
+        if (best) {
+            TurnLimitedRoute warm = m->refine(best->route, p.maxTurnDeg);
+            if (!p.found || warm.total < p.found->total)
+                p.found = std::move(warm);
+        }
         if (p.found)
             best = &*p.found;
+        if (progress)
+            progress(static_cast<int>(count), static_cast<int>(count));
     }
     return points;
 }

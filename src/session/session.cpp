@@ -386,6 +386,18 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
     return curve;
 }
 
+RouteResult Session::describeRoute(RouteCommand command, SearchMethod method, std::vector<double> route) const
+{
+    if (!m_loaded || route.size() != static_cast<std::size_t>(m_scene.N) + 1)
+        throw std::logic_error("the route does not fit the scene");
+    RouteResult result;
+    result.command = command;
+    result.method = method;
+    result.route = std::move(route);
+    result.summary = summarizeRoute(m_scene, result.route, commandInfo(command).reportsSmoothness);
+    return result;
+}
+
 std::optional<ReportWrite> Session::writeReport(const RouteResult& result)
 {
     const auto report = commandReport(result, m_scene.FFF == 1);

@@ -132,6 +132,10 @@ public:
     // TurnLimitInvalid and ClosedRow; progress may throw Cancelled.
     TradeoffCurve tradeoff(std::span<const double> limitsDeg, const Progress& progress = {}) const;
 
+    // A route found elsewhere (a point of the trade-off curve) as the command would
+    // show it: its summary on the scene as it is now. Keeps nothing.
+    RouteResult describeRoute(RouteCommand command, SearchMethod method, std::vector<double> route) const;
+
     // Writes the report the result calls for into the report folder, if any; the
     // smooth route's report counts as written only once it really was.
     std::optional<ReportWrite> writeReport(const RouteResult& result);

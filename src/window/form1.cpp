@@ -8,8 +8,10 @@
 #include "text/number_text.h"
 #include "view/chart_painter.h"
 #include "view/chart_widget.h"
+#include "window/native_path.h"
 #include "window/numeric_up_down.h"
 #include "window/search_progress.h"
+#include "window/tradeoff_dialog.h"
 #include "window/window_settings.h"
 
 #include <QBuffer>
@@ -34,24 +36,6 @@
 #include <filesystem>
 
 namespace {
-
-std::filesystem::path nativePath(const QString& path)
-{
-#ifdef _WIN32
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-QString fromNativePath(const std::filesystem::path& path)
-{
-#ifdef _WIN32
-    return QString::fromStdWString(path.native());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
-}
 
 }  // namespace
 
@@ -105,6 +89,8 @@ void Form1::plot()
         addRouteSeries(*m_view, routeSeriesName(m_shown->command), m_shown->route, Scene::P);
     else if (m_shown)
         clearResults();
+    if (m_tradeoff)
+        m_tradeoff->setStale(m_tradeoffRevision != m_session.revision());
     showChart();
     ++m_redraws;
 }
@@ -329,6 +315,68 @@ void Form1::showRadiationAt(double x, double y)
 void Form1::searchMethodChanged(int index)
 {
     QSettings(kSettingsOrganization, kSettingsApplication).setValue(kSettingsMethodKey, index);
+    updateCommandTips();
+}
+
+std::optional<double> Form1::maxTurnLimit() const
+{
+    const double limit = maxTurnBox->valueAsDouble();
+    if (!(limit > 0) || limit >= 180)
+        return std::nullopt;
+    return limit;
+}
+
+bool Form1::showTradeoff()
+{
+    if (!m_session.loaded())
+        return false;
+    const std::optional<double> chosen = maxTurnLimit().value_or(180);
+    std::vector<double> limits(std::begin(kDefaultTurnLimits), std::end(kDefaultTurnLimits));
+    limits.push_back(*chosen);
+    TradeoffCurve curve;
+    try {
+        SearchProgress progress(this, QStringLiteral("Строим кривую «доза и плавность»…"), m_progressDelayMs);
+        progress.run([&] { curve = m_session.tradeoff(limits, progress.callback()); });
+    } catch (const SearchCancelled&) {
+        emit status(QStringLiteral("Расчёт кривой отменён; ничего не изменилось"));
+        return false;
+    } catch (const ClosedRow& e) {
+        m_warn(QStringLiteral("Кривая не построена"),
+               QStringLiteral("Внутри коридора нет ни одного пути: на строке %1 коридор закрыт "
+                              "(между левой и правой границей нет места).")
+                   .arg(e.row()));
+        return false;
+    }
+    if (!m_tradeoff) {
+        m_tradeoff = new TradeoffDialog(this);
+        m_tradeoff->setWarner(m_warn);
+        connect(m_tradeoff, &TradeoffDialog::routeChosen, this, &Form1::showTradeoffRoute);
+        connect(m_tradeoff, &TradeoffDialog::recomputeRequested, this, &Form1::showTradeoff);
+    }
+    m_tradeoff->setCurve(std::move(curve), chosen);
+    m_tradeoffRevision = m_session.revision();
+    m_tradeoff->show();
+    m_tradeoff->raise();
+    m_tradeoff->activateWindow();
+    return true;
+}
+
+// A point of the curve: its route on the chart with its numbers, as the least
+// radioactive route under that limit would show. Nothing is kept or written.
+void Form1::showTradeoffRoute(std::size_t index)
+{
+    if (!m_tradeoff || !m_tradeoff->curve() || m_tradeoffRevision != m_session.revision())
+        return;
+    const TradeoffPoint& p = m_tradeoff->curve()->points.at(index);
+    if (!p.found)
+        return;
+    RouteResult result = m_session.describeRoute(RouteCommand::Least, SearchMethod::Optimal, p.found->route);
+    if (p.maxTurnDeg < 180)
+        result.maxTurnDeg = p.maxTurnDeg;
+    showRoute(result);
+    emit status(QStringLiteral("Показан путь кривой: поворот не более %1°, доза %2")
+                    .arg(number(p.maxTurnDeg), number(result.summary.total)));
+    emit stateChanged();
 }
 
 void Form1::runCommand(RouteCommand command)
@@ -342,6 +390,7 @@ void Form1::runCommand(RouteCommand command)
                                                                 : QStringLiteral("Ищем путь…"),
                                 m_progressDelayMs);
         const SearchMethod method = searchMethod();
+        m_session.setMaxTurn(method == SearchMethod::Optimal ? maxTurnLimit() : std::nullopt);
         progress.run([&] { result = m_session.run(command, method, progress.callback()); });
     } catch (const SearchCancelled&) {
         emit status(QStringLiteral("Поиск отменён; ничего не изменилось"));
@@ -351,6 +400,13 @@ void Form1::runCommand(RouteCommand command)
                QStringLiteral("Внутри коридора нет ни одного пути: на строке %1 коридор закрыт "
                               "(между левой и правой границей нет места).")
                    .arg(e.row()));
+        return;
+    } catch (const TurnLimitUnreachable& e) {
+        m_warn(QStringLiteral("Маршрут не найден"),
+               QStringLiteral("Ни один найденный путь не обходится поворотами не круче %1°: самый плавный путь "
+                              "поворачивает на %2°. Поднимите предел «Наибольший поворот не более, °» хотя бы "
+                              "до %2°.")
+                   .arg(number(e.limitDeg()), number(std::ceil(e.smallestDeg() * 100) / 100)));
         return;
     }
     showRoute(result);

@@ -25,6 +25,7 @@ class QListWidget;
 class QPushButton;
 class QScrollArea;
 class QSplitter;
+class TradeoffDialog;
 
 // The main window: the chart on the left, the commands and the route's numbers in
 // the middle, the scene editor on the right. The run itself is the session's; the
@@ -65,6 +66,14 @@ public:
 
     const Session& session() const { return m_session; }
     SearchMethod searchMethod() const;
+    // The turn limit of the least radioactive route by the optimal method: the field's
+    // value, none at 180° (every route turns less).
+    std::optional<double> maxTurnLimit() const;
+    // "Доза и плавность": computes the trade-off curve for the scene (on the worker
+    // thread, with progress and cancel) and shows it; a picked point's route is shown
+    // on the chart. Returns whether a curve is shown.
+    bool showTradeoff();
+    TradeoffDialog* tradeoffDialog() const { return m_tradeoff; }
     QSize sizeHint() const override;
     const Scene& scene() const { return m_session.scene(); }
     const SceneView& view() const { return *m_view; }
@@ -98,6 +107,7 @@ private slots:
     void checkBox1_CheckedChanged();
     void checkBox2_CheckedChanged();
     void searchMethodChanged(int index);
+    void showTradeoffRoute(std::size_t index);
     void showRadiationAt(double x, double y);
 
 private:
@@ -188,6 +198,13 @@ private:
     QComboBox* methodBox = nullptr;
     QLabel* turnLabel = nullptr;
     QLineEdit* turnBox = nullptr;
+    // The turn limit of the optimal least radioactive route ("Наибольший поворот не
+    // более, °", remembered between runs), and the trade-off view it is marked on.
+    QLabel* maxTurnLabel = nullptr;
+    NumericUpDown* maxTurnBox = nullptr;
+    QPushButton* tradeoffButton = nullptr;
+    TradeoffDialog* m_tradeoff = nullptr;
+    std::uint64_t m_tradeoffRevision = 0;
     QCheckBox* equalScalesBox = nullptr;
 };
 

@@ -253,6 +253,21 @@ QLayout* Form1::createSearchMethod(QWidget* panel)
     const int saved = QSettings(kSettingsOrganization, kSettingsApplication).value(kSettingsMethodKey, 0).toInt();
     methodBox->setCurrentIndex(saved >= 0 && saved < methodBox->count() ? saved : 0);
     methodLabel = label(panel, "methodLabel", QStringLiteral("Метод поиска"), methodBox);
+    maxTurnBox = new NumericUpDown(panel);
+    maxTurnBox->setObjectName("maxTurnBox");
+    maxTurnBox->setRange(Decimal::fromParts(1, 2), Decimal::fromParts(180, 0));
+    maxTurnBox->setDecimalPlaces(2);
+    maxTurnBox->setIncrement(Decimal::fromParts(1, 0));
+    {
+        const double saved =
+            QSettings(kSettingsOrganization, kSettingsApplication).value(kSettingsMaxTurnKey, 180.0).toDouble();
+        const auto value = Decimal::parse(QString::number(saved, 'f', 2).toStdString());
+        maxTurnBox->setValue(value && saved >= 0.01 && saved <= 180 ? *value : Decimal::fromParts(180, 0));
+    }
+    maxTurnLabel = label(panel, "maxTurnLabel", QStringLiteral("Наибольший поворот не более, °"), maxTurnBox);
+    tradeoffButton = new QPushButton(QStringLiteral("Доза и плавность…"), panel);
+    tradeoffButton->setObjectName("tradeoffButton");
+    updateCommandTips();
     // "Вид": equal scales keep circles round; by default the picture fills the chart.
     equalScalesBox = new QCheckBox(QStringLiteral("Равный масштаб по осям"), panel);
     equalScalesBox->setObjectName("equalScalesBox");
@@ -264,6 +279,9 @@ QLayout* Form1::createSearchMethod(QWidget* panel)
     auto* box = new QVBoxLayout;
     box->addWidget(methodLabel);
     box->addWidget(methodBox);
+    box->addWidget(maxTurnLabel);
+    box->addWidget(maxTurnBox);
+    box->addWidget(tradeoffButton);
     box->addSpacing(6);
     box->addWidget(equalScalesBox);
     return box;
@@ -275,7 +293,7 @@ void Form1::arrangeTabOrder()
     const std::initializer_list<QWidget*> order{button1,    button2,     button3,     button4,  button5,   textBox1,
                                                 turnBox,    listBox1,    listBox2,    m_add.kind, m_add.x,  m_add.y,
                                                 m_add.r,    m_add.show,  button6,     m_move.kind, m_move.x, m_move.y,
-                                                m_move.r,   m_move.show, comboBox3,   methodBox, equalScalesBox};
+                                                m_move.r,   m_move.show, comboBox3,   methodBox, maxTurnBox, tradeoffButton, equalScalesBox};
     for (auto it = order.begin(); it + 1 != order.end(); ++it)
         setTabOrder(*it, *(it + 1));
 }
@@ -306,6 +324,10 @@ void Form1::connectHandlers()
         QSettings(kSettingsOrganization, kSettingsApplication).setValue(kSettingsEqualScalesKey, equal);
     });
     connect(chart1, &ChartWidget::hoverLeft, this, [this] { emit status(QString()); });
+    connect(maxTurnBox, &NumericUpDown::valueChanged, this, [this] {
+        QSettings(kSettingsOrganization, kSettingsApplication).setValue(kSettingsMaxTurnKey, maxTurnBox->valueAsDouble());
+    });
+    connect(tradeoffButton, &QPushButton::clicked, this, &Form1::showTradeoff);
 }
 
 // What a command does, and while it is disabled, why.
@@ -324,8 +346,21 @@ void Form1::updateCommandTips()
     button4->setToolTip(QStringLiteral("Путь, у которого самый крутой поворот наименьший; первый в запуске "
                                        "пишется в «Плавный маршрут.txt» (Ctrl+3).") +
                         (loaded ? QString() : needScene));
-    button5->setToolTip(QStringLiteral("Путь с наименьшей суммарной радиацией (Ctrl+4).") +
+    button5->setToolTip(QStringLiteral("Путь с наименьшей суммарной радиацией (Ctrl+4); оптимальным методом — "
+                                       "среди путей, что нигде не поворачивают круче предела.") +
                         (measured ? QString() : loaded ? needMeasurements : needScene));
+    if (!methodBox)  // the search group is made after the commands
+        return;
+    const bool optimal = searchMethod() == SearchMethod::Optimal;
+    maxTurnBox->setToolTip(
+        QStringLiteral("Наименее радиоактивный путь оптимальным методом нигде не поворачивает круче этого "
+                       "предела; 180 — без ограничения.") +
+        (optimal ? QString() : QStringLiteral("\n\nДействует только при методе поиска «Оптимальный».")));
+    maxTurnBox->setEnabled(optimal);
+    tradeoffButton->setToolTip(QStringLiteral("Как наименьшая доза падает с ростом допустимого поворота: кривая, "
+                                              "её точки и их пути (Ctrl+5).") +
+                               (loaded ? QString() : needScene));
+    tradeoffButton->setEnabled(loaded);
 }
 
 // Room for the whole panel and a chart of its design size beside it; the main window

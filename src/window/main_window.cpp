@@ -98,7 +98,7 @@ void MainWindow::createMenus()
     // The route commands: each presses its button, and is enabled as the button is.
     QMenu* route = menuBar()->addMenu(QStringLiteral("&Маршрут"));
     int key = Qt::Key_1;
-    for (const char* name : {"button2", "button3", "button4", "button5"}) {
+    for (const char* name : {"button2", "button3", "button4", "button5", "tradeoffButton"}) {
         auto* button = m_form->findChild<QPushButton*>(name);
         QAction* a = route->addAction(button->text(), button, &QPushButton::click);
         a->setObjectName(QStringLiteral("action_") + name);

@@ -5,3 +5,4 @@ inline constexpr const char* kSettingsOrganization = "Trassomer";
 inline constexpr const char* kSettingsApplication = "trassomer";
 inline constexpr const char* kSettingsMethodKey = "search/method";
 inline constexpr const char* kSettingsEqualScalesKey = "view/equalScales";
+inline constexpr const char* kSettingsMaxTurnKey = "search/maxTurnDeg";

@@ -1,0 +1,275 @@
+#include "window/tradeoff_dialog.h"
+#include "window/native_path.h"
+
+#include "geometry/measures.h"
+#include "routes/route_csv.h"
+#include "routes/route_report.h"
+#include "text/number_text.h"
+#include "view/tradeoff_chart.h"
+
+#include <QBuffer>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace {
+
+QString shown(double v)
+{
+    return QString::fromStdString(windowNumber(v, QLocale().decimalPoint().toStdString()));
+}
+
+}  // namespace
+
+TradeoffPlot::TradeoffPlot(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    setMinimumSize(360, 240);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void TradeoffPlot::setCurve(const TradeoffCurve* curve, std::optional<double> chosenDeg)
+{
+    m_curve = curve;
+    m_chosen = chosenDeg;
+    update();
+}
+
+QSize TradeoffPlot::sizeHint() const
+{
+    return kDefaultTradeoffSize;
+}
+
+void TradeoffPlot::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (!m_curve) {
+        p.fillRect(rect(), Qt::white);
+        return;
+    }
+    p.drawImage(QPoint(0, 0), renderTradeoff(*m_curve, m_chosen, size()));
+}
+
+std::optional<std::size_t> TradeoffPlot::pointAt(QPointF position) const
+{
+    if (!m_curve)
+        return std::nullopt;
+    return tradeoffPointAt(*m_curve, size(), position);
+}
+
+void TradeoffPlot::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        if (const auto k = pointAt(event->position()))
+            emit pointClicked(*k);
+    QWidget::mousePressEvent(event);
+}
+
+void TradeoffPlot::mouseMoveEvent(QMouseEvent* event)
+{
+    const auto k = pointAt(event->position());
+    setCursor(k && isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (k) {
+        const TradeoffPoint& p = m_curve->points[*k];
+        QToolTip::showText(event->globalPosition().toPoint(),
+                           QStringLiteral("Поворот не более %1°: доза %2, наибольший поворот %3°. "
+                                          "Щёлкните, чтобы показать путь.")
+                               .arg(shown(p.maxTurnDeg), shown(p.found->total), shown(p.found->sharpestTurnDeg)),
+                           this);
+    } else {
+        QToolTip::hideText();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+TradeoffDialog::TradeoffDialog(QWidget* parent)
+    : QDialog(parent)
+    , m_plot(new TradeoffPlot(this))
+    , m_table(new QTableWidget(this))
+    , m_note(new QLabel(this))
+    , m_saveCsv(new QPushButton(QStringLiteral("Сохранить CSV…"), this))
+    , m_savePng(new QPushButton(QStringLiteral("Сохранить PNG…"), this))
+    , m_chooseSave([this](const QString& title, const QString& suggested, const QString& filter) {
+        return QFileDialog::getSaveFileName(this, title, suggested, filter);
+    })
+    , m_warn([this](const QString& title, const QString& text) { QMessageBox::warning(this, title, text); })
+{
+    setWindowTitle(QStringLiteral("Доза и плавность"));
+    setObjectName("tradeoffDialog");
+    m_plot->setObjectName("tradeoffPlot");
+    m_plot->setToolTip(QStringLiteral("Наименьшая доза на пути, который нигде не поворачивает круче предела. "
+                                      "Щёлкните по точке, чтобы показать её путь на сцене."));
+    m_table->setObjectName("tradeoffTable");
+    m_table->setColumnCount(3);
+    m_table->setHorizontalHeaderLabels(
+        {QStringLiteral("Поворот не более, °"), QStringLiteral("Доза"), QStringLiteral("Наибольший поворот, °")});
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_note->setObjectName("tradeoffNote");
+    m_note->setWordWrap(true);
+    m_saveCsv->setObjectName("tradeoffSaveCsv");
+    m_savePng->setObjectName("tradeoffSavePng");
+    auto* recompute = new QPushButton(QStringLiteral("Пересчитать"), this);
+    recompute->setObjectName("tradeoffRecompute");
+    recompute->setToolTip(QStringLiteral("Построить кривую заново для сцены, как она сейчас, и предела из поля "
+                                         "«Наибольший поворот не более, °»"));
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(m_plot);
+    split->addWidget(m_table);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->addButton(recompute, QDialogButtonBox::ActionRole);
+    buttons->addButton(m_saveCsv, QDialogButtonBox::ActionRole);
+    buttons->addButton(m_savePng, QDialogButtonBox::ActionRole);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(split, 1);
+    layout->addWidget(m_note);
+    layout->addWidget(buttons);
+
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(recompute, &QPushButton::clicked, this, &TradeoffDialog::recomputeRequested);
+    connect(m_plot, &TradeoffPlot::pointClicked, this, &TradeoffDialog::choose);
+    connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int) { choose(static_cast<std::size_t>(row)); });
+    // Moving through the table with the keys picks too; the first current cell a
+    // table takes when it gets the focus does not.
+    connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (row >= 0 && previous >= 0 && row != previous && m_table->hasFocus())
+            choose(static_cast<std::size_t>(row));
+    });
+    connect(m_saveCsv, &QPushButton::clicked, this, [this] {
+        const QString path = m_chooseSave(QStringLiteral("Сохранить кривую"), QStringLiteral("доза и плавность.csv"),
+                                          QStringLiteral("CSV (*.csv);;Все файлы (*)"));
+        if (!path.isEmpty())
+            exportCsv(path);
+    });
+    connect(m_savePng, &QPushButton::clicked, this, [this] {
+        const QString path = m_chooseSave(QStringLiteral("Сохранить рисунок кривой"),
+                                          QStringLiteral("доза и плавность.png"), QStringLiteral("PNG (*.png)"));
+        if (!path.isEmpty())
+            exportPng(path);
+    });
+    resize(QSize(800, 720));
+    updateNote();
+}
+
+void TradeoffDialog::setCurve(TradeoffCurve curve, std::optional<double> chosenDeg)
+{
+    m_curve = std::move(curve);
+    m_chosen = chosenDeg;
+    m_stale = false;
+    m_plot->setCurve(&*m_curve, m_chosen);
+    fillTable();
+    updateNote();
+}
+
+void TradeoffDialog::setStale(bool stale)
+{
+    if (m_stale == stale)
+        return;
+    m_stale = stale;
+    m_plot->setEnabled(!stale);
+    m_table->setEnabled(!stale);
+    updateNote();
+}
+
+void TradeoffDialog::choose(std::size_t index)
+{
+    if (m_stale || !m_curve || index >= m_curve->points.size() || !m_curve->points[index].found)
+        return;
+    {
+        const QSignalBlocker quiet(m_table);
+        m_table->selectRow(static_cast<int>(index));
+    }
+    emit routeChosen(index);
+}
+
+void TradeoffDialog::fillTable()
+{
+    const QSignalBlocker quiet(m_table);
+    m_table->clearContents();
+    m_table->setRowCount(m_curve ? static_cast<int>(m_curve->points.size()) : 0);
+    if (!m_curve)
+        return;
+    for (std::size_t k = 0; k < m_curve->points.size(); ++k) {
+        const TradeoffPoint& p = m_curve->points[k];
+        const int row = static_cast<int>(k);
+        m_table->setItem(row, 0, new QTableWidgetItem(shown(p.maxTurnDeg)));
+        m_table->setItem(row, 1, new QTableWidgetItem(p.found ? shown(p.found->total) : QStringLiteral("нет пути")));
+        m_table->setItem(row, 2, new QTableWidgetItem(p.found ? shown(p.found->sharpestTurnDeg) : QString()));
+    }
+}
+
+void TradeoffDialog::updateNote()
+{
+    m_saveCsv->setEnabled(m_curve.has_value());
+    m_savePng->setEnabled(m_curve.has_value());
+    if (!m_curve) {
+        m_note->setText(QString());
+        return;
+    }
+    QString text;
+    if (m_stale)
+        text = QStringLiteral("<b>Сцена изменилась после расчёта: кривая устарела, её пути не показываются. "
+                              "Нажмите «Пересчитать».</b><br>");
+    const double smallest = m_curve->smallestFeasibleDeg;
+    text += smallest > 0 ? QStringLiteral("Самый плавный найденный путь поворачивает на %1°: при меньшем пределе "
+                                          "пути может не быть (серая полоса). ")
+                               .arg(shown(smallest))
+                         : QStringLiteral("В коридор помещается прямая: путь есть при любом пределе. ");
+    const auto rough = [this](double v) { return locale().toString(v, 'g', 3); };
+    text += QStringLiteral("Поиск точен на сетке с шагом %1, затем уточняет путь; найденная доза не больше "
+                           "наименьшей при пределе, меньшем на %2°, плюс %3.")
+                .arg(rough(m_curve->latticeSpacing), rough(2 * m_curve->latticeSpacing * kDegreesPerRadian),
+                     rough(m_curve->totalBound));
+    m_note->setText(text);
+}
+
+bool TradeoffDialog::exportCsv(const QString& path)
+{
+    if (!m_curve)
+        return false;
+    const std::string error = writeFileReplacing(nativePath(path), formatTradeoffCsv(*m_curve));
+    if (!error.empty()) {
+        m_warn(QStringLiteral("Кривая не сохранена"), QStringLiteral("Не удалось записать «%1»:\n%2")
+                                                          .arg(QDir::toNativeSeparators(path), QString::fromStdString(error)));
+        return false;
+    }
+    return true;
+}
+
+bool TradeoffDialog::exportPng(const QString& path)
+{
+    if (!m_curve)
+        return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    std::string error;
+    if (!renderTradeoff(*m_curve, m_chosen).save(&buffer, "PNG"))
+        error = "the PNG could not be encoded";
+    else
+        error = writeFileReplacing(nativePath(path), std::string_view(bytes.constData(), bytes.size()));
+    if (!error.empty()) {
+        m_warn(QStringLiteral("Рисунок не сохранён"), QStringLiteral("Не удалось записать «%1»:\n%2")
+                                                          .arg(QDir::toNativeSeparators(path), QString::fromStdString(error)));
+        return false;
+    }
+    return true;
+}
