@@ -27,6 +27,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
     app.add_option("--csv", o.csvFile,
                    "write the last command's route into this CSV file: row, x, radiation, measured value (with "
                    "measurements), cosine");
+    std::string limitsText;
     const auto limitRange = CLI::Validator(
         [](const std::string& text) -> std::string {
             double v = 0;
@@ -173,10 +175,17 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
                    "with --method optimal: least keeps every turn within this many degrees (more than 0, at most "
                    "180)")
         ->check(limitRange);
-    app.add_option("--turn-limits", o.turnLimits,
-                   "the limits tradeoff takes, in degrees (default: 1,2,5,10,15,20,30,45,60,90,180)")
-        ->delimiter(',')
-        ->check(limitRange);
+    // One argument, split here: a list option would take the scene and the commands too.
+    app.add_option("--turn-limits", limitsText,
+                   "the limits tradeoff takes, in degrees, separated by commas (default: "
+                   "1,2,5,10,15,20,30,45,60,90,180)")
+        ->check([&](const std::string& text) -> std::string {
+            std::stringstream list(text);
+            for (std::string item; std::getline(list, item, ',');)
+                if (std::string why = limitRange(item); !why.empty())
+                    return why;
+            return {};
+        });
     app.add_option("--tradeoff-csv", o.tradeoffCsv,
                    "write the last tradeoff's curve into this CSV file: max_turn_deg, total, sharpest_turn_deg");
     app.add_option("--tradeoff-png", o.tradeoffPng,
@@ -193,6 +202,12 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
     } catch (const CLI::ParseError& e) {
         err << "trassomer-cli: " << e.what() << "\n\n" << app.help();
         return kExitError;
+    }
+    if (!limitsText.empty()) {
+        o.turnLimits.clear();
+        std::stringstream list(limitsText);
+        for (std::string item; std::getline(list, item, ',');)
+            o.turnLimits.push_back(std::stod(item));
     }
     if (o.maxTurn && o.method != SearchMethod::Optimal) {
         err << "trassomer-cli: --max-turn needs --method optimal: the evolutionary search takes no turn limit\n";

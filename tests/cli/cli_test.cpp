@@ -1,5 +1,6 @@
 #include "cli/cli_run.h"
 
+#include "geometry/measures.h"
 #include "golden_commands.h"
 #include "routes/route_report.h"
 #include "scene/scene_file.h"
@@ -297,6 +298,121 @@ TEST(Cli, OptimalMethod)
     fs::remove(closed);
 
     EXPECT_EQ(cli({"--method", "fastest", example("small.txt")}).code, 2);
+}
+
+// A scene file in the temporary folder, removed at the end of the test.
+struct TempScene {
+    explicit TempScene(const std::string& text, const std::string& name)
+        : path(fs::temp_directory_path() / ("trassomer-cli-" + name + "-" + std::to_string(::getpid()) + ".txt"))
+    {
+        std::ofstream(path) << text;
+    }
+    ~TempScene() { fs::remove(path); }
+    fs::path path;
+};
+
+// Clear of radiation only on opposite sides of rows 1 and 3: the least radioactive
+// route turns sharply, smoother ones take dose. With measurements, so least runs.
+const char* const kZigzagScene = "4 2 2 3 1\n0.5 0 0.5 4\n8 0 8 4\n2 1 2 6 3 2 4 2 1.5\n0 0 0 0 0\n";
+// Rows 0 and 1 in (0, 1), row 2 in (5, 6): every route turns more than 30.9°.
+const char* const kJoggedScene = "2 3 3 1 1\n0 0 0 1 5 2\n1 0 1 1 6 2\n0.5 1 0.3\n0 0 0\n";
+
+TEST(Cli, LeastUnderATurnLimit)
+{
+    const TempScene zigzag(kZigzagScene, "zigzag");
+    const CliRun free = cli({"--method", "optimal", zigzag.path.string(), "least"});
+    const CliRun limited = cli({"--method", "optimal", "--max-turn", "10", zigzag.path.string(), "least"});
+    ASSERT_EQ(free.code, 0) << free.err;
+    ASSERT_EQ(limited.code, 0) << limited.err;
+    const auto f = lines(free.out)[0], l = lines(limited.out)[0];
+    EXPECT_FALSE(f.contains("max_turn_deg"));
+    EXPECT_EQ(l["max_turn_deg"].get<double>(), 10.0);
+    EXPECT_GT(f["sharpest_turn_deg"].get<double>(), 10.0);
+    EXPECT_LE(l["sharpest_turn_deg"].get<double>(), 10.0);
+    EXPECT_GE(l["total"].get<double>(), f["total"].get<double>());
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* message;
+    } const cases[] = {
+        {"evolution takes no limit", {"--max-turn", "10", zigzag.path.string(), "least"}, "--method optimal"},
+        {"no angle", {"--method", "optimal", "--max-turn", "0", zigzag.path.string(), "least"}, "turn limit"},
+        {"past half a turn", {"--method", "optimal", "--max-turn", "181", zigzag.path.string(), "least"}, "turn limit"},
+        {"limits of the curve too", {"--turn-limits", "5,-1", zigzag.path.string(), "tradeoff"}, "turn limit"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.code, 2) << c.name;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.name;
+    }
+
+    // A limit no route keeps: the reason with the smallest limit that is kept, exit 2.
+    const TempScene jogged(kJoggedScene, "jogged");
+    const CliRun r = cli({"--method", "optimal", "--max-turn", "10", jogged.path.string(), "random", "least"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(lines(r.out).size(), 1u);
+    EXPECT_NE(r.err.find("no route keeps every turn within 10°"), std::string::npos) << r.err;
+}
+
+TEST(Cli, TradeoffCurve)
+{
+    const TempScene zigzag(kZigzagScene, "zigzag");
+    const fs::path csv = fs::temp_directory_path() / ("trassomer-cli-curve-" + std::to_string(::getpid()) + ".csv");
+    const fs::path png = fs::temp_directory_path() / ("trassomer-cli-curve-" + std::to_string(::getpid()) + ".png");
+    const CliRun r = cli({"--seed", "5", "--turn-limits", "90,2,20", "--tradeoff-csv", csv.string(), "--tradeoff-png",
+                          png.string(), zigzag.path.string(), "tradeoff", "random"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto objs = lines(r.out);
+    ASSERT_EQ(objs.size(), 4u);
+    double previous = 1e300;
+    const double limits[] = {2, 20, 90};
+    for (int k = 0; k < 3; ++k) {
+        const auto& o = objs[k];
+        EXPECT_EQ(o["command"], "tradeoff");
+        EXPECT_EQ(o["max_turn_deg"].get<double>(), limits[k]);
+        EXPECT_EQ(o["smallest_feasible_deg"].get<double>(), 0.0);  // a straight line fits
+        ASSERT_TRUE(o["route"].is_array());
+        std::vector<double> route = o["route"].get<std::vector<double>>();
+        EXPECT_EQ(route.size(), 5u);
+        EXPECT_EQ(o["sharpest_turn_deg"].get<double>(), sharpestTurnDeg(route));
+        EXPECT_LE(o["sharpest_turn_deg"].get<double>(), limits[k]);
+        EXPECT_LE(o["total"].get<double>(), previous);
+        previous = o["total"].get<double>();
+    }
+    // The curve draws no random numbers: the random route is the seed's first.
+    const CliRun alone = cli({"--seed", "5", zigzag.path.string(), "random"});
+    EXPECT_EQ(objs[3], lines(alone.out)[0]);
+    // The CSV holds the same numbers, each reading back as the same double.
+    std::istringstream in(slurp(csv));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "max_turn_deg,total,sharpest_turn_deg");
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(std::getline(in, line));
+        double limit = 0, total = 0, turn = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf", &limit, &total, &turn), 3) << line;
+        EXPECT_EQ(limit, objs[k]["max_turn_deg"].get<double>());
+        EXPECT_EQ(total, objs[k]["total"].get<double>());
+        EXPECT_EQ(turn, objs[k]["sharpest_turn_deg"].get<double>());
+    }
+    EXPECT_FALSE(std::getline(in, line));
+    QImage img(QString::fromStdString(png.string()));
+    EXPECT_EQ(img.size(), QSize(760, 480));
+    fs::remove(csv);
+    fs::remove(png);
+
+    // Limits no route keeps stay on the curve without a route; the smallest kept is added.
+    const TempScene jogged(kJoggedScene, "jogged");
+    const auto j = lines(cli({"--turn-limits", "10,60", jogged.path.string(), "tradeoff"}).out);
+    ASSERT_EQ(j.size(), 3u);
+    EXPECT_TRUE(j[0]["total"].is_null());
+    EXPECT_TRUE(j[0]["route"].is_null());
+    EXPECT_GT(j[1]["max_turn_deg"].get<double>(), 30.9);
+    EXPECT_EQ(j[1]["max_turn_deg"], j[1]["smallest_feasible_deg"]);
+    EXPECT_TRUE(j[1]["route"].is_array());
+    EXPECT_EQ(j[2]["max_turn_deg"].get<double>(), 60.0);
 }
 
 TEST(Cli, SavesTheSceneAndTheRoute)
