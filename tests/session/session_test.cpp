@@ -391,6 +391,67 @@ struct EditStep {
     std::function<void(Session&)> apply;
 };
 
+// Clear of radiation only on opposite sides of rows 1 and 3, with measurements.
+constexpr const char* kZigzagScene = "4 2 2 3 1\n0.5 0 0.5 4\n8 0 8 4\n2 1 2 6 3 2 4 2 1.5\n0 0 0 0 0\n";
+// Rows 0 and 1 in (0, 1), row 2 in (5, 6): every route turns more than 30.9°.
+constexpr const char* kJoggedScene = "2 3 3 1 1\n0 0 0 1 5 2\n1 0 1 1 6 2\n0.5 1 0.3\n0 0 0\n";
+
+TEST(SessionRoutes, TheTurnLimitGovernsTheOptimalLeastRouteOnly)
+{
+    Session s = opened(kZigzagScene, 3);
+    EXPECT_THROW(s.setMaxTurn(0.0), TurnLimitInvalid);
+    EXPECT_THROW(s.setMaxTurn(200.0), TurnLimitInvalid);
+    EXPECT_FALSE(s.maxTurn());
+
+    const RouteResult free = s.run(RouteCommand::Least, SearchMethod::Optimal);
+    s.setMaxTurn(10.0);
+    const RouteResult limited = s.run(RouteCommand::Least, SearchMethod::Optimal);
+    EXPECT_FALSE(free.maxTurnDeg);
+    EXPECT_EQ(limited.maxTurnDeg, 10.0);
+    EXPECT_GT(free.summary.sharpestTurnDeg, 10.0);
+    EXPECT_LE(limited.summary.sharpestTurnDeg, 10.0);
+    EXPECT_GE(limited.summary.total, free.summary.total);
+    EXPECT_EQ(s.scene().WX, limited.route);
+
+    // The evolutionary search and the smoothest route ignore it: the same routes and draws.
+    Session plain = opened(kZigzagScene, 3);
+    for (const RouteCommand c : {RouteCommand::Least, RouteCommand::Smooth}) {
+        EXPECT_EQ(s.run(c).route, plain.run(c).route);
+        EXPECT_EQ(s.rng().state(), plain.rng().state());
+    }
+}
+
+TEST(SessionRoutes, ALimitNoRouteKeepsLeavesTheRunAsItWas)
+{
+    Session s = opened(kJoggedScene);
+    s.run(RouteCommand::Least, SearchMethod::Optimal);
+    const Scene before = s.scene();
+    const auto revision = s.revision();
+    s.setMaxTurn(10.0);
+    EXPECT_THROW(s.run(RouteCommand::Least, SearchMethod::Optimal), TurnLimitUnreachable);
+    EXPECT_EQ(s.scene().WX, before.WX);
+    EXPECT_EQ(s.revision(), revision);
+}
+
+TEST(SessionRoutes, TheTradeoffAddsTheSmallestKeptLimitAndChangesNothing)
+{
+    Session s = opened(kJoggedScene, 9);
+    const auto state = s.rng().state();
+    const std::vector<double> limits{60, 10};
+    const TradeoffCurve curve = s.tradeoff(limits);
+    EXPECT_EQ(s.rng().state(), state);
+    EXPECT_TRUE(s.scene().WX.empty() || s.scene().WX == opened(kJoggedScene, 9).scene().WX);
+    ASSERT_EQ(curve.points.size(), 3u);
+    EXPECT_EQ(curve.points[0].maxTurnDeg, 10);
+    EXPECT_FALSE(curve.points[0].found);
+    EXPECT_EQ(curve.points[1].maxTurnDeg, curve.smallestFeasibleDeg);
+    ASSERT_TRUE(curve.points[1].found);
+    EXPECT_LE(curve.points[1].found->sharpestTurnDeg, curve.smallestFeasibleDeg);
+    EXPECT_GT(curve.latticeSpacing, 0);
+    EXPECT_THROW(s.tradeoff(std::vector<double>{0}), TurnLimitInvalid);
+    EXPECT_THROW(Session().tradeoff(limits), std::logic_error);
+}
+
 TEST(SessionHistory, UndoBringsBackTheSceneRedoTheChange)
 {
     const EditStep steps[] = {

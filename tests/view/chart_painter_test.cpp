@@ -1,12 +1,14 @@
 #include "view/chart_painter.h"
 
 #include "view/scene_view.h"
+#include "view/tradeoff_chart.h"
 
 #include "scene_builders.h"
 
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <cmath>
@@ -216,3 +218,65 @@ TEST(ChartPainter, DenseRowsAreThinnedNotAWash)
 }
 
 }  // namespace
+
+namespace {
+
+TurnLimitedRoute routeWithTotal(double total)
+{
+    TurnLimitedRoute r;
+    r.route = {0, 1, 2};
+    r.total = total;
+    return r;
+}
+
+// Limits 2°, 10° and 90° with totals 8, 3 and 0; no route below 2°.
+TradeoffCurve threePointCurve()
+{
+    TradeoffCurve c;
+    c.smallestFeasibleDeg = 2;
+    c.points = {{1, std::nullopt}, {2, routeWithTotal(8)}, {10, routeWithTotal(3)}, {90, routeWithTotal(0)}};
+    return c;
+}
+
+}  // namespace
+
+TEST(TradeoffChart, PointsChosenLimitAndLimitsWithoutARoute)
+{
+    // Its captions need the fonts, which need an application object.
+    static int argc = 1;
+    static char name[] = "chart_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    const TradeoffCurve curve = threePointCurve();
+    const QImage img = renderTradeoff(curve, 10.0);
+    ASSERT_EQ(img.size(), kDefaultTradeoffSize);
+    // Every point with a route can be picked where it is drawn; the chosen one is red
+    // there, the others are the curve's blue.
+    for (std::size_t k = 1; k < curve.points.size(); ++k) {
+        // The pick area is a disc about the point: its middle is where the point is drawn.
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (tradeoffPointAt(curve, img.size(), QPointF(x, y)) == k) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+        ASSERT_GT(n, 100) << k;
+        const QColor c = img.pixelColor(qRound(sx / n), qRound(sy / n));
+        if (k == 2)
+            EXPECT_EQ(c, QColor(255, 0, 0)) << c.name().toStdString();
+        else
+            EXPECT_TRUE(c.blue() > 120 && c.red() < 80) << k << " " << c.name().toStdString();
+    }
+    // The limit without a route is no point, and its side of the plot is shaded.
+    const TradeoffLayout l = tradeoffLayout(curve, img.size());
+    int grey = 0;
+    for (int y = l.plot.top() + 20; y < l.plot.bottom() - 20; ++y)
+        grey += img.pixelColor(l.plot.left() + 12, y) == QColor(225, 225, 225);
+    EXPECT_GT(grey, l.plot.height() / 2);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            EXPECT_NE(tradeoffPointAt(curve, img.size(), QPointF(x, y)), std::size_t{0});
+}

@@ -77,5 +77,11 @@ public:
     QStringList warnings;
 };
 
+// Clear of radiation only on opposite sides of rows 1 and 3, with measurements: the
+// least radioactive route turns sharply, smoother ones take dose.
+inline const QByteArray kZigzagScene = "4 2 2 3 1\n0.5 0 0.5 4\n8 0 8 4\n2 1 2 6 3 2 4 2 1.5\n0 0 0 0 0\n";
+// Rows 0 and 1 in (0, 1), row 2 in (5, 6): every route turns more than 30.9°.
+inline const QByteArray kJoggedScene = "2 3 3 1 1\n0 0 0 1 5 2\n1 0 1 1 6 2\n0.5 1 0.3\n0 0 0\n";
+
 // Rows 0 … 2, a corridor from x 0 to 5, one source at (2.5, 1) with radius 1.
 inline const QByteArray kSmallScene = "2 2 2 1 0\n0 0 0 2\n5 0 5 2\n2.5 1 1\n";

@@ -9,6 +9,9 @@
 #include "view/chart_painter.h"
 #include "window/main_window.h"
 #include "window/search_progress.h"
+#include "window/tradeoff_dialog.h"
+#include "routes/route_csv.h"
+#include "view/tradeoff_chart.h"
 #include "window/window_settings.h"
 
 #include <QApplication>
@@ -17,6 +20,7 @@
 #include <QLocale>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QTableWidget>
 #include <QTimer>
 #include <QSettings>
 #include <QSignalSpy>
@@ -93,7 +97,8 @@ private slots:
         for (const char* name : {"button1", "button2", "button3", "button4", "button5", "textBox1", "turnBox",
                                  "listBox1", "listBox2", "comboBox1", "numericUpDown1", "numericUpDown2",
                                  "numericUpDown3", "checkBox1", "button6", "comboBox2", "numericUpDown6",
-                                 "numericUpDown5", "numericUpDown4", "checkBox2", "comboBox3", "methodBox"}) {
+                                 "numericUpDown5", "numericUpDown4", "checkBox2", "comboBox3", "methodBox",
+                                 "maxTurnBox", "tradeoffButton"}) {
             auto* c = w.findChild<QWidget*>(name);
             QVERIFY2(c, name);
             // Reachable: scrolled to, the whole control is in view and inside the window.
@@ -539,6 +544,116 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(chart->renderCount(), before + 1);
         QVERIFY(chart->model() != nullptr);
+    }
+
+    void turnLimitFollowsTheMethodAndLimitsTheLeastRoute()
+    {
+        const auto forget = qScopeGuard([] {
+            QSettings settings(kSettingsOrganization, kSettingsApplication);
+            settings.remove(kSettingsMethodKey);
+            settings.remove(kSettingsMaxTurnKey);
+        });
+        {
+            Harness h;
+            h.load(kZigzagScene);
+            auto* limit = h.field("maxTurnBox");
+            QVERIFY(!limit->isEnabled());  // evolution takes no limit
+            QVERIFY(limit->toolTip().contains("Оптимальный"));
+            h.combo("methodBox")->setCurrentIndex(1);
+            QVERIFY(limit->isEnabled());
+            QCOMPARE(limit->valueAsDouble(), 180.0);  // no limit at first
+            h.button("button5")->click();
+            const double freeTurn = h.text("turnBox").toDouble();
+            QVERIFY(freeTurn > 10);
+            limit->setValue(Decimal::fromParts(10, 0));
+            h.button("button5")->click();
+            QVERIFY(h.warnings.isEmpty());
+            QCOMPARE(h.text("turnBox"), QString::fromStdString(windowNumber(sharpestTurnDeg(h.form.scene().WX))));
+            QVERIFY(sharpestTurnDeg(h.form.scene().WX) <= 10);
+        }
+        Harness again;  // the method and the limit are remembered
+        QCOMPARE(again.field("maxTurnBox")->valueAsDouble(), 10.0);
+
+        // A limit no route keeps: the reason and the smallest limit, nothing changed.
+        again.load(kJoggedScene);
+        again.button("button5")->click();  // optimal, at 10°
+        QCOMPARE(again.warnings.size(), 1);
+        QVERIFY2(again.warnings[0].contains("10°"), qPrintable(again.warnings[0]));
+        QVERIFY(again.items("listBox1").isEmpty());
+    }
+
+    void tradeoffViewShowsTheCurveAndPicksItsRoutes()
+    {
+        const auto forget = qScopeGuard(
+            [] { QSettings(kSettingsOrganization, kSettingsApplication).remove(kSettingsMaxTurnKey); });
+        Harness h;
+        QVERIFY(!h.button("tradeoffButton")->isEnabled());
+        h.load(kZigzagScene);
+        h.field("maxTurnBox")->setValue(Decimal::fromParts(75, 1));  // 7.5°, not a default limit
+        h.button("tradeoffButton")->click();
+        TradeoffDialog* dialog = h.form.tradeoffDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(dialog->curve());
+        const TradeoffCurve& curve = *dialog->curve();
+        // The default limits and the chosen one, each with a route (a straight line fits).
+        QCOMPARE(curve.points.size(), std::size(kDefaultTurnLimits) + 1);
+        auto* table = dialog->findChild<QTableWidget*>("tradeoffTable");
+        QCOMPARE(table->rowCount(), static_cast<int>(curve.points.size()));
+        std::size_t chosen = curve.points.size();
+        for (std::size_t k = 0; k < curve.points.size(); ++k) {
+            QVERIFY(curve.points[k].found);
+            if (curve.points[k].maxTurnDeg == 7.5)
+                chosen = k;
+        }
+        QVERIFY(chosen < curve.points.size());
+        QVERIFY(h.items("listBox1").isEmpty());  // opening the view shows no route by itself
+
+        // A row of the table shows its route with its numbers.
+        const std::vector<double> keptRoute = h.form.scene().WX;
+        table->setFocus();
+        emit table->cellClicked(static_cast<int>(chosen), 0);
+        const TurnLimitedRoute& r = *curve.points[chosen].found;
+        QCOMPARE(h.routeSeriesCount(), 1);
+        QCOMPARE(h.text("turnBox"), QString::fromStdString(windowNumber(r.sharpestTurnDeg)));
+        QCOMPARE(h.text("textBox1"), QString::fromStdString(windowNumber(h.form.session().describeRoute(
+                                                                RouteCommand::Least, SearchMethod::Optimal, r.route)
+                                                                .summary.total)));
+        QCOMPARE(h.form.scene().WX, keptRoute);  // shown, not kept as the scene's route
+
+        // A click on a point of the picture does the same.
+        dialog->resize(800, 700);
+        QApplication::processEvents();
+        auto* plot = dialog->findChild<TradeoffPlot*>("tradeoffPlot");
+        std::optional<QPoint> at;
+        for (int y = 0; y < plot->height() && !at; y += 2)
+            for (int x = 0; x < plot->width() && !at; x += 2)
+                if (tradeoffPointAt(curve, plot->size(), QPointF(x, y)) == std::size_t{0})
+                    at = QPoint(x, y);
+        QVERIFY(at);
+        QTest::mouseClick(plot, Qt::LeftButton, {}, *at);
+        QCOMPARE(h.text("turnBox"), QString::fromStdString(windowNumber(curve.points[0].found->sharpestTurnDeg)));
+
+        // Export: the CSV as the CLI writes it, the picture as a PNG; a failure is reported.
+        const QString csv = h.dir.filePath("curve.csv"), png = h.dir.filePath("curve.png");
+        QVERIFY(dialog->exportCsv(csv));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().toStdString(), formatTradeoffCsv(curve));
+        QVERIFY(dialog->exportPng(png));
+        QCOMPARE(QImage(png).size(), kDefaultTradeoffSize);
+        QVERIFY(!dialog->exportCsv(h.dir.filePath("no such folder/curve.csv")));
+        QCOMPARE(h.warnings.size(), 1);
+
+        // After an edit the curve is stale: its routes are no longer shown.
+        h.combo("comboBox2")->setCurrentIndex(0);
+        h.field("numericUpDown6")->setValue(Decimal::fromParts(5, 0));
+        QVERIFY(dialog->stale());
+        const QString before = h.text("turnBox");
+        emit table->cellClicked(static_cast<int>(chosen), 0);
+        QCOMPARE(h.text("turnBox"), before);
+        // Computed anew, it is current again.
+        h.button("tradeoffButton")->click();
+        QVERIFY(!dialog->stale());
     }
 };
 
