@@ -40,6 +40,14 @@ constexpr double kLastStep = 1e-6;
 // Linearised turns are held this share inside the limit, so that the true turns,
 // which bend away from their linearisation, still keep it after a short move.
 constexpr double kTurnSlack = 1e-7;
+// Grids of the lattice asked for, and of half and a quarter as many points.
+constexpr int kGridLevels = 3;
+// The banded refinement: each level's lattice is this many times finer, its band
+// reaches this many of its points either side of the route, with a few passes a level.
+constexpr int kBandLevels = 3;
+constexpr double kBandRatio = 8.0;
+constexpr int kBandHalfWidth = 24;
+constexpr int kBandPasses = 2;
 // Rows between two looks at progress in the programme.
 constexpr int kRowsPerReport = 8;
 
@@ -78,14 +86,26 @@ TurnLimitInvalid::TurnLimitInvalid(double limitDeg)
 {
 }
 
+// Positions to choose from on every row (ascending) and |Rad| at each.
+struct Grid {
+    std::vector<std::vector<double>> points;
+    std::vector<std::vector<double>> cost;
+    double spacing = 0.0;  // of its lattice
+};
+
+// The least total through the grid (see gridRoute below), or nothing when no route
+// through it keeps the limit.
+std::optional<std::vector<double>> leastThroughGrid(const Grid& grid, double maxTurnDeg, const Progress& progress);
+
 struct TurnLimitedSearch::Data {
     const Scene& scene;
     int rows = 0;
     Room room;
     Frame frame;
     std::vector<std::vector<int>> sources;   // the sources reaching each row, in index order
-    std::vector<std::vector<double>> grid;   // ascending
-    std::vector<std::vector<double>> cost;   // |Rad| at each grid point
+    std::vector<Grid> grids;  // the finest first
+    double origin = 0.0;  // the lattice's point 0
+    std::vector<double> left, right;  // the corridor
     std::vector<double> least, smooth;
     double smallestDeg = 0.0;
     double spacing = 0.0;
@@ -131,7 +151,10 @@ struct TurnLimitedSearch::Data {
         return true;
     }
 
-    std::optional<std::vector<double>> gridRoute(double maxTurnDeg, const Progress& progress) const;
+    // |Rad| at each point, as the programme compares it.
+    std::vector<double> costsOf(int i, std::vector<double>& points, RowRadiation& field) const;
+    std::vector<double> bandRefine(std::vector<double> x, double spacing, double maxTurnDeg,
+                                   const Progress& progress) const;
     TurnLimitedRoute refine(std::vector<double> x, double maxTurnDeg) const;
     TurnLimitedRoute result(std::vector<double> x) const
     {
@@ -148,10 +171,11 @@ struct TurnLimitedSearch::Data {
 // For a fixed q the heading into row i falls as p rises, so the p a given r allows
 // form a run, and both ends of the run rise as r falls: a sliding minimum over p
 // answers every r of a q at once, O(K²) per row instead of O(K³).
-std::optional<std::vector<double>> TurnLimitedSearch::Data::gridRoute(double maxTurnDeg,
-                                                                       const Progress& progress) const
+std::optional<std::vector<double>> leastThroughGrid(const Grid& g, double maxTurnDeg, const Progress& progress)
 {
-    const int n = rows;
+    const auto& grid = g.points;
+    const auto& cost = g.cost;
+    const int n = static_cast<int>(grid.size());
     if (n < 3)
         return std::nullopt;
     std::vector<std::vector<std::uint16_t>> from(static_cast<std::size_t>(n));
@@ -241,6 +265,67 @@ std::optional<std::vector<double>> TurnLimitedSearch::Data::gridRoute(double max
     return x;
 }
 
+// Sorts the points, keeps those strictly inside the corridor once each, and gives
+// their costs.
+std::vector<double> TurnLimitedSearch::Data::costsOf(int i, std::vector<double>& points, RowRadiation& field) const
+{
+    const double lo = left[static_cast<std::size_t>(i)], hi = right[static_cast<std::size_t>(i)];
+    std::erase_if(points, [&](double x) { return !(x > lo && x < hi); });  // NaN goes too
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    if (points.empty())
+        points.push_back(middle(room.lo[i], room.hi[i]));
+    if (points.size() > kMostGridPoints)  // cannot happen with the callers' caps; kept for the index width
+        points.resize(kMostGridPoints);
+    field.setRow(scene, -i, sources[static_cast<std::size_t>(i)]);
+    std::vector<double> c;
+    c.reserve(points.size());
+    for (const double x : points)
+        c.push_back(costOf(field(x)));
+    return c;
+}
+
+// The programme again on finer lattices in a band about the route: every row's own
+// position is in its band, so a route is always found and the total never rises,
+// while the finer spacing lets the route bend where the coarse grid could not.
+std::vector<double> TurnLimitedSearch::Data::bandRefine(std::vector<double> x, double spacing, double maxTurnDeg,
+                                                        const Progress& progress) const
+{
+    if (rows < 3 || !(spacing > 0) || !std::isfinite(spacing))
+        return x;
+    RowRadiation field(scene);
+    double best = total(x);
+    double step = spacing;
+    for (int level = 0; level < kBandLevels; ++level) {
+        step /= kBandRatio;
+        for (int pass = 0; pass < kBandPasses; ++pass) {
+            Grid band;
+            band.points.resize(static_cast<std::size_t>(rows));
+            band.cost.resize(static_cast<std::size_t>(rows));
+            for (int i = 0; i < rows; ++i) {
+                auto& g = band.points[static_cast<std::size_t>(i)];
+                g.push_back(x[static_cast<std::size_t>(i)]);
+                const double centre = std::round((x[static_cast<std::size_t>(i)] - origin) / step);
+                for (int t = -kBandHalfWidth; t <= kBandHalfWidth; ++t) {
+                    const double p = origin + (centre + t) * step;
+                    if (p >= room.lo[i] && p <= room.hi[i])
+                        g.push_back(p);
+                }
+                band.cost[static_cast<std::size_t>(i)] = costsOf(i, g, field);
+            }
+            auto found = leastThroughGrid(band, maxTurnDeg, progress);
+            if (!found || !keepsLimit(*found, maxTurnDeg))
+                break;
+            const double t = total(*found);
+            if (!(t < best))
+                break;
+            best = t;
+            x = std::move(*found);
+        }
+    }
+    return x;
+}
+
 // Sequential linear programmes: within a trust region, the move that most lowers the
 // linearised total while the linearised turns keep the limit; taken only when the
 // true total falls and the true turns keep the limit.
@@ -303,6 +388,8 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
     const CorridorRows corridor = corridorRows(scene);
     d.rows = scene.N + 1;
     const int n = d.rows;
+    d.left = corridor.left;
+    d.right = corridor.right;
     d.room = roomOf(corridor.left, corridor.right);
     d.frame = frameOf(corridor.left, corridor.right);
 
@@ -340,48 +427,47 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
     d.spacing = widest / (lattice - 1);
     const bool useLattice = std::isfinite(d.spacing) && d.spacing > 0;
 
-    d.grid.resize(static_cast<std::size_t>(n));
-    d.cost.resize(static_cast<std::size_t>(n));
+    d.origin = origin;
+    // The grids: the lattice asked for, and coarser ones for other starts (a coarse
+    // lattice can take shapes a finer one misses once the refinements settle them).
     RowRadiation field(scene);
-    double reaching = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double lo = d.room.lo[i], hi = d.room.hi[i];
-        auto& g = d.grid[static_cast<std::size_t>(i)];
-        g.push_back(lo);
-        g.push_back(hi);
-        if (useLattice) {
-            const double first = std::ceil((lo - origin) / d.spacing);
-            const double last = std::floor((hi - origin) / d.spacing);
-            for (int t = 0; t <= lattice && first + t <= last; ++t) {
-                const double x = origin + (first + t) * d.spacing;
-                if (x >= lo && x <= hi)
-                    g.push_back(x);
+    for (int level = 0; level < kGridLevels; ++level) {
+        const int points = std::max(2, (lattice - 1) / (1 << level) + 1);
+        const double spacing = widest / (points - 1);
+        const bool on = std::isfinite(spacing) && spacing > 0;
+        Grid& grid = d.grids.emplace_back();
+        grid.spacing = spacing;
+        grid.points.resize(static_cast<std::size_t>(n));
+        grid.cost.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const double lo = d.room.lo[i], hi = d.room.hi[i];
+            auto& g = grid.points[static_cast<std::size_t>(i)];
+            g.push_back(lo);
+            g.push_back(hi);
+            if (on) {
+                const double first = std::ceil((lo - origin) / spacing);
+                const double last = std::floor((hi - origin) / spacing);
+                for (int t = 0; t <= points && first + t <= last; ++t) {
+                    const double x = origin + (first + t) * spacing;
+                    if (x >= lo && x <= hi)
+                        g.push_back(x);
+                }
             }
+            const auto& row = spans[static_cast<std::size_t>(i)];
+            for (std::size_t s = 0; s < row.size() && s < kMostLeastSpans; ++s) {
+                g.push_back(row[s].lo);
+                g.push_back(row[s].hi);
+                g.push_back(middle(row[s].lo, row[s].hi));
+            }
+            g.push_back(d.smooth[static_cast<std::size_t>(i)]);
+            grid.cost[static_cast<std::size_t>(i)] = d.costsOf(i, g, field);
+            if (progress && level == 0)
+                progress(n + i + 1, 2 * n);
         }
-        const auto& row = spans[static_cast<std::size_t>(i)];
-        for (std::size_t s = 0; s < row.size() && s < kMostLeastSpans; ++s) {
-            g.push_back(row[s].lo);
-            g.push_back(row[s].hi);
-            g.push_back(middle(row[s].lo, row[s].hi));
-        }
-        g.push_back(d.smooth[static_cast<std::size_t>(i)]);
-        // Strictly inside the corridor only; NaN goes too.
-        std::erase_if(g, [&](double x) { return !(x > corridor.left[i] && x < corridor.right[i]); });
-        std::sort(g.begin(), g.end());
-        g.erase(std::unique(g.begin(), g.end()), g.end());
-        if (g.empty())
-            g.push_back(middle(lo, hi));
-        if (g.size() > kMostGridPoints)  // cannot happen with the caps above; kept for the index width
-            g.resize(kMostGridPoints);
-        field.setRow(scene, -i, d.sources[static_cast<std::size_t>(i)]);
-        auto& c = d.cost[static_cast<std::size_t>(i)];
-        c.reserve(g.size());
-        for (const double x : g)
-            c.push_back(costOf(field(x)));
-        reaching += static_cast<double>(d.sources[static_cast<std::size_t>(i)].size());
-        if (progress)
-            progress(n + i + 1, 2 * n);
     }
+    double reaching = 0.0;
+    for (const auto& list : d.sources)
+        reaching += static_cast<double>(list.size());
     d.bound = useLattice ? d.spacing / 2 * reaching : kInfinity;
     m = std::move(data);
 }
@@ -403,20 +489,32 @@ TurnLimitedRoute TurnLimitedSearch::solve(double maxTurnDeg, const Progress& pro
             progress(1, 1);
         return m->result(m->least);
     }
-    auto found = m->gridRoute(maxTurnDeg, progress);
-    // The programme's turns are the very doubles sharpestTurnDeg takes; should the
-    // run of allowed positions ever be broken by rounding, the check below still holds.
-    if (found && !keepsLimit(*found, maxTurnDeg))
-        found.reset();
-    if (!found) {
-        if (!keepsLimit(m->smooth, maxTurnDeg))
-            throw TurnLimitUnreachable(maxTurnDeg, m->smallestDeg);
-        found = m->smooth;
+    // Each grid's route, settled by the finer bands and the linear programmes; the
+    // smoothest route too when it keeps the limit. The least total of them wins.
+    std::vector<std::pair<std::vector<double>, double>> starts;  // a route and its grid's spacing
+    for (const Grid& grid : m->grids) {
+        auto found = leastThroughGrid(grid, maxTurnDeg, progress);
+        // The programme's turns are the very doubles sharpestTurnDeg takes; should the
+        // run of allowed positions ever be broken by rounding, this check still holds.
+        if (found && keepsLimit(*found, maxTurnDeg))
+            starts.emplace_back(std::move(*found), grid.spacing);
     }
-    TurnLimitedRoute r = m->refine(std::move(*found), maxTurnDeg);
+    if (keepsLimit(m->smooth, maxTurnDeg))
+        starts.emplace_back(m->smooth, m->spacing);
+    if (starts.empty())
+        throw TurnLimitUnreachable(maxTurnDeg, m->smallestDeg);
+    std::optional<TurnLimitedRoute> best;
+    // Settled both ways: the local moves of each end in different places on a field
+    // of many cones.
+    for (auto& [start, spacing] : starts) {
+        for (TurnLimitedRoute r : {m->refine(m->bandRefine(start, spacing, maxTurnDeg, progress), maxTurnDeg),
+                                   m->refine(start, maxTurnDeg)})
+            if (!best || r.total < best->total)
+                best = std::move(r);
+    }
     if (progress)
         progress(1, 1);
-    return r;
+    return std::move(*best);
 }
 
 std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limitsDeg, const Progress& progress) const
