@@ -14,6 +14,7 @@ constexpr int kLeft = 78, kRight = 24, kTop = 40, kBottom = 58;
 constexpr double kPickPixels = 12.0;
 constexpr Rgba kCurveColor{31, 78, 160, 255};
 constexpr Rgba kChosenColor = named_colors::Red;
+constexpr Rgba kShownColor{255, 150, 0, 255};
 
 double xOf(double degrees)
 {
@@ -79,10 +80,18 @@ TradeoffLayout tradeoffLayout(const TradeoffCurve& curve, QSize size)
     return l;
 }
 
-ChartModel tradeoffModel(const TradeoffCurve& curve, std::optional<double> chosenDeg, const AxisRange& axes)
+ChartModel tradeoffModel(const TradeoffCurve& curve, std::optional<double> chosenDeg, const AxisRange& axes,
+                         std::optional<std::size_t> shown)
 {
     ChartModel model;
     model.axes = axes;
+    if (shown && *shown < curve.points.size() && drawable(curve.points[*shown])) {
+        Series& ring = model.add("shown point");  // beneath the curve: a ring about its point
+        ring.type = ChartType::Point;
+        ring.color = kShownColor;
+        ring.markerSize = 17;
+        ring.addXY(xOf(curve.points[*shown].maxTurnDeg), curve.points[*shown].found->total);
+    }
     Series& line = model.add("curve");
     line.type = ChartType::Line;
     line.color = kCurveColor;
@@ -110,7 +119,8 @@ ChartModel tradeoffModel(const TradeoffCurve& curve, std::optional<double> chose
     return model;
 }
 
-QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDeg, QSize size)
+QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDeg, QSize size,
+                      std::optional<std::size_t> shown)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -130,7 +140,7 @@ QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDe
                               area.height()),
                        QColor(225, 225, 225));
     }
-    paintChart(plot, tradeoffModel(curve, chosenDeg, a));
+    paintChart(plot, tradeoffModel(curve, chosenDeg, a, shown));
 
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);

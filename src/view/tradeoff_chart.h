@@ -27,12 +27,13 @@ TradeoffLayout tradeoffLayout(const TradeoffCurve& curve, QSize size);
 
 // The chart model drawn in the plot: the curve's points with a route, joined; the
 // chosen limit as a dashed vertical line and, when it is a point of the curve, that
-// point marked.
-ChartModel tradeoffModel(const TradeoffCurve& curve, std::optional<double> chosenDeg, const AxisRange& axes);
+// point marked; the point whose route is on show (an index into curve.points) ringed.
+ChartModel tradeoffModel(const TradeoffCurve& curve, std::optional<double> chosenDeg, const AxisRange& axes,
+                         std::optional<std::size_t> shown = std::nullopt);
 
 // The whole picture on white.
 QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDeg,
-                      QSize size = kDefaultTradeoffSize);
+                      QSize size = kDefaultTradeoffSize, std::optional<std::size_t> shown = std::nullopt);
 
 // The point of the curve (an index into curve.points, one with a route) nearest to a
 // position in an image of the given size, within a few pixels; nothing elsewhere.

@@ -44,6 +44,13 @@ void TradeoffPlot::setCurve(const TradeoffCurve* curve, std::optional<double> ch
 {
     m_curve = curve;
     m_chosen = chosenDeg;
+    m_shown.reset();
+    update();
+}
+
+void TradeoffPlot::setShown(std::optional<std::size_t> index)
+{
+    m_shown = index;
     update();
 }
 
@@ -59,7 +66,7 @@ void TradeoffPlot::paintEvent(QPaintEvent*)
         p.fillRect(rect(), Qt::white);
         return;
     }
-    p.drawImage(QPoint(0, 0), renderTradeoff(*m_curve, m_chosen, size()));
+    p.drawImage(QPoint(0, 0), renderTradeoff(*m_curve, m_chosen, size(), m_shown));
 }
 
 std::optional<std::size_t> TradeoffPlot::pointAt(QPointF position) const
@@ -120,6 +127,8 @@ TradeoffDialog::TradeoffDialog(QWidget* parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height() +
+                              5 * m_table->verticalHeader()->defaultSectionSize() + 4);
     m_note->setObjectName("tradeoffNote");
     m_note->setWordWrap(true);
     m_saveCsv->setObjectName("tradeoffSaveCsv");
@@ -186,6 +195,8 @@ void TradeoffDialog::setStale(bool stale)
     m_stale = stale;
     m_plot->setEnabled(!stale);
     m_table->setEnabled(!stale);
+    if (stale)
+        m_plot->setShown(std::nullopt);
     updateNote();
 }
 
@@ -197,6 +208,7 @@ void TradeoffDialog::choose(std::size_t index)
         const QSignalBlocker quiet(m_table);
         m_table->selectRow(static_cast<int>(index));
     }
+    m_plot->setShown(index);
     emit routeChosen(index);
 }
 

@@ -20,6 +20,7 @@ class TradeoffPlot : public QWidget {
 public:
     explicit TradeoffPlot(QWidget* parent = nullptr);
     void setCurve(const TradeoffCurve* curve, std::optional<double> chosenDeg);
+    void setShown(std::optional<std::size_t> index);
     QSize sizeHint() const override;
 
 signals:
@@ -35,6 +36,7 @@ private:
 
     const TradeoffCurve* m_curve = nullptr;
     std::optional<double> m_chosen;
+    std::optional<std::size_t> m_shown;
 };
 
 // "Доза и плавность": the least dose under each turn limit, as a picture and a table.
