@@ -655,6 +655,30 @@ private slots:
         h.button("tradeoffButton")->click();
         QVERIFY(!dialog->stale());
     }
+
+    void cancellingTheTradeoffChangesNothing()
+    {
+        Harness h;
+        h.form.setProgressDelay(0);
+        // 2000 rows with sources on alternate sides: the curve takes seconds.
+        h.load("2000 2 2 3 0\n0 0 0 2000\n100 0 100 2000\n30 500 35 70 1000 35 30 1500 35\n");
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = h.form.findChild<QProgressDialog*>();
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll.stop();
+            dialog->findChild<QPushButton*>()->click();
+        });
+        poll.start();
+        QSignalSpy status(&h.form, &Form1::status);
+        QVERIFY(!h.form.showTradeoff());
+        QVERIFY(!h.form.tradeoffDialog());
+        QVERIFY(h.items("listBox1").isEmpty());
+        QVERIFY(!status.isEmpty());
+        QVERIFY(status.last().at(0).toString().contains("отменён"));
+    }
 };
 
 QTEST_MAIN(WindowTest)
