@@ -145,6 +145,7 @@ ChartModel withSeriesPerSource(const Scene& scene, const SceneView& compact)
             marker.type = ChartType::Point;
             marker.circleMarkers = true;
             marker.color = named_colors::Green;
+            marker.markerRing = s.markerRing;
             marker.addXY(scene.XR[k], scene.YR[k] * Scene::P);
             Series& circle = m.add("circle" + std::to_string(k));
             circle.type = ChartType::Line;
