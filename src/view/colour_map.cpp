@@ -33,7 +33,9 @@ Rgba viridis(int shade)
 Rgba shadeColour(ColourMap map, int shade)
 {
     shade = std::clamp(shade, 0, 255);
+    // Yellow at 0, so that the boundaries, rows and circles keep the light ground
+    // they are drawn for, and darker means more, as with the green.
     if (map == ColourMap::Viridis)
-        return viridis(shade);
+        return viridis(255 - shade);
     return named_colors::Green.withAlpha(shade);
 }
