@@ -350,12 +350,17 @@ QRectF plotArea(QSize size)
 
 void paintChart(QImage& image, const ChartModel& model, ColourMap colours)
 {
+    paintChart(image, model, model.axes, colours);
+}
+
+void paintChart(QImage& image, const ChartModel& model, const AxisRange& axes, ColourMap colours)
+{
     // Markers and lines keep their proportions when the chart is drawn larger than
     // its design size, so a dense heat map stays closed at any size.
     const double scale = std::max(1.0, std::sqrt(image.width() / double(kDefaultChartSize.width()) *
                                                  image.height() / double(kDefaultChartSize.height())));
     const QRectF area = plotArea(image.size());
-    const Mapping map(model.axes, area);
+    const Mapping map(axes, area);
     if (!map.valid() || area.width() <= 0 || area.height() <= 0)
         return;
     const QRect clip = area.toAlignedRect().intersected(image.rect());

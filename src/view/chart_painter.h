@@ -19,6 +19,8 @@ QRectF plotArea(QSize size);
 // line widths are pixels of the default size and grow with a larger image.
 // Shades series are shown in the given colour map.
 void paintChart(QImage& image, const ChartModel& model, ColourMap colours = ColourMap::Green);
+// The same with a visible range of its own in place of the model's.
+void paintChart(QImage& image, const ChartModel& model, const AxisRange& axes, ColourMap colours);
 
 // A new image of the given size with the model painted on a white background.
 QImage renderChart(const ChartModel& model, QSize size = kDefaultChartSize, ColourMap colours = ColourMap::Green);

@@ -104,13 +104,8 @@ void ChartWidget::paintEvent(QPaintEvent*)
     if (m_dirty || m_cache.size() != pixels) {
         m_cache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_cache.fill(Qt::white);
-        if (m_model && m_equalScales) {
-            ChartModel widened = *m_model;
-            widened.axes = shownAxes();
-            paintChart(m_cache, widened, m_colours);
-        } else if (m_model) {
-            paintChart(m_cache, *m_model, m_colours);
-        }
+        if (m_model)
+            paintChart(m_cache, *m_model, shownAxes(), m_colours);
         m_cache.setDevicePixelRatio(dpr);
         m_dirty = false;
         ++m_renderCount;
