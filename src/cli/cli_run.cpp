@@ -9,6 +9,7 @@
 #include "scene/scene_writer.h"
 #include "session/session.h"
 #include "text/visible_text.h"
+#include "view/chart_overlay.h"
 #include "view/chart_painter.h"
 #include "view/tradeoff_chart.h"
 #include "view/scene_view.h"
@@ -17,8 +18,10 @@
 #include <nlohmann/json.hpp>
 
 #include <QBuffer>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 
 #include <cmath>
@@ -117,6 +120,8 @@ struct Options {
     SearchMethod method = SearchMethod::Evolution;
     std::string reportsDir;
     std::string pngFile;
+    bool pngAxes = false;
+    ColourMap colours = ColourMap::Green;
     std::string saveScene;
     std::string csvFile;
     std::string scenePath;
@@ -157,6 +162,13 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
                    "every random route, \"Плавный маршрут.txt\" on the first smooth route only")
         ->check(CLI::ExistingDirectory);
     app.add_option("--png", o.pngFile, "paint the chart after the last command (or the scene alone) into this PNG file");
+    app.add_flag("--png-axes", o.pngAxes,
+                 "give the PNG the window's axes (x, and rows from 0 at the top) and its colour scale");
+    const std::map<std::string, ColourMap> colourMaps{{"green", ColourMap::Green}, {"viridis", ColourMap::Viridis}};
+    app.add_option("--colour-map", o.colours,
+                   "the heat map's colours in the PNG: green (the default; full green is the field's maximum) or "
+                   "viridis (perceptually even, from yellow at 0 to dark violet at the maximum)")
+        ->transform(CLI::CheckedTransformer(colourMaps, CLI::ignore_case));
     app.add_option("--save-scene", o.saveScene,
                    "write the scene as loaded into this file, every number in a form that reads back the same");
     app.add_option("--csv", o.csvFile,
@@ -315,13 +327,26 @@ std::optional<std::string> pngBytes(const QImage& image)
     return bytes.toStdString();
 }
 
-// The chart of the scene and the last route.
-QImage sceneImage(const Session& session, const std::optional<RouteResult>& last)
+// The chart of the scene and the last route. Without --png-axes and --colour-map it
+// is the scene's own picture, as it always was.
+QImage sceneImage(const Session& session, const std::optional<RouteResult>& last, const Options& o)
 {
     SceneView view = plot(session.scene());
     if (last)
         addRouteSeries(view, routeSeriesName(last->command), last->route, Scene::P);
-    return renderChart(view.chart);
+    QImage image = renderChart(view.chart, kDefaultChartSize, o.colours);
+    if (o.pngAxes) {
+        ensureFonts();
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(11);
+        painter.setFont(font);
+        const QRectF area = plotArea(image.size());
+        paintAxes(painter, area, view.chart.axes);
+        paintColourScale(painter, area, view.fieldMax, o.colours);
+    }
+    return image;
 }
 
 // Shows how far a stage is, on stderr: the percentage when it changes.
@@ -472,7 +497,7 @@ int runCommands(const Options& o, std::ostream& out, std::ostream& err)
     }
 
     if (!o.pngFile.empty()) {
-        const auto png = pngBytes(sceneImage(session, last));
+        const auto png = pngBytes(sceneImage(session, last, o));
         if (!png) {
             err << "trassomer-cli: could not write " << visibleText(o.pngFile) << ": the PNG could not be encoded\n";
             exitCode = kExitWriteFailed;

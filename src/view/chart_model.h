@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 struct Rgba {
@@ -20,9 +19,10 @@ inline constexpr Rgba Pink{255, 192, 203, 255};
 inline constexpr Rgba Blue{0, 0, 255, 255};
 inline constexpr Rgba Brown{165, 42, 42, 255};
 inline constexpr Rgba Red{255, 0, 0, 255};
+inline constexpr Rgba White{255, 255, 255, 255};
 }  // namespace named_colors
 
-enum class ChartType { Point, Line, Circles };
+enum class ChartType { Point, Line, Circles, Shades };
 enum class DashStyle { Solid, Dash };
 
 inline constexpr int kDefaultMarkerSize = 5;
@@ -53,17 +53,22 @@ inline double circleY(double cy, double r, int j)
 // points in the order added (and markers if it has a marker style); Circles draws,
 // point by point, the marker (if it has a marker style) and then a circle of
 // radius radii[k] about point k: many circles without a copy of their outlines.
+// Shades is a field sampled on the grid xs × ys: sample (i, j) at (xs[i], ys[j])
+// has the shade shades[i·ys.size() + j] (0 … 255, the alpha of the series colour),
+// drawn as a smooth picture through the samples rather than a marker each.
 struct Series {
     std::string name;
     ChartType type = ChartType::Point;
     Rgba color = named_colors::Black;
     bool circleMarkers = false;
     int markerSize = kDefaultMarkerSize;
+    Rgba markerRing{0, 0, 0, 0};  // a ring of this colour around each marker, if not transparent
     int borderWidth = kDefaultLineWidth;
     DashStyle dash = DashStyle::Solid;
     std::vector<double> xs, ys;
     std::vector<double> radii;      // Circles: one radius per point
     std::vector<Rgba> pointColors;  // empty, or one colour per point
+    std::vector<std::uint8_t> shades;  // Shades: one a sample
 
     void addXY(double x, double y)
     {
@@ -93,6 +98,8 @@ class ChartModel {
 public:
     // Appends an empty series; throws std::invalid_argument if the name is taken.
     Series& add(const std::string& name);
+    // Room for this many series in all, so that adding them moves nothing.
+    void reserve(std::size_t count);
     void clear();
 
     int count() const { return static_cast<int>(m_series.size()); }
@@ -103,6 +110,16 @@ public:
     AxisRange axes;
 
 private:
+    void growIndex(std::size_t count);
+
     std::vector<Series> m_series;
-    std::unordered_set<std::string> m_names;
+    // The names as added, for refusing a second series of a name: an open-addressed
+    // table of (hash, series index), without a node to allocate per series (a chart
+    // holds a series per row, and 100 000 rows are allowed).
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t series = kEmpty;
+    };
+    static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+    std::vector<Slot> m_index;
 };

@@ -3,10 +3,15 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
+#include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -26,6 +31,8 @@ public:
     double px(double x) const { return m_area.left() + (x - m_axes.xMin) * m_sx; }
     double py(double y) const { return m_area.top() + (m_axes.yMax - y) * m_sy; }
     bool valid() const { return std::isfinite(m_sx) && std::isfinite(m_sy) && m_sx > 0 && m_sy > 0; }
+    // Pixels a unit of x or y takes at most.
+    double pixelsPerUnit() const { return std::max(m_sx, m_sy); }
 
 private:
     QRectF m_area;
@@ -33,71 +40,131 @@ private:
     AxisRange m_axes;
 };
 
-// An anti-aliased disc of a given diameter as coverage values 0 … 255, drawn once
-// and stamped at every point of a series.
-struct Sprite {
-    int size = 0;  // the sprite is size × size pixels, the disc centred in it
-    std::vector<std::uint8_t> coverage;
-
-    explicit Sprite(int diameter)
-    {
-        size = diameter + 2;
-        coverage.resize(static_cast<std::size_t>(size) * size);
-        const double c = size / 2.0;
-        const double r2 = (diameter / 2.0) * (diameter / 2.0);
-        constexpr int kSub = 4;
-        for (int y = 0; y < size; ++y) {
-            for (int x = 0; x < size; ++x) {
-                int inside = 0;
-                for (int sy = 0; sy < kSub; ++sy)
-                    for (int sx = 0; sx < kSub; ++sx) {
-                        const double dx = x + (sx + 0.5) / kSub - c;
-                        const double dy = y + (sy + 0.5) / kSub - c;
-                        inside += dx * dx + dy * dy <= r2;
-                    }
-                coverage[static_cast<std::size_t>(y) * size + x] =
-                    static_cast<std::uint8_t>((inside * 255 + kSub * kSub / 2) / (kSub * kSub));
-            }
-        }
-    }
-};
-
-// Source-over blending of one colour through the sprite into premultiplied pixels,
-// clipped to the plot area.
-void stamp(QImage& image, const QRect& clip, const Sprite& sprite, double px, double py, Rgba color)
+// A marker: an anti-aliased disc of the fill colour, ringed by the ring colour when
+// that is not transparent, as a premultiplied image drawn at every point.
+QImage markerSprite(int diameter, int ring, Rgba fill, Rgba ringColour)
 {
-    if (!(std::fabs(px) < 1e7 && std::fabs(py) < 1e7) || color.a == 0)
-        return;
-    const int left = static_cast<int>(std::lround(px - sprite.size / 2.0));
-    const int top = static_cast<int>(std::lround(py - sprite.size / 2.0));
-    const int x0 = std::max(left, clip.left());
-    const int x1 = std::min(left + sprite.size - 1, clip.right());
-    const int y0 = std::max(top, clip.top());
-    const int y1 = std::min(top + sprite.size - 1, clip.bottom());
-    for (int y = y0; y <= y1; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const std::uint8_t* cov = sprite.coverage.data() + static_cast<std::size_t>(y - top) * sprite.size;
-        for (int x = x0; x <= x1; ++x) {
-            const unsigned a = (color.a * cov[x - left] + 127) / 255;
-            if (a == 0)
-                continue;
-            const unsigned inv = 255 - a;
-            const QRgb d = line[x];
-            const unsigned r = (color.r * a + 127) / 255 + (qRed(d) * inv + 127) / 255;
-            const unsigned g = (color.g * a + 127) / 255 + (qGreen(d) * inv + 127) / 255;
-            const unsigned b = (color.b * a + 127) / 255 + (qBlue(d) * inv + 127) / 255;
-            const unsigned alpha = a + (qAlpha(d) * inv + 127) / 255;
-            line[x] = qRgba(static_cast<int>(std::min(r, 255u)), static_cast<int>(std::min(g, 255u)),
-                            static_cast<int>(std::min(b, 255u)), static_cast<int>(std::min(alpha, 255u)));
+    if (ringColour.a == 0)
+        ring = 0;
+    const int size = diameter + 2 * ring + 2;
+    QImage sprite(size, size, QImage::Format_ARGB32_Premultiplied);
+    const double c = size / 2.0;
+    const double inner2 = (diameter / 2.0) * (diameter / 2.0);
+    const double outer2 = (diameter / 2.0 + ring) * (diameter / 2.0 + ring);
+    constexpr int kSub = 4;
+    auto part = [](int covered, std::uint8_t channel, std::uint8_t alpha) {
+        return covered * channel * alpha / 255.0 / (kSub * kSub);
+    };
+    for (int y = 0; y < size; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(sprite.scanLine(y));
+        for (int x = 0; x < size; ++x) {
+            int inside = 0, inRing = 0;
+            for (int sy = 0; sy < kSub; ++sy)
+                for (int sx = 0; sx < kSub; ++sx) {
+                    const double dx = x + (sx + 0.5) / kSub - c;
+                    const double dy = y + (sy + 0.5) / kSub - c;
+                    const double d2 = dx * dx + dy * dy;
+                    inside += d2 <= inner2;
+                    inRing += d2 > inner2 && d2 <= outer2;
+                }
+            auto channel = [&](std::uint8_t f, std::uint8_t r) {
+                return static_cast<int>(std::lround(part(inside, f, fill.a) + part(inRing, r, ringColour.a)));
+            };
+            line[x] = qRgba(channel(fill.r, ringColour.r), channel(fill.g, ringColour.g),
+                            channel(fill.b, ringColour.b), channel(255, 255));
         }
     }
+    return sprite;
 }
 
-void stampMarkers(QImage& image, const QRect& clip, const Mapping& map, const Series& s, double scale)
+// The markers of one series, one sprite a colour.
+class Markers {
+public:
+    Markers(const Series& s, double scale)
+        : m_diameter(std::max(1, static_cast<int>(std::lround(s.markerSize * scale))))
+        , m_ring(std::max(1, static_cast<int>(std::lround(kMarkerRing * scale))))
+        , m_ringColour(s.markerRing)
+    {
+    }
+    // The marker at pixel (px, py) in the given colour; nothing if it misses the clip.
+    void draw(QPainter& painter, const QRect& clip, double px, double py, Rgba colour)
+    {
+        if (!(std::fabs(px) < 1e7 && std::fabs(py) < 1e7) || colour.a == 0)
+            return;
+        const QImage& sprite = spriteFor(colour);
+        const int left = static_cast<int>(std::lround(px - sprite.width() / 2.0));
+        const int top = static_cast<int>(std::lround(py - sprite.height() / 2.0));
+        if (left > clip.right() || top > clip.bottom() || left + sprite.width() <= clip.left() ||
+            top + sprite.height() <= clip.top())
+            return;
+        painter.drawImage(QPoint(left, top), sprite);
+    }
+    double fillRadius() const { return m_diameter / 2.0; }
+
+private:
+    // Source markers are ringed by about this many pixels of the design size.
+    static constexpr double kMarkerRing = 1.5;
+
+    const QImage& spriteFor(Rgba colour)
+    {
+        if (m_last && m_lastColour == colour)
+            return *m_last;
+        const auto key = static_cast<std::uint32_t>(colour.r) << 24 | colour.g << 16 | colour.b << 8 | colour.a;
+        auto it = m_sprites.find(key);
+        if (it == m_sprites.end())
+            it = m_sprites.emplace(key, markerSprite(m_diameter, m_ring, colour, m_ringColour)).first;
+        m_last = &it->second;
+        m_lastColour = colour;
+        return *m_last;
+    }
+
+    int m_diameter, m_ring;
+    Rgba m_ringColour;
+    std::unordered_map<std::uint32_t, QImage> m_sprites;
+    const QImage* m_last = nullptr;
+    Rgba m_lastColour;
+};
+
+void drawMarkers(QPainter& painter, const QRect& clip, const Mapping& map, const Series& s, double scale)
 {
-    const Sprite sprite(std::max(1, static_cast<int>(std::lround(s.markerSize * scale))));
+    Markers markers(s, scale);
     for (std::size_t k = 0; k < s.size(); ++k)
-        stamp(image, clip, sprite, map.px(s.xs[k]), map.py(s.ys[k]), s.pointColor(k));
+        markers.draw(painter, clip, map.px(s.xs[k]), map.py(s.ys[k]), s.pointColor(k));
+}
+
+// The heat map: one pixel a sample, each sample at the centre of its pixel, scaled
+// onto the chart with bilinear filtering, so that a smooth field shows smooth at any
+// size, without the seams and dots of overlapping markers.
+void drawShades(QPainter& painter, const Mapping& map, const Series& s, ColourMap colours)
+{
+    const std::size_t cols = s.xs.size(), rows = s.ys.size();
+    if (cols == 0 || rows == 0 || s.shades.size() != cols * rows ||
+        cols > static_cast<std::size_t>(std::numeric_limits<int>::max() / 4) / rows)
+        return;
+    const double x0 = map.px(s.xs.front()), y0 = map.py(s.ys.front());
+    const double dx = cols > 1 ? (map.px(s.xs.back()) - x0) / double(cols - 1) : 1.0;
+    const double dy = rows > 1 ? (map.py(s.ys.back()) - y0) / double(rows - 1) : 1.0;
+    for (const double v : {x0, y0, dx, dy})
+        if (!(std::fabs(v) < 1e7))
+            return;
+    if (dx == 0 || dy == 0)
+        return;
+    std::array<QRgb, 256> lut;
+    for (int a = 0; a < 256; ++a) {
+        const Rgba c = colours == ColourMap::Green ? s.color.withAlpha(a * s.color.a / 255) : shadeColour(colours, a);
+        lut[static_cast<std::size_t>(a)] = qPremultiply(qRgba(c.r, c.g, c.b, c.a));
+    }
+    QImage picture(static_cast<int>(cols), static_cast<int>(rows), QImage::Format_ARGB32_Premultiplied);
+    for (std::size_t j = 0; j < rows; ++j) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(static_cast<int>(j)));
+        for (std::size_t i = 0; i < cols; ++i)
+            line[i] = lut[s.shades[i * rows + j]];
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setTransform(QTransform(dx, 0, 0, dy, x0 - dx / 2, y0 - dy / 2));
+    painter.drawImage(QPointF(0, 0), picture);
+    painter.restore();
 }
 
 // Liang–Barsky: the part of segment a–b inside the rectangle, if any.
@@ -176,6 +243,100 @@ bool circleMayShow(const Mapping& map, const QRectF& area, const Series& s, std:
     return !outside;  // also where a NaN or an infinity leaves it undecided
 }
 
+void drawCircles(QPainter& painter, const QRect& clip, const Mapping& map, const QRectF& area, const Series& s,
+                 double scale)
+{
+    // Marker k, then circle k, then marker k + 1: each source as if it were a marker
+    // series and a circle series of its own. A circle that lies inside the solid
+    // disc of its own marker, in the marker's colour, would change no pixel.
+    Markers markers(s, scale);
+    const QPen pen = linePen(s, scale);
+    painter.setPen(pen);
+    QPolygonF poly(kCirclePoints);
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        const double cx = map.px(s.xs[k]), cy = map.py(s.ys[k]);
+        if (s.circleMarkers) {
+            const Rgba colour = s.pointColor(k);
+            markers.draw(painter, clip, cx, cy, colour);
+            const double reach = std::fabs(s.radii[k]) * map.pixelsPerUnit() + pen.widthF() / 2 + 1;
+            if (colour == s.color && colour.a == 255 && reach <= markers.fillRadius())
+                continue;
+        }
+        if (!circleMayShow(map, area, s, k, pen.widthF()))
+            continue;
+        for (int j = 0; j < kCirclePoints; ++j)
+            poly[j] = QPointF(map.px(circleX(s.xs[k], s.radii[k], j)), map.py(circleY(s.ys[k], s.radii[k], j)));
+        strokePolyline(painter, area, poly);
+    }
+}
+
+// A level line across the chart (a row): two points at one height, no markers.
+bool isRule(const Series& s)
+{
+    return s.type == ChartType::Line && s.size() == 2 && s.ys[0] == s.ys[1] && !s.circleMarkers;
+}
+
+bool sameRuleStyle(const Series& a, const Series& b)
+{
+    return a.color == b.color && a.dash == b.dash && a.borderWidth == b.borderWidth;
+}
+
+// Level lines in one style from one x to another, drawn as copies of one line: they
+// differ only in height, so the line is stroked once at each quarter pixel of height
+// and copied onto every row, instead of dashing and smoothing each anew.
+class RuleRun {
+public:
+    RuleRun(const Series& style, const Mapping& map, const QRectF& area, QSize image, double scale)
+        : m_style(style), m_map(map), m_area(area), m_image(image)
+        , m_pen(linePen(style, scale))
+        , m_height(static_cast<int>(std::ceil(m_pen.widthF())) + 4)
+    {
+    }
+    bool accepts(const Series& s) const
+    {
+        return sameRuleStyle(s, m_style) && s.xs[0] == m_style.xs[0] && s.xs[1] == m_style.xs[1];
+    }
+    void draw(QPainter& painter, double y)
+    {
+        const double py = m_map.py(y);
+        if (!(py > m_area.top() - m_height && py < m_area.bottom() + m_height))
+            return;
+        double base = std::floor(py);
+        auto quarter = static_cast<int>(std::lround((py - base) * 4));
+        if (quarter == 4) {
+            quarter = 0;
+            base += 1;
+        }
+        painter.drawImage(QPointF(0, base - m_height / 2), strip(quarter));
+    }
+
+private:
+    const QImage& strip(int quarter)
+    {
+        QImage& img = m_strips[static_cast<std::size_t>(quarter)];
+        if (!img.isNull())
+            return img;
+        img = QImage(m_image.width(), m_height, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipRect(QRectF(m_area.left(), 0, m_area.width(), m_height));
+        p.setPen(m_pen);
+        const double y = m_height / 2 + quarter / 4.0;
+        strokePolyline(p, QRectF(m_area.left(), 0, m_area.width(), m_height),
+                       QPolygonF{QPointF(m_map.px(m_style.xs[0]), y), QPointF(m_map.px(m_style.xs[1]), y)});
+        return img;
+    }
+
+    const Series& m_style;
+    const Mapping& m_map;
+    QRectF m_area;
+    QSize m_image;
+    QPen m_pen;
+    int m_height;
+    std::array<QImage, 4> m_strips;
+};
+
 }  // namespace
 
 
@@ -187,88 +348,69 @@ QRectF plotArea(QSize size)
     return QRectF(kMargin, kMargin, size.width() - 2 * kMargin, size.height() - 2 * kMargin);
 }
 
-void paintChart(QImage& image, const ChartModel& model)
+void paintChart(QImage& image, const ChartModel& model, ColourMap colours)
+{
+    paintChart(image, model, model.axes, colours);
+}
+
+void paintChart(QImage& image, const ChartModel& model, const AxisRange& axes, ColourMap colours)
 {
     // Markers and lines keep their proportions when the chart is drawn larger than
     // its design size, so a dense heat map stays closed at any size.
     const double scale = std::max(1.0, std::sqrt(image.width() / double(kDefaultChartSize.width()) *
                                                  image.height() / double(kDefaultChartSize.height())));
     const QRectF area = plotArea(image.size());
-    const Mapping map(model.axes, area);
+    const Mapping map(axes, area);
     if (!map.valid() || area.width() <= 0 || area.height() <= 0)
         return;
     const QRect clip = area.toAlignedRect().intersected(image.rect());
 
-    std::optional<QPainter> painter;
-    auto openPainter = [&] {
-        if (painter)
-            return;
-        painter.emplace(&image);
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setClipRect(area);
-    };
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(area);
+    // A run of level lines in one style (the rows) closer than a few pixels would
+    // wash the chart in their colour and cost a line per row: only those at least
+    // kRuleSpacing apart are drawn.
     const Series* lastRule = nullptr;
     double lastRuleY = 0;
+    std::optional<RuleRun> rules;
     for (const Series& s : model.series()) {
-        if (s.type == ChartType::Circles) {
+        if (!isRule(s)) {
             lastRule = nullptr;
-            // Marker k, then circle k, then marker k + 1: each source as if it were
-            // a marker series and a circle series of its own.
-            const Sprite sprite(std::max(1, static_cast<int>(std::lround(s.markerSize * scale))));
-            const QPen pen = linePen(s, scale);
-            QPolygonF poly(kCirclePoints);
-            if (painter)
-                painter->setPen(pen);
-            for (std::size_t k = 0; k < s.size(); ++k) {
-                if (s.circleMarkers) {
-                    painter.reset();
-                    stamp(image, clip, sprite, map.px(s.xs[k]), map.py(s.ys[k]), s.pointColor(k));
-                }
-                if (!circleMayShow(map, area, s, k, pen.widthF()))
-                    continue;
-                for (int j = 0; j < kCirclePoints; ++j)
-                    poly[j] = QPointF(map.px(circleX(s.xs[k], s.radii[k], j)),
-                                      map.py(circleY(s.ys[k], s.radii[k], j)));
-                if (!painter) {
-                    openPainter();
-                    painter->setPen(pen);
-                }
-                strokePolyline(*painter, area, poly);
-            }
+        } else {
+            const double y = map.py(s.ys[0]);
+            if (lastRule && sameRuleStyle(*lastRule, s) && std::fabs(y - lastRuleY) < kRuleSpacing * scale)
+                continue;
+            lastRule = &s;
+            lastRuleY = y;
+            if (!rules || !rules->accepts(s))
+                rules.emplace(s, map, area, image.size(), scale);
+            rules->draw(painter, s.ys[0]);
             continue;
         }
-        if (s.type == ChartType::Line) {
-            // A run of level lines in one style (the rows) closer than a few pixels
-            // would wash the chart in their colour and cost a line per row: only
-            // those at least kRuleSpacing apart are drawn.
-            const bool rule = s.size() == 2 && s.ys[0] == s.ys[1] && !s.circleMarkers;
-            if (rule) {
-                const double y = map.py(s.ys[0]);
-                const bool sameRun = lastRule && lastRule->color == s.color && lastRule->dash == s.dash &&
-                                     lastRule->borderWidth == s.borderWidth;
-                if (sameRun && std::fabs(y - lastRuleY) < kRuleSpacing * scale)
-                    continue;
-                lastRule = &s;
-                lastRuleY = y;
-            } else {
-                lastRule = nullptr;
-            }
-            openPainter();
-            drawLine(*painter, map, area, s, scale);
-            if (!s.circleMarkers)
-                continue;
+        switch (s.type) {
+        case ChartType::Shades:
+            drawShades(painter, map, s, colours);
+            break;
+        case ChartType::Circles:
+            drawCircles(painter, clip, map, area, s, scale);
+            break;
+        case ChartType::Line:
+            drawLine(painter, map, area, s, scale);
+            if (s.circleMarkers)
+                drawMarkers(painter, clip, map, s, scale);
+            break;
+        case ChartType::Point:
+            drawMarkers(painter, clip, map, s, scale);
+            break;
         }
-        lastRule = nullptr;
-        // Markers go straight into the pixels: the painter must not hold the image.
-        painter.reset();
-        stampMarkers(image, clip, map, s, scale);
     }
 }
 
-QImage renderChart(const ChartModel& model, QSize size)
+QImage renderChart(const ChartModel& model, QSize size, ColourMap colours)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    paintChart(image, model);
+    paintChart(image, model, colours);
     return image;
 }

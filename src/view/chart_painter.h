@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/chart_model.h"
+#include "view/colour_map.h"
 
 #include <QImage>
 #include <QRectF>
@@ -16,7 +17,10 @@ QRectF plotArea(QSize size);
 
 // Paints the model onto the image (Format_ARGB32_Premultiplied). Marker sizes and
 // line widths are pixels of the default size and grow with a larger image.
-void paintChart(QImage& image, const ChartModel& model);
+// Shades series are shown in the given colour map.
+void paintChart(QImage& image, const ChartModel& model, ColourMap colours = ColourMap::Green);
+// The same with a visible range of its own in place of the model's.
+void paintChart(QImage& image, const ChartModel& model, const AxisRange& axes, ColourMap colours);
 
 // A new image of the given size with the model painted on a white background.
-QImage renderChart(const ChartModel& model, QSize size = kDefaultChartSize);
+QImage renderChart(const ChartModel& model, QSize size = kDefaultChartSize, ColourMap colours = ColourMap::Green);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/chart_model.h"
+#include "view/colour_map.h"
 
 #include <QImage>
 #include <QWidget>
@@ -25,6 +26,9 @@ public:
     // stay round; otherwise the picture fills the chart.
     void setEqualScales(bool equal);
     bool equalScales() const { return m_equalScales; }
+    // The heat map's colours, and the colour scale's with them.
+    void setColourMap(ColourMap colours);
+    ColourMap colourMap() const { return m_colours; }
     // The axes the picture is drawn with (widened for equal scales).
     AxisRange shownAxes() const;
 
@@ -50,6 +54,7 @@ private:
     std::shared_ptr<const ChartModel> m_model;
     double m_fieldMax = 0.0;
     bool m_equalScales = false;
+    ColourMap m_colours = ColourMap::Green;
     QImage m_cache;
     bool m_dirty = true;
     int m_renderCount = 0;

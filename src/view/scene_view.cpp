@@ -2,6 +2,7 @@
 
 #include "geometry/measures.h"
 
+#include <algorithm>
 #include <cmath>
 
 ViewExtents Dmima(const Scene& scene)
@@ -118,8 +119,7 @@ namespace {
 void addHeatMap(SceneView& v, const FieldGrid& g)
 {
     Series& s = v.chart.add("TL1" + std::to_string(v.ch));
-    s.type = ChartType::Point;
-    s.circleMarkers = true;
+    s.type = ChartType::Shades;
     s.color = named_colors::Green;
     double max = g.F[0];
     for (const double f : g.F)
@@ -127,16 +127,11 @@ void addHeatMap(SceneView& v, const FieldGrid& g)
             max = f;
     v.fieldMax = max;
     if (max > 0) {
-        for (int i = 0; i < kGrid; ++i) {
-            for (int j = 0; j < kGrid; ++j) {
-                const int a = shade(g.F[i * kGrid + j], max);
-                if (a == 0)
-                    continue;
-                s.xs.push_back(g.X[i]);
-                s.ys.push_back(g.Y[j]);
-                s.pointColors.push_back(named_colors::Green.withAlpha(a));
-            }
-        }
+        s.xs = g.X;
+        s.ys = g.Y;
+        s.shades.resize(g.F.size());
+        for (std::size_t k = 0; k < g.F.size(); ++k)
+            s.shades[k] = static_cast<std::uint8_t>(shade(g.F[k], max));
     }
     ++v.ch;
 }
@@ -184,6 +179,8 @@ SceneView plot(const Scene& scene, const Preview& addPreview_, const Preview& mo
     const ViewExtents& e = v.extents;
     v.ch = 0;
     const int P = scene.P;
+    // Heat map, two boundaries, a line a row, sources, two previews and a route.
+    v.chart.reserve(static_cast<std::size_t>(std::max(scene.N, 0)) + 8);
 
     addHeatMap(v, sampleField(scene, e));
     addBoundary(v, "TL", scene.XTL, scene.YTL, P);
@@ -193,8 +190,8 @@ SceneView plot(const Scene& scene, const Preview& addPreview_, const Preview& mo
         s.type = ChartType::Line;
         s.color = named_colors::Pink;
         s.dash = DashStyle::Dash;
-        s.addXY(e.mi - 100, r * P);
-        s.addXY(e.ma + 100, r * P);
+        s.xs = {e.mi - 100, e.ma + 100};  // two points, one allocation a row
+        s.ys = {double(r * P), double(r * P)};
         ++v.ch;
     }
     // All sources in one series, each a marker and then its circle: the same picture
@@ -204,6 +201,7 @@ SceneView plot(const Scene& scene, const Preview& addPreview_, const Preview& mo
         sources.type = ChartType::Circles;
         sources.circleMarkers = true;
         sources.color = named_colors::Green;
+        sources.markerRing = named_colors::White;  // green on the green heat map would hide
         sources.dash = DashStyle::Dash;
         sources.xs.reserve(scene.XR.size());
         sources.ys.reserve(scene.XR.size());

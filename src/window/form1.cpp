@@ -239,7 +239,7 @@ void Form1::refreshPointList()
 
 bool Form1::exportImage(const QString& path, QSize size)
 {
-    const QImage image = renderChart(m_view->chart, size);
+    const QImage image = renderChart(m_view->chart, size, chart1->colourMap());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

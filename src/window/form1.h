@@ -206,6 +206,7 @@ private:
     TradeoffDialog* m_tradeoff = nullptr;
     std::uint64_t m_tradeoffRevision = 0;
     QCheckBox* equalScalesBox = nullptr;
+    QCheckBox* colourMapBox = nullptr;
 };
 
 // The index a combo box has selected, or −1 when none is (also when the user has

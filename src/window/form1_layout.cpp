@@ -276,6 +276,16 @@ QLayout* Form1::createSearchMethod(QWidget* panel)
     equalScalesBox->setChecked(
         QSettings(kSettingsOrganization, kSettingsApplication).value(kSettingsEqualScalesKey, false).toBool());
     chart1->setEqualScales(equalScalesBox->isChecked());
+    // A perceptual colour map against the scene's own green.
+    colourMapBox = new QCheckBox(QStringLiteral("Шкала viridis"), panel);
+    colourMapBox->setObjectName("colourMapBox");
+    colourMapBox->setToolTip(QStringLiteral("Перцептивно равномерная шкала цветов: жёлтый — 0, тёмно-фиолетовый — "
+                                            "наибольшая радиация; равные шаги радиации видны как равные шаги цвета.\n"
+                                            "Без отметки — зелёная карта сцены"));
+    colourMapBox->setChecked(QSettings(kSettingsOrganization, kSettingsApplication)
+                                 .value(kSettingsColourMapKey, QStringLiteral("green"))
+                                 .toString() == QStringLiteral("viridis"));
+    chart1->setColourMap(colourMapBox->isChecked() ? ColourMap::Viridis : ColourMap::Green);
     auto* box = new QVBoxLayout;
     box->addWidget(methodLabel);
     box->addWidget(methodBox);
@@ -284,6 +294,7 @@ QLayout* Form1::createSearchMethod(QWidget* panel)
     box->addWidget(tradeoffButton);
     box->addSpacing(6);
     box->addWidget(equalScalesBox);
+    box->addWidget(colourMapBox);
     return box;
 }
 
@@ -293,7 +304,8 @@ void Form1::arrangeTabOrder()
     const std::initializer_list<QWidget*> order{button1,    button2,     button3,     button4,  button5,   textBox1,
                                                 turnBox,    listBox1,    listBox2,    m_add.kind, m_add.x,  m_add.y,
                                                 m_add.r,    m_add.show,  button6,     m_move.kind, m_move.x, m_move.y,
-                                                m_move.r,   m_move.show, comboBox3,   methodBox, maxTurnBox, tradeoffButton, equalScalesBox};
+                                                m_move.r,   m_move.show, comboBox3,   methodBox, maxTurnBox, tradeoffButton, equalScalesBox,
+                                                colourMapBox};
     for (auto it = order.begin(); it + 1 != order.end(); ++it)
         setTabOrder(*it, *(it + 1));
 }
@@ -322,6 +334,11 @@ void Form1::connectHandlers()
     connect(equalScalesBox, &QCheckBox::toggled, this, [this](bool equal) {
         chart1->setEqualScales(equal);
         QSettings(kSettingsOrganization, kSettingsApplication).setValue(kSettingsEqualScalesKey, equal);
+    });
+    connect(colourMapBox, &QCheckBox::toggled, this, [this](bool viridis) {
+        chart1->setColourMap(viridis ? ColourMap::Viridis : ColourMap::Green);
+        QSettings(kSettingsOrganization, kSettingsApplication)
+            .setValue(kSettingsColourMapKey, viridis ? QStringLiteral("viridis") : QStringLiteral("green"));
     });
     connect(chart1, &ChartWidget::hoverLeft, this, [this] { emit status(QString()); });
     connect(maxTurnBox, &NumericUpDown::valueChanged, this, [this] {

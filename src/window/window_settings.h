@@ -6,3 +6,4 @@ inline constexpr const char* kSettingsApplication = "trassomer";
 inline constexpr const char* kSettingsMethodKey = "search/method";
 inline constexpr const char* kSettingsEqualScalesKey = "view/equalScales";
 inline constexpr const char* kSettingsMaxTurnKey = "search/maxTurnDeg";
+inline constexpr const char* kSettingsColourMapKey = "view/colourMap";  // "green" or "viridis"

@@ -5,10 +5,13 @@
 #include "routes/route_report.h"
 #include "scene/scene_file.h"
 #include "session/session.h"
+#include "view/chart_painter.h"
+#include "view/scene_view.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QColor>
 #include <QImage>
 
 #include <algorithm>
@@ -209,6 +212,7 @@ TEST(Cli, ErrorsExitTwoWithAMessage)
         {{"--seed", "4294967296", example("small.txt")}, "seed"},
         {{"--bogus", example("small.txt")}, "bogus"},
         {{"--reports", "/no/such/folder", example("small.txt"), "random"}, "reports"},
+        {{"--colour-map", "rainbow", "--png", "x.png", example("small.txt")}, "colour-map"},
     };
     for (const Case& c : cases) {
         const CliRun r = cli(c.args);
@@ -262,6 +266,54 @@ TEST(Cli, PaintsThePng)
             red = img.pixelColor(x, y) == QColor(255, 0, 0);
     EXPECT_TRUE(red);
     fs::remove(png);
+}
+
+TEST(Cli, ThePngIsTheScenesOwnPictureUnlessAskedForMore)
+{
+    const fs::path dir = fs::temp_directory_path() / ("trassomer-cli-png-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto paint = [&](std::vector<std::string> options) {
+        const fs::path png = dir / "chart.png";
+        options.insert(options.begin(), {"--png", png.string()});
+        options.push_back(example("small.txt"));
+        const CliRun r = cli(options);
+        EXPECT_EQ(r.code, 0) << r.err;
+        return QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
+    };
+    const SceneView view = plot(readSceneFile(example("small.txt"), "small.txt"));
+    const QImage own = renderChart(view.chart).convertToFormat(QImage::Format_RGB32);
+
+    // Unless asked, the painter's picture of the scene and nothing more.
+    EXPECT_EQ(paint({}), own);
+    EXPECT_EQ(paint({"--colour-map", "green"}), own);
+
+    // Axes and the colour scale lie along the left and bottom edges and in the top
+    // right corner; the middle of the picture is the scene's, untouched.
+    const QImage axes = paint({"--png-axes"});
+    ASSERT_EQ(axes.size(), own.size());
+    EXPECT_NE(axes, own);
+    for (int y = 40; y < own.height() - 40; ++y)
+        for (int x = 80; x < own.width() - 160; ++x)
+            ASSERT_EQ(axes.pixel(x, y), own.pixel(x, y)) << x << "," << y;
+    // The bar's top is the colour of the field's maximum: full green, nearly.
+    const QRectF area = plotArea(own.size());
+    const QColor top = axes.pixelColor(int(area.right() - 16), int(area.top() + 24));
+    EXPECT_LT(top.red(), 15);
+    EXPECT_NEAR(top.green(), 128, 6);
+    int dark = 0;  // tick numbers along the bottom
+    for (int x = 0; x < own.width(); ++x)
+        for (int y = own.height() - 30; y < own.height(); ++y)
+            dark += qGray(axes.pixel(x, y)) < 100 && qGray(own.pixel(x, y)) > 200;
+    EXPECT_GT(dark, 20);
+
+    // Viridis: where the field is 0, most of the picture, its yellow end.
+    const QImage viridis = paint({"--colour-map", "viridis"});
+    long yellow = 0;
+    for (int y = 0; y < viridis.height(); ++y)
+        for (int x = 0; x < viridis.width(); ++x)
+            yellow += viridis.pixelColor(x, y) == QColor(0xfd, 0xe7, 0x25);
+    EXPECT_GT(yellow, viridis.width() * viridis.height() / 4);
+    fs::remove_all(dir);
 }
 
 TEST(Cli, AnUnwritablePngExitsOneAfterTheRoutes)

@@ -160,7 +160,7 @@ const Hostile kHostile[] = {
      [](const fs::path& d) { return write(d, "huge.txt", scene(4, "0 0 0 4", 2, "10 0 10 4", 2, "5 2 1e308", 1)); },
      nullptr, 20,
      [](const Session&, const SceneView& v) {
-         EXPECT_GT(v.chart[0].size(), 0u);  // the heat map stays
+         EXPECT_GT(v.chart[0].shades.size(), 0u);  // the heat map stays
      }},
     {"byte_order_mark",
      [](const fs::path& d) { return write(d, "bom.txt", "\xEF\xBB\xBF" "2 2 2 1 0\n0 0 0 2\n5 0 5 2\n2.5 1 1\n"); },

@@ -11,7 +11,9 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 
 namespace {
@@ -47,6 +49,24 @@ TEST(ChartPainter, SceneColoursLandWhereTheyBelong)
     EXPECT_EQ(centre.blue(), 0);
     EXPECT_GT(centre.green(), 100);
 
+    // The marker stands out from the dark green beneath it: a light ring about a
+    // green disc (at the design size: a disc of 5 pixels, a ring 2 wide).
+    const QPoint c = pixel(v.chart, img.size(), 5, -5);
+    for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+        int ring = 0;
+        for (const int d : {3, 4}) {
+            const QColor p = img.pixelColor(c + d * step);
+            ring = std::max(ring, std::min({p.red(), p.green(), p.blue()}));
+        }
+        EXPECT_GT(ring, 200) << step.x() << "," << step.y();
+    }
+    // Beyond the ring, off the row line through the centre: the heat map's dark green.
+    for (const QPoint step : {QPoint(5, 5), QPoint(-5, 5), QPoint(5, -5), QPoint(-5, -5)}) {
+        const QColor beyond = img.pixelColor(c + step);
+        EXPECT_LT(beyond.red(), 60) << step.x() << "," << step.y();
+        EXPECT_GT(beyond.green(), 90) << step.x() << "," << step.y();
+    }
+
     // A boundary pixel half-way down the left boundary: black.
     const QColor boundary = img.pixelColor(pixel(v.chart, img.size(), 0, -2.5));
     EXPECT_LT(boundary.red(), 60);
@@ -67,6 +87,87 @@ TEST(ChartPainter, SceneColoursLandWhereTheyBelong)
     const QRect area = plotArea(img.size()).toAlignedRect();
     for (int x = 0; x < area.left() - 1; ++x)
         EXPECT_EQ(img.pixel(x, from.y()), qRgb(255, 255, 255)) << x;
+}
+
+// A heat map as plot makes it: 200 × 200 samples reaching a unit beyond the view
+// on every side, the shade of sample (i, j) given.
+template <typename ShadeAt>
+ChartModel shadedModel(ShadeAt shadeAt)
+{
+    ChartModel m;
+    m.axes = {0, 10, -10, 0};
+    Series& s = m.add("heat");
+    s.type = ChartType::Shades;
+    s.color = named_colors::Green;
+    for (int i = 0; i < kGrid; ++i)
+        s.xs.push_back(-1 + 12.0 * i / (kGrid - 1));
+    for (int j = 0; j < kGrid; ++j)
+        s.ys.push_back(1 - 12.0 * j / (kGrid - 1));
+    for (int i = 0; i < kGrid; ++i)
+        for (int j = 0; j < kGrid; ++j)
+            s.shades.push_back(static_cast<std::uint8_t>(shadeAt(i, j)));
+    return m;
+}
+
+TEST(ChartPainter, AUniformFieldIsOneColourWithoutSeams)
+{
+    // Every pixel of the plot area the same, at sizes that put the samples a
+    // fractional number of pixels apart (a marker a sample left seams where they
+    // rounded apart and dots where they overlapped).
+    struct Case {
+        QSize size;
+        ColourMap colours;
+        int shade;
+        QColor expected;
+    };
+    const Case cases[] = {
+        // Green at the shade's alpha over white.
+        {kDefaultChartSize, ColourMap::Green, 255, QColor(0, 128, 0)},
+        {kDefaultChartSize, ColourMap::Green, 128, QColor(127, 191, 127)},
+        {QSize(1000, 700), ColourMap::Green, 128, QColor(127, 191, 127)},
+        {QSize(1600, 1150), ColourMap::Green, 128, QColor(127, 191, 127)},
+        {QSize(300, 200), ColourMap::Green, 128, QColor(127, 191, 127)},
+        {kDefaultChartSize, ColourMap::Green, 0, QColor(255, 255, 255)},
+        // Viridis runs from its yellow end at 0 to its violet end at the maximum.
+        {kDefaultChartSize, ColourMap::Viridis, 0, QColor(0xfd, 0xe7, 0x25)},
+        {QSize(1000, 700), ColourMap::Viridis, 255, QColor(0x44, 0x01, 0x54)},
+    };
+    for (const Case& c : cases) {
+        const QImage img = renderChart(shadedModel([&](int, int) { return c.shade; }), c.size, c.colours);
+        const QRect area = plotArea(img.size()).toAlignedRect();
+        int off = 0;
+        QColor first;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor p = img.pixelColor(x, y);
+                const bool near = std::abs(p.red() - c.expected.red()) <= 1 &&
+                                  std::abs(p.green() - c.expected.green()) <= 1 &&
+                                  std::abs(p.blue() - c.expected.blue()) <= 1;
+                if (!near && off++ == 0)
+                    first = p;
+            }
+        EXPECT_EQ(off, 0) << c.size.width() << "×" << c.size.height() << " shade " << c.shade << ": first "
+                          << first.name().toStdString() << ", expected " << c.expected.name().toStdString();
+    }
+}
+
+TEST(ChartPainter, ARampShowsAsARamp)
+{
+    // The shade grows with x: across the chart every row of pixels darkens steadily,
+    // never lighter to the right (a seam) and from near white to near full green.
+    const ChartModel m = shadedModel([](int i, int) { return i * 255 / (kGrid - 1); });
+    for (const QSize size : {kDefaultChartSize, QSize(1600, 1150)}) {
+        const QImage img = renderChart(m, size);
+        const QRect area = plotArea(img.size()).toAlignedRect();
+        for (int y = area.top(); y <= area.bottom(); y += 7) {
+            int lighter = 0;
+            for (int x = area.left() + 1; x <= area.right(); ++x)
+                lighter += img.pixelColor(x, y).red() > img.pixelColor(x - 1, y).red();
+            EXPECT_EQ(lighter, 0) << size.width() << " row " << y;
+            EXPECT_GT(img.pixelColor(area.left(), y).red(), 200);
+            EXPECT_LT(img.pixelColor(area.right(), y).red(), 40);
+        }
+    }
 }
 
 TEST(ChartPainter, NothingOutsideTheVisibleRange)
@@ -145,6 +246,7 @@ ChartModel withSeriesPerSource(const Scene& scene, const SceneView& compact)
             marker.type = ChartType::Point;
             marker.circleMarkers = true;
             marker.color = named_colors::Green;
+            marker.markerRing = s.markerRing;
             marker.addXY(scene.XR[k], scene.YR[k] * Scene::P);
             Series& circle = m.add("circle" + std::to_string(k));
             circle.type = ChartType::Line;

@@ -251,12 +251,12 @@ TEST(Plot, HugeRadiusKeepsTheHeatMap)
     s.RR = {1e308, 1e308};
     const SceneView v = plot(s);
     const Series& heat = v.chart[0];
-    ASSERT_EQ(heat.size(), static_cast<std::size_t>(kGrid * kGrid));
-    for (const Rgba& c : heat.pointColors)
-        EXPECT_EQ(c.a, 255);
+    ASSERT_EQ(heat.shades.size(), static_cast<std::size_t>(kGrid * kGrid));
+    for (const std::uint8_t a : heat.shades)
+        EXPECT_EQ(a, 255);
 }
 
-TEST(Plot, HeatMapPointsAndAlphas)
+TEST(Plot, HeatMapSamplesAndShades)
 {
     Scene s = straightCorridor(10, 0, 10);
     s.XR = {5};
@@ -264,29 +264,24 @@ TEST(Plot, HeatMapPointsAndAlphas)
     s.RR = {3};
     const SceneView v = plot(s);
     const Series& heat = v.chart[0];
-    ASSERT_GT(heat.size(), 0u);
-    ASSERT_EQ(heat.pointColors.size(), heat.size());
+    EXPECT_EQ(heat.type, ChartType::Shades);
+    EXPECT_EQ(heat.color, named_colors::Green);
     const FieldGrid g = sampleField(s, v.extents);
+    EXPECT_EQ(heat.xs, g.X);
+    EXPECT_EQ(heat.ys, g.Y);
+    ASSERT_EQ(heat.shades.size(), g.F.size());
     double max = g.F[0];
     for (const double f : g.F)
         max = std::max(max, f);
-    std::size_t k = 0;
-    for (int i = 0; i < kGrid; ++i)
-        for (int j = 0; j < kGrid; ++j) {
-            const int a = static_cast<int>((g.F[i * kGrid + j] * 255) / max);
-            if (a <= 0)
-                continue;  // includes cells above 0 but below max/255
-            ASSERT_LT(k, heat.size());
-            EXPECT_EQ(heat.xs[k], g.X[i]);
-            EXPECT_EQ(heat.ys[k], g.Y[j]);
-            EXPECT_EQ(heat.pointColors[k], named_colors::Green.withAlpha(a));
-            ++k;
-        }
-    EXPECT_EQ(k, heat.size());
-    // Some cells are positive yet below max/255 and must have been left out.
+    EXPECT_EQ(v.fieldMax, max);
     int faint = 0;
-    for (const double f : g.F)
-        faint += f > 0 && f < max / 255;
+    for (std::size_t k = 0; k < g.F.size(); ++k) {
+        // The share of the maximum in 255ths, truncated: cells above 0 but below
+        // max/255 get no shade.
+        const int a = std::max(0, static_cast<int>((g.F[k] * 255) / max));
+        EXPECT_EQ(heat.shades[k], a) << k;
+        faint += g.F[k] > 0 && a == 0;
+    }
     EXPECT_GT(faint, 0);
 }
 
@@ -295,12 +290,12 @@ TEST(Plot, EmptyHeatMapWithoutPositiveField)
     Scene s = straightCorridor(4, 0, 10);
     const SceneView none = plot(s);
     EXPECT_EQ(none.chart[0].name, "TL10");
-    EXPECT_EQ(none.chart[0].size(), 0u);
+    EXPECT_EQ(none.chart[0].shades.size(), 0u);
     EXPECT_EQ(none.ch, 4 + 4);  // no sources, no sources series
     s.XR = {5};
     s.YR = {2};
     s.RR = {-3};
-    EXPECT_EQ(plot(s).chart[0].size(), 0u);
+    EXPECT_EQ(plot(s).chart[0].shades.size(), 0u);
 }
 
 TEST(Plot, RouteSeriesAtIndexCh)

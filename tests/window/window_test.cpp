@@ -25,6 +25,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include <array>
 #include <filesystem>
 
 class WindowTest : public QObject {
@@ -529,6 +530,53 @@ private slots:
         const QColor top = img.pixelColor(int(area.right() - 16), int(area.top() + 24));
         QVERIFY2(top.green() > 100 && top.red() < 40 && top.blue() < 40, qPrintable(top.name()));
         QVERIFY(h.form.view().fieldMax > 0.9 && h.form.view().fieldMax <= 1.0);
+    }
+
+    void viridisIsChosenShownAndRemembered()
+    {
+        const auto forget = qScopeGuard([] { QSettings(kSettingsOrganization, kSettingsApplication).clear(); });
+        QSettings(kSettingsOrganization, kSettingsApplication).clear();
+        auto barAndCentre = [](ChartWidget* chart) {
+            // The top and the bottom of the colour scale's bar, and just below the
+            // source's centre (clear of its marker and of the row through it).
+            const QImage img = chart->grab().toImage();
+            const QRectF area = plotArea(chart->size());
+            const AxisRange& a = chart->model()->axes;
+            const QPointF centre(area.left() + (2.5 - a.xMin) / (a.xMax - a.xMin) * area.width(),
+                                 area.top() + (a.yMax - -1.0) / (a.yMax - a.yMin) * area.height());
+            const double barBottom = area.top() + 22 + std::min(140.0, area.height() / 3);
+            return std::array{img.pixelColor(int(area.right() - 16), int(area.top() + 24)),
+                              img.pixelColor(int(area.right() - 16), int(barBottom - 3)),
+                              img.pixelColor(centre.toPoint() + QPoint(0, 6))};
+        };
+        {
+            Harness h;
+            h.form.resize(1100, 600);
+            h.form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&h.form));
+            h.load(kSmallScene);
+            auto* box = h.get<QCheckBox>("colourMapBox");
+            auto* chart = h.get<ChartWidget>("chart1");
+            QVERIFY(!box->isChecked());  // green unless chosen
+            const auto [greenTop, greenBottom, greenCentre] = barAndCentre(chart);
+            QVERIFY2(greenTop.green() > 100 && greenTop.red() < 40, qPrintable(greenTop.name()));
+            QVERIFY2(greenCentre.green() > greenCentre.blue() + 60, qPrintable(greenCentre.name()));
+            box->setChecked(true);
+            QCOMPARE(chart->colourMap(), ColourMap::Viridis);
+            // The scale and the heat map follow: violet (#440154) for the maximum,
+            // yellow (#fde725) for 0; near the source's centre the field is high.
+            const auto [top, bottom, centre] = barAndCentre(chart);
+            QVERIFY2(top.blue() > 60 && top.green() < 30 && top.red() > 40, qPrintable(top.name()));
+            QVERIFY2(bottom.red() > 200 && bottom.green() > 180 && bottom.blue() < 90, qPrintable(bottom.name()));
+            QVERIFY2(centre.blue() > centre.green() && centre.red() < 100, qPrintable(centre.name()));
+        }
+        // The next window starts with the choice.
+        Harness again;
+        QVERIFY(again.get<QCheckBox>("colourMapBox")->isChecked());
+        QCOMPARE(again.get<ChartWidget>("chart1")->colourMap(), ColourMap::Viridis);
+        again.get<QCheckBox>("colourMapBox")->setChecked(false);
+        QCOMPARE(QSettings(kSettingsOrganization, kSettingsApplication).value(kSettingsColourMapKey).toString(),
+                 QStringLiteral("green"));
     }
 
     void loadRepaintsTheChartOnce()

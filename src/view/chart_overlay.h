@@ -1,0 +1,17 @@
+#pragma once
+
+#include "view/chart_model.h"
+#include "view/colour_map.h"
+
+#include <QPainter>
+#include <QRectF>
+
+// What the window (and the CLI when asked) adds to the scene's own picture, in the
+// painter's font: ticks and numbers along the left edge (rows, 0 at the top: the
+// chart's y is minus the row) and the bottom edge (x) of the plot area.
+void paintAxes(QPainter& painter, const QRectF& area, const AxisRange& axes);
+
+// The colour scale in the top right corner of the plot area: the shades of the
+// colour map from 0 at the bottom to fieldMax at the top, numbered at both ends.
+// Nothing when fieldMax is not a positive finite number (the heat map is empty).
+void paintColourScale(QPainter& painter, const QRectF& area, double fieldMax, ColourMap colours);
