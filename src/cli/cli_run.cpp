@@ -24,6 +24,8 @@
 #include <QPainter>
 #include <QString>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <ctime>
@@ -174,28 +176,42 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
     app.add_option("--csv", o.csvFile,
                    "write the last command's route into this CSV file: row, x, radiation, measured value (with "
                    "measurements), cosine");
-    std::string limitsText;
+    // A turn limit: a decimal number of degrees, more than 0 and at most 180.
+    const auto parseLimit = [](const std::string& text) -> std::optional<double> {
+        double v = 0;
+        const char* end = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+        if (ec != std::errc() || ptr != end || !(v > 0 && v <= 180))
+            return std::nullopt;
+        return v;
+    };
     const auto limitRange = CLI::Validator(
-        [](const std::string& text) -> std::string {
-            double v = 0;
-            if (!CLI::detail::lexical_cast(text, v) || !(v > 0 && v <= 180))
-                return "a turn limit is more than 0 and at most 180 degrees, not " + text;
-            return {};
+        [&](const std::string& text) -> std::string {
+            return parseLimit(text) ? std::string()
+                                    : "a turn limit is a number of degrees more than 0 and at most 180, not " + text;
         },
         "DEG in (0, 180]");
     app.add_option("--max-turn", o.maxTurn,
-                   "with --method optimal: least keeps every turn within this many degrees (more than 0, at most "
-                   "180)")
+                   "least keeps every turn within this many degrees (more than 0, at most 180; needs --method "
+                   "optimal); the tradeoff picture marks it")
         ->check(limitRange);
     // One argument, split here: a list option would take the scene and the commands too.
+    std::string limitsText;
     app.add_option("--turn-limits", limitsText,
                    "the limits tradeoff takes, in degrees, separated by commas (default: "
                    "1,2,5,10,15,20,30,45,60,90,180)")
         ->check([&](const std::string& text) -> std::string {
+            std::vector<double> limits;
             std::stringstream list(text);
-            for (std::string item; std::getline(list, item, ',');)
-                if (std::string why = limitRange(item); !why.empty())
-                    return why;
+            for (std::string item; std::getline(list, item, ',');) {
+                const auto v = parseLimit(item);
+                if (!v)
+                    return "a turn limit is a number of degrees more than 0 and at most 180, not «" + item + "»";
+                limits.push_back(*v);
+            }
+            if (limits.empty() || text.back() == ',')
+                return "a list of turn limits, such as 1,5,20";
+            o.turnLimits = std::move(limits);
             return {};
         });
     app.add_option("--tradeoff-csv", o.tradeoffCsv,
@@ -215,13 +231,9 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
         err << "trassomer-cli: " << e.what() << "\n\n" << app.help();
         return kExitError;
     }
-    if (!limitsText.empty()) {
-        o.turnLimits.clear();
-        std::stringstream list(limitsText);
-        for (std::string item; std::getline(list, item, ',');)
-            o.turnLimits.push_back(std::stod(item));
-    }
-    if (o.maxTurn && o.method != SearchMethod::Optimal) {
+    const bool least = std::find(o.commands.begin(), o.commands.end(), commandName(RouteCommand::Least)) !=
+                       o.commands.end();
+    if (o.maxTurn && least && o.method != SearchMethod::Optimal) {
         err << "trassomer-cli: --max-turn needs --method optimal: the evolutionary search takes no turn limit\n";
         return kExitError;
     }
@@ -456,7 +468,10 @@ int runCommands(const Options& o, std::ostream& out, std::ostream& err)
         stopIfInterrupted();
         if (!step) {
             try {
-                lastCurve = session.tradeoff(o.turnLimits, progress.stage(std::string(kTradeoffCommand)));
+                std::vector<double> limits = o.turnLimits;
+                if (o.maxTurn)  // the limit the picture marks is a point of the curve
+                    limits.push_back(*o.maxTurn);
+                lastCurve = session.tradeoff(limits, progress.stage(std::string(kTradeoffCommand)));
             } catch (const ClosedRow& e) {
                 progress.finish();
                 err << "trassomer-cli: «" << kTradeoffCommand << "»: " << e.what() << '\n';

@@ -151,9 +151,25 @@ std::vector<Span> rowPositions(const Scene& scene, std::span<const int> sources,
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
 
+    // How far from the target a root found to adjacent doubles can miss: the slope
+    // (at most 1 a source) times a double's spacing, and the rounding of the sum. A
+    // change of sign that misses by more is a jump (a source of negative radius at
+    // its rim, where rounding decides whether it counts), not a root.
+    double scale = std::fabs(target);
+    for (const int s : sources)
+        scale += std::fabs(scene.RR[s]);
+    const double reachCount = static_cast<double>(sources.size()) + 1;
+    auto rootMiss = [&](double x) {
+        const double ux = std::nextafter(std::fabs(x), std::numeric_limits<double>::infinity()) - std::fabs(x);
+        const double us = std::nextafter(scale, std::numeric_limits<double>::infinity()) - scale;
+        return 8 * reachCount * (ux + us);
+    };
     std::vector<Candidate> found;
     auto point = [&](double x) { found.push_back({{x, x}, std::fabs(f.g(x))}); };
-    auto root = [&](double x) { found.push_back({{x, x}, std::fabs(f.g(x)), true}); };
+    auto root = [&](double x) {
+        const double miss = std::fabs(f.g(x));
+        found.push_back({{x, x}, miss, miss <= rootMiss(x) + tolerance});
+    };
     for (const double x : cuts)
         point(x);
     // Whether a stretch's midpoint m lies strictly inside some reach, with the
@@ -180,8 +196,8 @@ std::vector<Span> rowPositions(const Scene& scene, std::span<const int> sources,
         if (gap) {
             // No source reaches: the radiation is 0 all along, but for rounding within
             // a few doubles of a rim.
-            if (f.rad(m) == 0)
-                found.push_back({{firstZero(f, a, m), firstZero(f, b, m)}, std::fabs(target)});
+            if (f.rad(m) == 0)  // a target of 0 is met exactly there
+                found.push_back({{firstZero(f, a, m), firstZero(f, b, m)}, std::fabs(target), target == 0});
             continue;
         }
         // Judged just inside the stretch: at a rim a source of negative radius jumps

@@ -9,12 +9,14 @@
 #include "routes/linear_programme.h"
 #include "routes/optimal_smooth.h"
 #include "routes/row_positions.h"
+#include "routes/turn_grid.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <sstream>
@@ -28,7 +30,8 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr int kMostLattice = 256;
 constexpr int kLeastLattice = 8;
 constexpr double kMostPairs = 2.0e7;
-// A row's grid takes at most this many spans of least radiation (their ends and middles).
+// A row's grid takes at most this many spans of least radiation (their ends and
+// middles), fewer on scenes with very many rows.
 constexpr std::size_t kMostLeastSpans = 32;
 // Predecessors are indexed by 16 bits; this one marks a pair no route reaches.
 constexpr std::uint16_t kUnreached = 0xFFFF;
@@ -86,16 +89,7 @@ TurnLimitInvalid::TurnLimitInvalid(double limitDeg)
 {
 }
 
-// Positions to choose from on every row (ascending) and |Rad| at each.
-struct Grid {
-    std::vector<std::vector<double>> points;
-    std::vector<std::vector<double>> cost;
-    double spacing = 0.0;  // of its lattice
-};
-
-// The least total through the grid (see gridRoute below), or nothing when no route
-// through it keeps the limit.
-std::optional<std::vector<double>> leastThroughGrid(const Grid& grid, double maxTurnDeg, const Progress& progress);
+using Check = std::function<void()>;
 
 struct TurnLimitedSearch::Data {
     const Scene& scene;
@@ -153,9 +147,9 @@ struct TurnLimitedSearch::Data {
 
     // |Rad| at each point, as the programme compares it.
     std::vector<double> costsOf(int i, std::vector<double>& points, RowRadiation& field) const;
-    std::vector<double> bandRefine(std::vector<double> x, double spacing, double maxTurnDeg,
-                                   const Progress& progress) const;
-    TurnLimitedRoute refine(std::vector<double> x, double maxTurnDeg) const;
+    std::vector<double> bandRefine(std::vector<double> x, double spacing, double maxTurnDeg, const Check& check) const;
+    TurnLimitedRoute refine(std::vector<double> x, double maxTurnDeg, const Check& check) const;
+    std::optional<TurnLimitedRoute> solveAlone(double maxTurnDeg, const Check& check) const;
     TurnLimitedRoute result(std::vector<double> x) const
     {
         TurnLimitedRoute r;
@@ -171,7 +165,7 @@ struct TurnLimitedSearch::Data {
 // For a fixed q the heading into row i falls as p rises, so the p a given r allows
 // form a run, and both ends of the run rise as r falls: a sliding minimum over p
 // answers every r of a q at once, O(K²) per row instead of O(K³).
-std::optional<std::vector<double>> leastThroughGrid(const Grid& g, double maxTurnDeg, const Progress& progress)
+std::optional<std::vector<double>> leastThroughGrid(const Grid& g, double maxTurnDeg, const std::function<void()>& check)
 {
     const auto& grid = g.points;
     const auto& cost = g.cost;
@@ -235,8 +229,8 @@ std::optional<std::vector<double>> leastThroughGrid(const Grid& g, double maxTur
         }
         value.swap(nextValue);
         heading.swap(nextHeading);
-        if (progress && i % kRowsPerReport == 0)
-            progress(i, n);
+        if (check && i % kRowsPerReport == 0)
+            check();
     }
 
     // The best last pair that a route reaches.
@@ -289,7 +283,7 @@ std::vector<double> TurnLimitedSearch::Data::costsOf(int i, std::vector<double>&
 // position is in its band, so a route is always found and the total never rises,
 // while the finer spacing lets the route bend where the coarse grid could not.
 std::vector<double> TurnLimitedSearch::Data::bandRefine(std::vector<double> x, double spacing, double maxTurnDeg,
-                                                        const Progress& progress) const
+                                                        const Check& check) const
 {
     if (rows < 3 || !(spacing > 0) || !std::isfinite(spacing))
         return x;
@@ -313,7 +307,7 @@ std::vector<double> TurnLimitedSearch::Data::bandRefine(std::vector<double> x, d
                 }
                 band.cost[static_cast<std::size_t>(i)] = costsOf(i, g, field);
             }
-            auto found = leastThroughGrid(band, maxTurnDeg, progress);
+            auto found = leastThroughGrid(band, maxTurnDeg, check);
             if (!found || !keepsLimit(*found, maxTurnDeg))
                 break;
             const double t = total(*found);
@@ -329,7 +323,7 @@ std::vector<double> TurnLimitedSearch::Data::bandRefine(std::vector<double> x, d
 // Sequential linear programmes: within a trust region, the move that most lowers the
 // linearised total while the linearised turns keep the limit; taken only when the
 // true total falls and the true turns keep the limit.
-TurnLimitedRoute TurnLimitedSearch::Data::refine(std::vector<double> x, double maxTurnDeg) const
+TurnLimitedRoute TurnLimitedSearch::Data::refine(std::vector<double> x, double maxTurnDeg, const Check& check) const
 {
     const int n = rows;
     double best = total(x);
@@ -342,6 +336,8 @@ TurnLimitedRoute TurnLimitedSearch::Data::refine(std::vector<double> x, double m
     auto usable = [](double v) { return std::fabs(v) < 1e-18 ? 0.0 : v; };
     std::vector<double> slope(static_cast<std::size_t>(n) - 1), head(slope.size());
     for (int k = 0; k < kRefinements && step > smallest; ++k) {
+        if (check)
+            check();
         LinearProgramme lp;
         for (int i = 0; i < n; ++i) {
             const double lo = std::max(std::min(room.lo[i], x[i]) - x[i], -step) / frame.scale;
@@ -418,11 +414,19 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
         widest = std::max(widest, d.room.hi[i] - d.room.lo[i]);
         origin = std::min(origin, d.room.lo[i]);
     }
+    // The points a row can afford, the spans of least radiation (three points each),
+    // the ends and the smoothest route's point included.
+    const double affordable = std::sqrt(kMostPairs / std::max(1, n - 1));
+    const std::size_t spansTaken =
+        std::clamp(static_cast<std::size_t>(affordable / 8), std::size_t{1}, kMostLeastSpans);
+    double extras = 0.0;  // on an average row
+    for (const auto& row : spans)
+        extras += 3.0 * static_cast<double>(std::min(row.size(), spansTaken)) + 3.0;
+    extras /= n;
     int lattice = latticePoints;
-    if (lattice <= 0) {
-        const double affordable = std::sqrt(kMostPairs / std::max(1, n - 1));
-        lattice = static_cast<int>(std::clamp(affordable, double(kLeastLattice), double(kMostLattice)));
-    }
+    if (lattice <= 0)
+        lattice = static_cast<int>(
+            std::clamp(std::floor(affordable - extras), double(kLeastLattice), double(kMostLattice)));
     lattice = std::max(lattice, 2);
     d.spacing = widest / (lattice - 1);
     const bool useLattice = std::isfinite(d.spacing) && d.spacing > 0;
@@ -454,7 +458,7 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
                 }
             }
             const auto& row = spans[static_cast<std::size_t>(i)];
-            for (std::size_t s = 0; s < row.size() && s < kMostLeastSpans; ++s) {
+            for (std::size_t s = 0; s < row.size() && s < spansTaken; ++s) {
                 g.push_back(row[s].lo);
                 g.push_back(row[s].hi);
                 g.push_back(middle(row[s].lo, row[s].hi));
@@ -480,41 +484,44 @@ double TurnLimitedSearch::totalBound() const { return m->bound; }
 const std::vector<double>& TurnLimitedSearch::leastRoute() const { return m->least; }
 const std::vector<double>& TurnLimitedSearch::smoothRoute() const { return m->smooth; }
 
-TurnLimitedRoute TurnLimitedSearch::solve(double maxTurnDeg, const Progress& progress) const
+// One limit on its own: each grid's route, settled by the finer bands and the linear
+// programmes, and the smoothest route too when it keeps the limit; the least total
+// of them. check() is called now and then and may throw Cancelled.
+std::optional<TurnLimitedRoute> TurnLimitedSearch::Data::solveAlone(double maxTurnDeg, const Check& check) const
 {
-    if (!(maxTurnDeg > 0 && maxTurnDeg <= 180))
-        throw TurnLimitInvalid(maxTurnDeg);
-    if (keepsLimit(m->least, maxTurnDeg)) {
-        if (progress)
-            progress(1, 1);
-        return m->result(m->least);
-    }
-    // Each grid's route, settled by the finer bands and the linear programmes; the
-    // smoothest route too when it keeps the limit. The least total of them wins.
+    if (keepsLimit(least, maxTurnDeg))
+        return result(least);
     std::vector<std::pair<std::vector<double>, double>> starts;  // a route and its grid's spacing
-    for (const Grid& grid : m->grids) {
-        auto found = leastThroughGrid(grid, maxTurnDeg, progress);
+    for (const Grid& grid : grids) {
+        auto found = leastThroughGrid(grid, maxTurnDeg, check);
         // The programme's turns are the very doubles sharpestTurnDeg takes; should the
         // run of allowed positions ever be broken by rounding, this check still holds.
         if (found && keepsLimit(*found, maxTurnDeg))
             starts.emplace_back(std::move(*found), grid.spacing);
     }
-    if (keepsLimit(m->smooth, maxTurnDeg))
-        starts.emplace_back(m->smooth, m->spacing);
+    if (keepsLimit(smooth, maxTurnDeg))
+        starts.emplace_back(smooth, spacing);
     if (starts.empty())
-        throw TurnLimitUnreachable(maxTurnDeg, m->smallestDeg);
+        return std::nullopt;
     std::optional<TurnLimitedRoute> best;
     // Settled both ways: the local moves of each end in different places on a field
     // of many cones.
-    for (auto& [start, spacing] : starts) {
-        for (TurnLimitedRoute r : {m->refine(m->bandRefine(start, spacing, maxTurnDeg, progress), maxTurnDeg),
-                                   m->refine(start, maxTurnDeg)})
+    for (auto& [start, step] : starts) {
+        for (TurnLimitedRoute r : {refine(bandRefine(start, step, maxTurnDeg, check), maxTurnDeg, check),
+                                   refine(start, maxTurnDeg, check)})
             if (!best || r.total < best->total)
                 best = std::move(r);
     }
-    if (progress)
-        progress(1, 1);
-    return std::move(*best);
+    return best;
+}
+
+TurnLimitedRoute TurnLimitedSearch::solve(double maxTurnDeg, const Progress& progress) const
+{
+    const double limits[] = {maxTurnDeg};
+    auto points = curve(limits, progress);
+    if (!points.front().found)
+        throw TurnLimitUnreachable(maxTurnDeg, m->smallestDeg);
+    return std::move(*points.front().found);
 }
 
 std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limitsDeg, const Progress& progress) const
@@ -522,11 +529,27 @@ std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limi
     for (const double limit : limitsDeg)
         if (!(limit > 0 && limit <= 180))
             throw TurnLimitInvalid(limit);
-    std::vector<double> limits(limitsDeg.begin(), limitsDeg.end());
-    std::sort(limits.begin(), limits.end());
-    limits.erase(std::unique(limits.begin(), limits.end()), limits.end());
-    const std::size_t count = limits.size();
-    std::vector<TradeoffPoint> points(count);
+    if (limitsDeg.empty())
+        return {};
+    // The limits asked for, and the default ones below the largest: every limit also
+    // starts from the route of the default limit below it, so a limit gets the same
+    // route on its own as on any curve.
+    // A limit the least radioactive route keeps has that route, which nothing beats:
+    // only the limits below its sharpest turn need the defaults below them.
+    std::vector<double> all(limitsDeg.begin(), limitsDeg.end());
+    const double leastTurn = sharpestTurnDeg(m->least);
+    double largest = 0;
+    for (const double limit : all)
+        if (!(limit >= leastTurn))
+            largest = std::max(largest, limit);
+    for (const double d : kDefaultTurnLimits)
+        if (d < largest)
+            all.push_back(d);
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    const std::size_t count = all.size();
+    const int steps = static_cast<int>(2 * count);  // each limit alone, then each chained
+    std::vector<std::optional<TurnLimitedRoute>> alone(count);
     std::atomic<std::size_t> next{0}, done{0};
     std::atomic<bool> stop{false};
     std::exception_ptr stopped;  // what the progress threw
@@ -535,11 +558,11 @@ std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limi
 
     // Each thread takes the next limit. Only the calling thread reports progress; when
     // the report throws (the user cancels), every thread stops and that is rethrown.
-    const auto report = [&] {
+    const auto report = [&](int finished) {
         if (!progress)
             return;
         try {
-            progress(static_cast<int>(done), static_cast<int>(count));
+            progress(finished, steps);
         } catch (...) {
             stopped = std::current_exception();
             stop = true;
@@ -547,22 +570,18 @@ std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limi
         }
     };
     auto work = [&](bool reporting) {
-        const Progress rows = [&](int, int) {
+        const Check check = [&] {
             if (stop)
                 throw Cancelled();
             if (reporting)
-                report();
+                report(static_cast<int>(done));
         };
         try {
             for (std::size_t k; !stop && (k = next++) < count;) {
-                points[k].maxTurnDeg = limits[k];
-                try {
-                    points[k].found = solve(limits[k], rows);
-                } catch (const TurnLimitUnreachable&) {
-                }
+                alone[k] = m->solveAlone(all[k], check);
                 ++done;
                 if (reporting)
-                    report();
+                    report(static_cast<int>(done));
             }
         } catch (const Cancelled&) {
             stop = true;
@@ -573,15 +592,21 @@ std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limi
             stop = true;
         }
     };
-    const unsigned helpers = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency())) - 1;
+    const long cores = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
+    const long helpers = std::min(static_cast<long>(count), cores) - 1;
     std::vector<std::thread> threads;
-    for (unsigned t = 0; t < helpers; ++t)
-        threads.emplace_back(work, false);
+    for (long t = 0; t < helpers; ++t) {
+        try {
+            threads.emplace_back(work, false);
+        } catch (...) {
+            break;  // no thread to be had: fewer do the work
+        }
+    }
     work(true);
     try {
         while (done < count && !stop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            report();
+            report(static_cast<int>(done));
         }
     } catch (const Cancelled&) {
     }
@@ -592,20 +617,34 @@ std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limi
     if (failure)
         std::rethrow_exception(failure);
 
-    // A larger limit keeps every route a smaller one keeps: that route, refined under
-    // the larger limit, is a second start, and the curve never rises.
+    // The chain: the default limit below as a second start, refined under the larger
+    // limit (it keeps it); and a larger limit never gets a higher total than a smaller
+    // one, whose route it keeps.
+    const Check check = [&] { report(static_cast<int>(count)); };
+    std::vector<std::optional<TurnLimitedRoute>> chained(count);
     const TurnLimitedRoute* best = nullptr;
-    for (auto& p : points) {
-        if (best) {
-            TurnLimitedRoute warm = m->refine(best->route, p.maxTurnDeg);
-            if (!p.found || warm.total < p.found->total)
-                p.found = std::move(warm);
+    std::optional<std::size_t> below;  // the last default limit passed
+    for (std::size_t k = 0; k < count; ++k) {
+        auto& found = chained[k] = std::move(alone[k]);
+        if (below && chained[*below]) {
+            TurnLimitedRoute warm = m->refine(chained[*below]->route, all[k], check);
+            if (!found || warm.total < found->total)
+                found = std::move(warm);
         }
-        if (p.found)
-            best = &*p.found;
-        if (progress)
-            progress(static_cast<int>(count), static_cast<int>(count));
+        if (best && (!found || best->total < found->total))
+            found = *best;
+        if (found)
+            best = &*found;
+        if (std::find(std::begin(kDefaultTurnLimits), std::end(kDefaultTurnLimits), all[k]) !=
+            std::end(kDefaultTurnLimits))
+            below = k;
+        report(static_cast<int>(count + k + 1));
     }
+
+    std::vector<TradeoffPoint> points;
+    for (std::size_t k = 0; k < count; ++k)
+        if (std::find(limitsDeg.begin(), limitsDeg.end(), all[k]) != limitsDeg.end())
+            points.push_back({all[k], std::move(chained[k])});
     return points;
 }
 

@@ -29,14 +29,19 @@
 //   a shrinking trust region) then moves the positions, taking a move only when the
 //   total falls and every turn still keeps the limit and every position stays inside.
 //
-// What the grid guarantees: any route that keeps the limit θ − 2h (in radians) has a
-// grid route within h/2 on every row that keeps θ (a heading changes by at most the
-// change of its step), and whose total is at most h/2 · Σ (sources reaching each row)
-// higher, since one source's radiation changes by at most 1 per unit of x. So the
-// route found at θ has a total no higher than the least at θ − 2h plus that bound.
+// What the grid guarantees, on scenes without sources of negative radius (whose
+// radiation jumps at the rim): any route that keeps the limit θ − 2h (in radians)
+// has a grid route within h/2 on every row that keeps θ (a heading changes by at
+// most the change of its step), and whose total is at most h/2 · Σ (sources reaching
+// each row) higher, since one source's radiation changes by at most 1 per unit of x.
+// So the route found at θ has a total no higher than the least at θ − 2h plus that
+// bound. The bound says something only where 2h is small beside θ: on narrow
+// corridors, or with a finer lattice than the default.
 struct TurnLimitedRoute {
     std::vector<double> route;
-    double total = 0.0;            // Σ |Rad| in row order
+    // Σ |Rad| in row order: the route summary's total (Σ Rad) unless a source has a
+    // negative radius.
+    double total = 0.0;
     double sharpestTurnDeg = 0.0;  // as sharpestTurnDeg measures the route
 };
 
@@ -86,14 +91,17 @@ public:
     explicit TurnLimitedSearch(const Scene& scene, int latticePoints = 0, const Progress& progress = {});
     ~TurnLimitedSearch();
 
-    // The route for one limit. Throws TurnLimitInvalid and TurnLimitUnreachable.
-    // progress hears how many rows the programme has passed and may throw Cancelled.
+    // The route for one limit: the point of any curve at that limit (the default
+    // limits below it are searched too, as a second start). Throws TurnLimitInvalid
+    // and TurnLimitUnreachable. progress hears how far it is and may throw to stop.
     TurnLimitedRoute solve(double maxTurnDeg, const Progress& progress = {}) const;
 
     // The routes for several limits (any order; the answer is sorted by limit, each
-    // limit once). A larger limit never gets a higher total: where its own search
-    // ends higher, it takes the route of the smaller limit, which keeps it too.
-    // progress hears how many limits are done and may throw Cancelled.
+    // limit once; none for none). Each limit is searched on its own, then again from
+    // the route of the default limit below it (searched too if not listed). A larger
+    // limit never gets a higher total: where its own search ends higher, it takes the
+    // route of the smaller limit, which keeps it too. progress hears how far the work
+    // is and may throw to stop it; what it throws comes back.
     std::vector<TradeoffPoint> curve(std::span<const double> limitsDeg, const Progress& progress = {}) const;
 
     // The smoothest route's sharpest turn: every limit from here on finds a route.

@@ -45,6 +45,19 @@ QString numberText(double v)
     return QString::number(std::fabs(v) < 1e-12 ? 0.0 : v, 'g', 6);
 }
 
+// The smallest limit with a route when a smaller one has none: the limits below it
+// are shaded.
+std::optional<double> firstLimitWithRoute(const TradeoffCurve& curve)
+{
+    bool missing = false;
+    for (const TradeoffPoint& p : curve.points) {
+        if (p.found)
+            return missing ? std::optional<double>(p.maxTurnDeg) : std::nullopt;
+        missing = true;
+    }
+    return std::nullopt;
+}
+
 // Pixel position of a chart point in the whole image.
 QPointF pixel(const TradeoffLayout& l, double x, double y)
 {
@@ -127,14 +140,14 @@ QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDe
     const TradeoffLayout l = tradeoffLayout(curve, size);
     const AxisRange& a = l.axes;
 
-    // The plot: the limits below the smallest one a route keeps shaded, then the
-    // curve by the chart painter.
+    // The plot: the limits without a route shaded (up to the smallest limit with
+    // one), then the curve by the chart painter.
     QImage plot(l.plot.size(), QImage::Format_ARGB32_Premultiplied);
     plot.fill(Qt::white);
     const QRectF area = plotArea(plot.size());
-    if (curve.smallestFeasibleDeg > 0 && std::isfinite(curve.smallestFeasibleDeg)) {
-        const double right = area.left() + (xOf(curve.smallestFeasibleDeg) - a.xMin) / (a.xMax - a.xMin) *
-                                               area.width();
+    const std::optional<double> firstFound = firstLimitWithRoute(curve);
+    if (firstFound) {
+        const double right = area.left() + (xOf(*firstFound) - a.xMin) / (a.xMax - a.xMin) * area.width();
         QPainter shade(&plot);
         shade.fillRect(QRectF(area.left(), area.top(), std::clamp(right - area.left(), 0.0, area.width()),
                               area.height()),
@@ -196,9 +209,9 @@ QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDe
     p.drawText(QRectF(frame.left(), 8, frame.width(), 24), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Доза и плавность: наименьшая доза при ограничении поворота"));
     p.setFont(font);
-    if (curve.smallestFeasibleDeg > 0 && std::isfinite(curve.smallestFeasibleDeg)) {
-        const QPointF at = pixel(l, xOf(curve.smallestFeasibleDeg), a.yMax);
-        const QString text = QStringLiteral("круче — нет пути");
+    if (firstFound) {
+        const QPointF at = pixel(l, xOf(*firstFound), a.yMax);
+        const QString text = QStringLiteral("путь не найден");
         const double w = fm.horizontalAdvance(text);
         if (at.x() - frame.left() > w + 12)
             p.drawText(QRectF(frame.left() + 4, frame.top() + 4, at.x() - frame.left() - 8, fm.height()),

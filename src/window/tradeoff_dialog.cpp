@@ -241,15 +241,19 @@ void TradeoffDialog::updateNote()
         text = QStringLiteral("<b>Сцена изменилась после расчёта: кривая устарела, её пути не показываются. "
                               "Нажмите «Пересчитать».</b><br>");
     const double smallest = m_curve->smallestFeasibleDeg;
-    text += smallest > 0 ? QStringLiteral("Самый плавный найденный путь поворачивает на %1°: при меньшем пределе "
-                                          "пути может не быть (серая полоса). ")
+    text += smallest > 0 ? QStringLiteral("Самый плавный найденный путь поворачивает на %1°; при пределах в серой "
+                                          "полосе путь не найден. ")
                                .arg(shown(smallest))
                          : QStringLiteral("В коридор помещается прямая: путь есть при любом пределе. ");
     const auto rough = [this](double v) { return locale().toString(v, 'g', 3); };
-    text += QStringLiteral("Поиск точен на сетке с шагом %1, затем уточняет путь; найденная доза не больше "
-                           "наименьшей при пределе, меньшем на %2°, плюс %3.")
-                .arg(rough(m_curve->latticeSpacing), rough(2 * m_curve->latticeSpacing * kDegreesPerRadian),
-                     rough(m_curve->totalBound));
+    const double slackDeg = 2 * m_curve->latticeSpacing * kDegreesPerRadian;
+    text += QStringLiteral("Поиск точен на сетке с шагом %1, затем уточняет путь локально.").arg(rough(m_curve->latticeSpacing));
+    // The grid's bound says something only where it is a small part of the limits.
+    if (slackDeg < 1 && std::isfinite(m_curve->totalBound))
+        text += QStringLiteral(" Найденная доза не больше наименьшей при пределе, меньшем на %1°, плюс %2 "
+                               "(без источников отрицательного радиуса).")
+                    .arg(rough(slackDeg), rough(m_curve->totalBound));
+    text += QStringLiteral(" Доза — сумма |радиации| по строкам.");
     m_note->setText(text);
 }
 

@@ -597,9 +597,8 @@ TEST(Cli, ProgressOnRequest)
 TEST(Cli, CtrlCStopsTheWorkAndWritesNothingMore)
 {
     // The inverse problem over 100 001 rows, where the measured value is reached
-    // nowhere but near the one source, takes several seconds, and it runs twice;
-    // Ctrl+C seconds in
-    // stops it: the route printed before stays, no CSV or PNG appears, nothing is
+    // nowhere but near the one source, takes seconds, and it runs eight times;
+    // Ctrl+C seconds in stops one of them, however fast the machine: the route printed before stays, no CSV or PNG appears, nothing is
     // left half written, and the exit code says so.
     if (std::system("command -v timeout >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no timeout(1)";
@@ -613,7 +612,10 @@ TEST(Cli, CtrlCStopsTheWorkAndWritesNothingMore)
     }
     std::ostringstream args;
     args << "--seed 1 --reports '" << dir.string() << "' --csv '" << (dir / "route.csv").string() << "' --png '"
-         << (dir / "chart.png").string() << "' '" << scene.string() << "' random inverse inverse";
+         << (dir / "chart.png").string() << "' '" << scene.string() << "' random";
+    constexpr std::size_t kInverses = 8;
+    for (std::size_t k = 0; k < kInverses; ++k)
+        args << " inverse";
     // timeout sends SIGINT as Ctrl+C would, and passes on the exit code.
     const CliRun r = program(args.str(), "timeout --preserve-status -s INT 5 ");
     EXPECT_EQ(r.code, 130) << r.err;
@@ -622,8 +624,11 @@ TEST(Cli, CtrlCStopsTheWorkAndWritesNothingMore)
     EXPECT_FALSE(fs::exists(dir / "chart.png"));
     EXPECT_FALSE(fs::exists(dir / smoothReportName()));
     const auto printed = lines(r.out);
-    ASSERT_EQ(printed.size(), 1u) << r.out;
+    ASSERT_GE(printed.size(), 1u);
+    ASSERT_LE(printed.size(), kInverses) << "nothing was stopped";
     EXPECT_EQ(printed[0]["command"], "random");
+    for (std::size_t k = 1; k < printed.size(); ++k)
+        EXPECT_EQ(printed[k]["command"], "inverse");
     // The random route's report is whole: the route printed, to the last row.
     EXPECT_EQ(slurp(dir / randomReportName()),
               formatRouteReport(printed[0]["route"].get<std::vector<double>>(), printed[0]["total"].get<double>(),

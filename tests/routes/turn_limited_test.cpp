@@ -2,6 +2,7 @@
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
 #include "routes/optimal_rows.h"
+#include "routes/turn_grid.h"
 #include "routes/turn_limited.h"
 #include "scene/scene_file.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -121,6 +123,79 @@ TEST(TurnLimited, NoCoarseGridRouteBeatsItBeyondTheStatedBound)
     EXPECT_EQ(search.solve(100).total, 0.0);
 }
 
+// Every route through a grid, the least cost among those that keep the limit.
+std::optional<double> bruteForceGrid(const Grid& g, double limit)
+{
+    const std::size_t rows = g.points.size();
+    std::vector<std::size_t> pick(rows, 0);
+    std::vector<double> x(rows);
+    std::optional<double> best;
+    for (;;) {
+        double cost = 0;
+        for (std::size_t i = 0; i < rows; ++i) {
+            x[i] = g.points[i][pick[i]];
+            cost += g.cost[i][pick[i]];
+        }
+        if (sharpestTurnDeg(x) <= limit && (!best || cost < *best))
+            best = cost;
+        std::size_t i = 0;
+        while (i < rows && ++pick[i] == g.points[i].size())
+            pick[i++] = 0;
+        if (i == rows)
+            return best;
+    }
+}
+
+// The programme against every route of small random grids. Integer positions make
+// turns land exactly on limits such as 45° (from 0 to 1 a row), where a window one
+// step too wide or too narrow shows; costs are small integers, so sums are exact and
+// ties are common.
+TEST(TurnGrid, TheProgrammeFindsTheLeastOfEveryRoute)
+{
+    std::mt19937 random(20261213);
+    const double limits[] = {10, 26.56505117707799, 45, 71.56505117707799, 90, 135, 180};
+    int compared = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        Grid g;
+        const int rows = 3 + static_cast<int>(random() % 4);
+        const bool integer = trial % 2 == 0;
+        for (int i = 0; i < rows; ++i) {
+            std::vector<double> points;
+            const int k = 1 + static_cast<int>(random() % 4);
+            while (static_cast<int>(points.size()) < k) {
+                const double x = integer ? static_cast<double>(random() % 5) : (random() % 10000) / 1000.0;
+                if (std::find(points.begin(), points.end(), x) == points.end())
+                    points.push_back(x);
+            }
+            std::sort(points.begin(), points.end());
+            std::vector<double> cost;
+            for (std::size_t j = 0; j < points.size(); ++j)
+                cost.push_back(static_cast<double>(random() % 4));
+            g.points.push_back(points);
+            g.cost.push_back(cost);
+        }
+        for (const double limit : limits) {
+            const auto expected = bruteForceGrid(g, limit);
+            const auto found = leastThroughGrid(g, limit);
+            ASSERT_EQ(found.has_value(), expected.has_value()) << "trial " << trial << " at " << limit;
+            if (!found)
+                continue;
+            // The route is of the grid, keeps the limit and costs the least.
+            double cost = 0;
+            for (std::size_t i = 0; i < found->size(); ++i) {
+                const auto& row = g.points[i];
+                const auto at = std::find(row.begin(), row.end(), (*found)[i]);
+                ASSERT_NE(at, row.end()) << "trial " << trial << ", row " << i;
+                cost += g.cost[i][static_cast<std::size_t>(at - row.begin())];
+            }
+            EXPECT_LE(sharpestTurnDeg(*found), limit) << "trial " << trial;
+            EXPECT_EQ(cost, *expected) << "trial " << trial << " at " << limit;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 1000);  // the limits are not all out of reach
+}
+
 TEST(TurnLimited, AtHalfATurnItIsTheLeastRadioactiveRoute)
 {
     for (const Scene& scene : {zigzagScene(), largeScene()}) {
@@ -186,6 +261,38 @@ TEST(TradeoffCurve, NonIncreasingFromTheSmoothestToTheLeastRadioactiveRoute)
     EXPECT_LE(points.front().found->total, absoluteTotal(scene, search.smoothRoute()));
     // Smoothness costs dose here.
     EXPECT_GT(points.front().found->total, points.back().found->total);
+}
+
+TEST(TradeoffCurve, ALimitOnItsOwnIsThePointOfTheCurve)
+{
+    const Scene scene = largeScene();
+    const TurnLimitedSearch search(scene);
+    std::vector<double> limits(std::begin(kDefaultTurnLimits), std::end(kDefaultTurnLimits));
+    limits.push_back(7.5);
+    const auto points = search.curve(limits);
+    for (const double limit : {5.0, 7.5}) {
+        const auto at = std::find_if(points.begin(), points.end(), [&](const TradeoffPoint& p) { return p.maxTurnDeg == limit; });
+        ASSERT_NE(at, points.end());
+        ASSERT_TRUE(at->found);
+        EXPECT_EQ(search.solve(limit).route, at->found->route) << limit;
+    }
+    EXPECT_TRUE(search.curve(std::vector<double>{}).empty());
+}
+
+// A source of negative radius whose rim rounding puts just outside: the row's
+// radiation jumps across 0 there, which is no place of radiation 0. The route of least
+// dose takes the gap on the right, and so does the curve at every limit it keeps.
+TEST(TradeoffCurve, NegativeSourcesDoNotHideTheGaps)
+{
+    const Scene scene = parseScene("3 2 2 3 1\n0 0 0 3\n4 0 4 3\n2 1 -1.5 1 2 2 3 0 -1\n0 0 0 0\n", "s");
+    const std::vector<double> least = optimalRows(scene, RowObjective::LeastRadiation);
+    EXPECT_EQ(absoluteTotal(scene, least), 0.0);
+    const TurnLimitedSearch search(scene);
+    const auto points = search.curve(std::vector<double>{20, 90, 180});
+    ASSERT_TRUE(points[0].found && points[1].found && points[2].found);
+    EXPECT_GE(points[0].found->total, points[1].found->total);
+    EXPECT_EQ(points[1].found->total, 0.0);
+    EXPECT_EQ(points[2].found->route, least);
 }
 
 TEST(TradeoffCurve, CancellingStopsEveryLimit)

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// Positions to choose from on every row (ascending, strictly inside the corridor),
+// the cost of each (|Rad| there, +∞ for NaN), and the spacing of the lattice they
+// were taken from (0 when none).
+struct Grid {
+    std::vector<std::vector<double>> points;
+    std::vector<std::vector<double>> cost;
+    double spacing = 0.0;
+};
+
+// The route through one point a row whose summed cost is least among those whose
+// every turn, as sharpestTurnDeg measures it, is at most maxTurnDeg; nothing when no
+// route through the grid keeps the limit. Ties go to the lower points. A dynamic
+// programme over pairs of points on consecutive rows, O(K²) a row. check is called
+// now and then and may throw to stop.
+std::optional<std::vector<double>> leastThroughGrid(const Grid& grid, double maxTurnDeg,
+                                                    const std::function<void()>& check = {});
