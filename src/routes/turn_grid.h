@@ -1,16 +1,24 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
 
 // Positions to choose from on every row (ascending, strictly inside the corridor),
-// the cost of each (|Rad| there, +∞ for NaN), and the spacing of the lattice they
-// were taken from (0 when none).
+// the cost of each (|Rad| there, +∞ for NaN), and the lattice x = origin + j·spacing
+// they were taken from (spacing 0 when none).
 struct Grid {
     std::vector<std::vector<double>> points;
     std::vector<std::vector<double>> cost;
+    double origin = 0.0;
     double spacing = 0.0;
+    // Each point's j on the lattice, or kOffLattice; empty when unknown. Between two
+    // lattice points the heading atan(Δj · spacing) comes from a table.
+    std::vector<std::vector<std::int64_t>> lattice;
+    static constexpr std::int64_t kOffLattice = INT64_MIN;
+    // Finds the lattice points among the points.
+    void indexLattice();
 };
 
 // The route through one point a row whose summed cost is least among those whose

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -160,6 +161,73 @@ struct TurnLimitedSearch::Data {
     }
 };
 
+void Grid::indexLattice()
+{
+    lattice.assign(points.size(), {});
+    if (!(spacing > 0) || !std::isfinite(spacing))
+        return;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        for (const double x : points[i]) {
+            const double j = std::round((x - origin) / spacing);
+            const bool on = std::fabs(j) < 1e15 && origin + j * spacing == x;
+            lattice[i].push_back(on ? static_cast<std::int64_t>(j) : kOffLattice);
+        }
+}
+
+namespace {
+
+// The heading from a point of one row to a point of the next: atan of the step, from
+// a table where both lie on the grid's lattice and the steps are few.
+class HeadingTable {
+public:
+    explicit HeadingTable(const Grid& g) : m_grid(g)
+    {
+        const auto& lat = g.lattice;
+        if (lat.size() != g.points.size() || lat.empty())
+            return;
+        constexpr std::int64_t kMostSteps = 1 << 16;
+        std::int64_t widest = 0;
+        std::int64_t lo0 = 0, hi0 = -1;
+        for (std::size_t i = 0; i < lat.size(); ++i) {
+            std::int64_t lo = 0, hi = -1;
+            for (const std::int64_t j : lat[i])
+                if (j != Grid::kOffLattice) {
+                    lo = hi < lo ? j : std::min(lo, j);
+                    hi = std::max(hi, j);
+                }
+            if (i > 0 && hi >= lo && hi0 >= lo0)
+                widest = std::max({widest, hi - lo0, hi0 - lo});
+            if (widest > kMostSteps)
+                return;
+            lo0 = lo;
+            hi0 = hi;
+        }
+        m_reach = widest;
+        m_atan.resize(static_cast<std::size_t>(2 * widest + 1));
+        for (std::int64_t k = -widest; k <= widest; ++k)
+            m_atan[static_cast<std::size_t>(k + widest)] = std::atan(static_cast<double>(k) * g.spacing);
+    }
+    bool used() const { return !m_atan.empty(); }
+    // From point p of row a to point q of row b = a + 1.
+    double operator()(int a, std::size_t p, int b, std::size_t q) const
+    {
+        if (used()) {
+            const std::int64_t jp = m_grid.lattice[static_cast<std::size_t>(a)][p];
+            const std::int64_t jq = m_grid.lattice[static_cast<std::size_t>(b)][q];
+            if (jp != Grid::kOffLattice && jq != Grid::kOffLattice)
+                return m_atan[static_cast<std::size_t>(jq - jp + m_reach)];
+        }
+        return std::atan(m_grid.points[static_cast<std::size_t>(b)][q] - m_grid.points[static_cast<std::size_t>(a)][p]);
+    }
+
+private:
+    const Grid& m_grid;
+    std::int64_t m_reach = 0;
+    std::vector<double> m_atan;
+};
+
+}  // namespace
+
 // The least total through the grid: the state is a pair of grid points on rows i − 1
 // and i; a pair (p, q) goes on to (q, r) when the turn at row i keeps the limit.
 // For a fixed q the heading into row i falls as p rises, so the p a given r allows
@@ -172,7 +240,21 @@ std::optional<std::vector<double>> leastThroughGrid(const Grid& g, double maxTur
     const int n = static_cast<int>(grid.size());
     if (n < 3)
         return std::nullopt;
-    std::vector<std::vector<std::uint16_t>> from(static_cast<std::size_t>(n));
+    const HeadingTable table(g);
+    // Table headings may differ from the route's own by rounding (a few units in the
+    // last place of x): the programme keeps a hair inside the limit, and the route
+    // found is checked with its own headings.
+    const double limit = table.used() ? maxTurnDeg * (1 - 1e-12) : maxTurnDeg;
+    // The predecessors of every row's pairs, in one buffer per thread that is kept
+    // between calls: fresh memory for each would be most of the work.
+    std::vector<std::size_t> offset(static_cast<std::size_t>(n) + 1, 0);
+    for (int i = 1; i < n; ++i)
+        offset[static_cast<std::size_t>(i) + 1] =
+            offset[static_cast<std::size_t>(i)] + grid[static_cast<std::size_t>(i - 1)].size() * grid[static_cast<std::size_t>(i)].size();
+    thread_local std::vector<std::uint16_t> buffer;
+    if (buffer.size() < offset.back())
+        buffer.resize(offset.back());
+    const auto from = [&](int i) { return buffer.data() + offset[static_cast<std::size_t>(i)]; };
     // Pair values and headings, indexed [q · K(i−1) + p].
     std::vector<double> value, nextValue, heading, nextHeading, out;
     std::vector<int> window;
@@ -184,7 +266,7 @@ std::optional<std::vector<double>> leastThroughGrid(const Grid& g, double maxTur
         for (std::size_t q = 0; q < g1.size(); ++q)
             for (std::size_t p = 0; p < g0.size(); ++p) {
                 value[q * g0.size() + p] = cost[0][p] + cost[1][q];
-                heading[q * g0.size() + p] = std::atan(g1[q] - g0[p]);
+                heading[q * g0.size() + p] = table(0, p, 1, q);
             }
     }
     for (int i = 1; i + 1 < n; ++i) {
@@ -193,37 +275,40 @@ std::optional<std::vector<double>> leastThroughGrid(const Grid& g, double maxTur
         const auto& gr = grid[static_cast<std::size_t>(i + 1)];
         const auto& cr = cost[static_cast<std::size_t>(i + 1)];
         const std::size_t kp = gp.size(), kq = gq.size(), kr = gr.size();
-        nextValue.assign(kr * kq, kInfinity);
+        // Every entry is written below: no clearing first.
+        nextValue.resize(kr * kq);
         nextHeading.resize(kr * kq);
         out.resize(kr);
         window.resize(kp);
-        auto& back = from[static_cast<std::size_t>(i + 1)];
-        back.assign(kr * kq, kUnreached);
-        const std::uint16_t* reached = i >= 2 ? from[static_cast<std::size_t>(i)].data() : nullptr;
+        std::uint16_t* back = from(i + 1);
+        const std::uint16_t* reached = i >= 2 ? from(i) : nullptr;
         for (std::size_t q = 0; q < kq; ++q) {
             const double* in = &heading[q * kp];
             const double* v = &value[q * kp];
             const std::uint16_t* via = reached ? reached + q * kp : nullptr;
             for (std::size_t r = 0; r < kr; ++r) {
-                out[r] = std::atan(gr[r] - gq[q]);
+                out[r] = table(i, q, i + 1, r);
                 nextHeading[r * kq + q] = out[r];
             }
             // The window of p, kept as a run of candidates whose values rise.
             std::size_t head = 0, tail = 0, next = 0;
             for (std::size_t r = kr; r-- > 0;) {
-                for (; next < kp && (out[r] - in[next]) * kDegreesPerRadian <= maxTurnDeg; ++next) {
+                for (; next < kp && (out[r] - in[next]) * kDegreesPerRadian <= limit; ++next) {
                     if (via && via[next] == kUnreached)
                         continue;
                     while (tail > head && v[window[tail - 1]] > v[next])
                         --tail;
                     window[tail++] = static_cast<int>(next);
                 }
-                while (tail > head && (out[r] - in[window[head]]) * kDegreesPerRadian < -maxTurnDeg)
+                while (tail > head && (out[r] - in[window[head]]) * kDegreesPerRadian < -limit)
                     ++head;
                 if (tail > head) {
                     const int best = window[head];
                     nextValue[r * kq + q] = v[best] + cr[r];
                     back[r * kq + q] = static_cast<std::uint16_t>(best);
+                } else {
+                    nextValue[r * kq + q] = kInfinity;
+                    back[r * kq + q] = kUnreached;
                 }
             }
         }
@@ -235,7 +320,7 @@ std::optional<std::vector<double>> leastThroughGrid(const Grid& g, double maxTur
 
     // The best last pair that a route reaches.
     const std::size_t kp = grid[static_cast<std::size_t>(n - 2)].size();
-    const auto& last = from[static_cast<std::size_t>(n - 1)];
+    const std::uint16_t* last = from(n - 1);
     std::size_t bestPair = value.size();
     for (std::size_t s = 0; s < value.size(); ++s) {
         if (n > 2 && last[s] == kUnreached)
@@ -250,7 +335,7 @@ std::optional<std::vector<double>> leastThroughGrid(const Grid& g, double maxTur
     for (int i = n - 1; i >= 2; --i) {
         x[static_cast<std::size_t>(i)] = grid[static_cast<std::size_t>(i)][q];
         const std::size_t kBefore = grid[static_cast<std::size_t>(i - 1)].size();
-        const std::size_t pp = from[static_cast<std::size_t>(i)][q * kBefore + p];
+        const std::size_t pp = from(i)[q * kBefore + p];
         q = p;
         p = pp;
     }
@@ -294,6 +379,8 @@ std::vector<double> TurnLimitedSearch::Data::bandRefine(std::vector<double> x, d
         step /= kBandRatio;
         for (int pass = 0; pass < kBandPasses; ++pass) {
             Grid band;
+            band.origin = origin;
+            band.spacing = step;
             band.points.resize(static_cast<std::size_t>(rows));
             band.cost.resize(static_cast<std::size_t>(rows));
             for (int i = 0; i < rows; ++i) {
@@ -307,6 +394,7 @@ std::vector<double> TurnLimitedSearch::Data::bandRefine(std::vector<double> x, d
                 }
                 band.cost[static_cast<std::size_t>(i)] = costsOf(i, g, field);
             }
+            band.indexLattice();
             auto found = leastThroughGrid(band, maxTurnDeg, check);
             if (!found || !keepsLimit(*found, maxTurnDeg))
                 break;
@@ -441,6 +529,7 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
         const bool on = std::isfinite(spacing) && spacing > 0;
         Grid& grid = d.grids.emplace_back();
         grid.spacing = spacing;
+        grid.origin = origin;
         grid.points.resize(static_cast<std::size_t>(n));
         grid.cost.resize(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
@@ -468,6 +557,7 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
             if (progress && level == 0)
                 progress(n + i + 1, 2 * n);
         }
+        grid.indexLattice();
     }
     double reaching = 0.0;
     for (const auto& list : d.sources)
