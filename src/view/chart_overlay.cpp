@@ -8,24 +8,6 @@
 
 namespace {
 
-// A step of 1, 2 or 5 times a power of ten that puts ticks about `pixels` apart.
-double niceStep(double range, double length, double pixels)
-{
-    const double raw = range * pixels / length;
-    if (!(raw > 0) || !std::isfinite(raw))
-        return 0;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double f : {1.0, 2.0, 5.0})
-        if (f * power >= raw)
-            return f * power;
-    return 10 * power;
-}
-
-QString tickText(double v)
-{
-    return QString::number(std::fabs(v) < 1e-12 ? 0.0 : v, 'g', 6);
-}
-
 void label(QPainter& p, const QPointF& at, const QString& text, Qt::Alignment align)
 {
     const QFontMetricsF fm(p.font());
@@ -48,6 +30,24 @@ void label(QPainter& p, const QPointF& at, const QString& text, Qt::Alignment al
 }
 
 }  // namespace
+
+double niceStep(double range, double length, double pixels)
+{
+    const double raw = range * pixels / length;
+    if (!(raw > 0) || !std::isfinite(raw))
+        return 0;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double f : {1.0, 2.0, 5.0})
+        if (f * power >= raw)
+            return f * power;
+    return 10 * power;
+}
+
+QString tickText(double v)
+{
+    return QString::number(std::fabs(v) < 1e-12 ? 0.0 : v, 'g', 6);
+}
+
 
 void paintAxes(QPainter& p, const QRectF& area, const AxisRange& a)
 {

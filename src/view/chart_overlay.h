@@ -6,6 +6,12 @@
 #include <QPainter>
 #include <QRectF>
 
+// A step of 1, 2 or 5 times a power of ten that puts ticks about `pixels` apart
+// along `length` pixels that show `range`; 0 when there is none.
+double niceStep(double range, double length, double pixels);
+// A tick's number: six digits at most, and 0 for what is rounding away from it.
+QString tickText(double v);
+
 // What the window (and the CLI when asked) adds to the scene's own picture, in the
 // painter's font: ticks and numbers along the left edge (rows, 0 at the top: the
 // chart's y is minus the row) and the bottom edge (x) of the plot area.

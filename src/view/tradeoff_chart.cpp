@@ -1,5 +1,6 @@
 #include "view/tradeoff_chart.h"
 
+#include "view/chart_overlay.h"
 #include "view/chart_painter.h"
 
 #include <QFontMetricsF>
@@ -25,24 +26,6 @@ double xOf(double degrees)
 bool drawable(const TradeoffPoint& p)
 {
     return p.found && std::isfinite(p.found->total) && p.maxTurnDeg > 0;
-}
-
-// A step of 1, 2 or 5 times a power of ten, about `count` steps over the range.
-double niceStep(double range, int count)
-{
-    const double raw = range / count;
-    if (!(raw > 0) || !std::isfinite(raw))
-        return 0;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double f : {1.0, 2.0, 5.0})
-        if (f * power >= raw)
-            return f * power;
-    return 10 * power;
-}
-
-QString numberText(double v)
-{
-    return QString::number(std::fabs(v) < 1e-12 ? 0.0 : v, 'g', 6);
 }
 
 // The smallest limit with a route when a smaller one has none: the limits below it
@@ -177,7 +160,7 @@ QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDe
     for (const double deg : limits) {
         const QPointF at = pixel(l, xOf(deg), a.yMin);
         p.drawLine(QPointF(at.x(), frame.bottom()), QPointF(at.x(), frame.bottom() + 4));
-        const QString text = numberText(deg);
+        const QString text = tickText(deg);
         const double w = fm.horizontalAdvance(text);
         if (at.x() - w / 2 > lastRight + 4) {
             p.drawText(QRectF(at.x() - w / 2 - 2, frame.bottom() + 5, w + 4, fm.height()), Qt::AlignCenter, text);
@@ -185,13 +168,13 @@ QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDe
         }
     }
     // y: nice steps of the dose.
-    const double step = niceStep(a.yMax - std::max(0.0, a.yMin), 6);
+    const double step = niceStep(a.yMax - std::max(0.0, a.yMin), 6, 1);  // about six steps
     if (step > 0)
         for (double y = 0; y <= a.yMax; y += step) {
             const QPointF at = pixel(l, a.xMin, y);
             p.drawLine(QPointF(frame.left() - 4, at.y()), QPointF(frame.left(), at.y()));
             p.drawText(QRectF(0, at.y() - fm.height() / 2, frame.left() - 7, fm.height()),
-                       Qt::AlignRight | Qt::AlignVCenter, numberText(y));
+                       Qt::AlignRight | Qt::AlignVCenter, tickText(y));
         }
 
     p.drawText(QRectF(frame.left(), frame.bottom() + 5 + fm.height(), frame.width(), fm.height() + 6),

@@ -27,6 +27,21 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
+
+// Once the progress dialog of the work about to start shows, act on it (once).
+void whenProgressShows(QTimer& poll, Harness& h, std::function<void(QProgressDialog*)> act)
+{
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, &h, act = std::move(act)] {
+        auto* dialog = h.form.findChild<QProgressDialog*>();
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        act(dialog);
+    });
+    poll.start();
+}
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -379,12 +394,7 @@ private slots:
 
         bool sawDialog = false, sawBusyCursor = false;
         QTimer poll;
-        poll.setInterval(5);
-        connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = h.form.findChild<QProgressDialog*>();
-            if (!dialog || !dialog->isVisible())
-                return;
-            poll.stop();
+        whenProgressShows(poll, h, [&](QProgressDialog* dialog) {
             sawDialog = dialog->windowModality() != Qt::NonModal;
             sawBusyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             // A click meanwhile is dropped, not kept for after the search.
@@ -394,7 +404,6 @@ private slots:
             QCOMPARE(cancel->text(), QString("Отмена"));
             cancel->click();
         });
-        poll.start();
         h.button("button4")->click();
         QVERIFY(sawDialog);
         QVERIFY(sawBusyCursor);
@@ -711,15 +720,7 @@ private slots:
         // 2000 rows with sources on alternate sides: the curve takes seconds.
         h.load("2000 2 2 3 0\n0 0 0 2000\n100 0 100 2000\n30 500 35 70 1000 35 30 1500 35\n");
         QTimer poll;
-        poll.setInterval(5);
-        connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = h.form.findChild<QProgressDialog*>();
-            if (!dialog || !dialog->isVisible())
-                return;
-            poll.stop();
-            dialog->findChild<QPushButton*>()->click();
-        });
-        poll.start();
+        whenProgressShows(poll, h, [](QProgressDialog* dialog) { dialog->findChild<QPushButton*>()->click(); });
         QSignalSpy status(&h.form, &Form1::status);
         QVERIFY(!h.form.showTradeoff());
         QVERIFY(!h.form.tradeoffDialog());
