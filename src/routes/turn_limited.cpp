@@ -44,6 +44,11 @@ constexpr double kLastStep = 1e-6;
 // Linearised turns are held this share inside the limit, so that the true turns,
 // which bend away from their linearisation, still keep it after a short move.
 constexpr double kTurnSlack = 1e-7;
+// Knot programmes: straight runs of this many rows, knots on a lattice of this share
+// of the grid's spacing, at most this many points a knot.
+constexpr int kKnotBlocks[] = {4, 16, 64};
+constexpr double kKnotSpacingShare = 1.0;
+constexpr double kMostKnotPoints = 400;
 // Grids of the lattice asked for, and of half and a quarter as many points.
 constexpr int kGridLevels = 3;
 // The banded refinement: each level's lattice is this many times finer, its band
@@ -151,6 +156,7 @@ struct TurnLimitedSearch::Data {
     std::vector<double> bandRefine(std::vector<double> x, double spacing, double maxTurnDeg, const Check& check) const;
     TurnLimitedRoute refine(std::vector<double> x, double maxTurnDeg, const Check& check) const;
     std::optional<TurnLimitedRoute> solveAlone(double maxTurnDeg, const Check& check) const;
+    std::optional<std::vector<double>> leastThroughKnots(int blockRows, double maxTurnDeg, const Check& check) const;
     TurnLimitedRoute result(std::vector<double> x) const
     {
         TurnLimitedRoute r;
@@ -577,6 +583,138 @@ const std::vector<double>& TurnLimitedSearch::smoothRoute() const { return m->sm
 // One limit on its own: each grid's route, settled by the finer bands and the linear
 // programmes, and the smoothest route too when it keeps the limit; the least total
 // of them. check() is called now and then and may throw Cancelled.
+// Routes straight between knot rows every blockRows rows: a turn happens at a knot
+// only, and the heading between two knots is their x difference over the rows between
+// them, so headings are blockRows times finer than the lattice's spacing per row.
+// That is what small limits need. The state is a pair of knot positions; a run's cost
+// (Σ |Rad| along it) depends on both its ends, which the programme takes as it comes.
+std::optional<std::vector<double>> TurnLimitedSearch::Data::leastThroughKnots(int blockRows, double maxTurnDeg,
+                                                                               const Check& check) const
+{
+    if (rows < 3 || !(spacing > 0) || !std::isfinite(spacing))
+        return std::nullopt;
+    std::vector<int> knots;
+    for (int r = 0; r < rows - 1; r += blockRows)
+        knots.push_back(r);
+    knots.push_back(rows - 1);
+    const std::size_t count = knots.size();
+    if (count < 3)
+        return std::nullopt;
+    const double step = spacing * kKnotSpacingShare;
+    std::vector<std::vector<double>> at(count);
+    for (std::size_t b = 0; b < count; ++b) {
+        const int r = knots[b];
+        const double first = std::ceil((room.lo[r] - origin) / step), last = std::floor((room.hi[r] - origin) / step);
+        auto& g = at[b];
+        g.push_back(room.lo[r]);
+        for (double t = 0; t < kMostKnotPoints && first + t <= last; ++t)
+            g.push_back(origin + (first + t) * step);
+        g.push_back(room.hi[r]);
+        std::sort(g.begin(), g.end());
+        g.erase(std::unique(g.begin(), g.end()), g.end());
+    }
+    // x on row knots[b] + t of the run from a to c.
+    const auto along = [&](std::size_t b, double a, double c, int t) {
+        const int length = knots[b + 1] - knots[b];
+        return t == length ? c : a + (c - a) * t / length;
+    };
+    RowRadiation field(scene);
+    // Σ |Rad| of the run from each a to each c, the start row left out; +∞ where it leaves the room.
+    std::vector<double> run;
+    const auto runCosts = [&](std::size_t b) {
+        const auto& ga = at[b];
+        const auto& gc = at[b + 1];
+        run.assign(ga.size() * gc.size(), 0.0);
+        for (int r = knots[b] + 1; r <= knots[b + 1]; ++r) {
+            field.setRow(scene, -r, sources[static_cast<std::size_t>(r)]);
+            for (std::size_t a = 0; a < ga.size(); ++a)
+                for (std::size_t c = 0; c < gc.size(); ++c) {
+                    double& sum = run[a * gc.size() + c];
+                    const double x = along(b, ga[a], gc[c], r - knots[b]);
+                    sum = x >= room.lo[r] && x <= room.hi[r] ? costOf(field(x)) + sum : kInfinity;
+                }
+        }
+    };
+    const double limit = maxTurnDeg * (1 - 1e-9);  // headings from run slopes, not the rows' own
+    const auto slope = [&](std::size_t b, double a, double c) {
+        return std::atan((c - a) / (knots[b + 1] - knots[b]));
+    };
+    // value[q · K(b−1) + p]: the least cost up to knot b through p at knot b − 1 and q at b.
+    std::vector<double> value, nextValue, in, out;
+    std::vector<std::vector<std::uint32_t>> back(count);
+    std::vector<std::size_t> window;
+    {
+        field.setRow(scene, -knots[0], sources[static_cast<std::size_t>(knots[0])]);
+        runCosts(0);
+        const auto& g0 = at[0];
+        const auto& g1 = at[1];
+        value.resize(g0.size() * g1.size());
+        for (std::size_t q = 0; q < g1.size(); ++q)
+            for (std::size_t p = 0; p < g0.size(); ++p) {
+                field.setRow(scene, -knots[0], sources[static_cast<std::size_t>(knots[0])]);
+                value[q * g0.size() + p] = costOf(field(g0[p])) + run[p * g1.size() + q];
+            }
+    }
+    for (std::size_t b = 1; b + 1 < count; ++b) {
+        const auto& gp = at[b - 1];
+        const auto& gq = at[b];
+        const auto& gr = at[b + 1];
+        runCosts(b);
+        const std::size_t kp = gp.size(), kq = gq.size(), kr = gr.size();
+        nextValue.assign(kr * kq, kInfinity);
+        back[b + 1].assign(kr * kq, UINT32_MAX);
+        in.resize(kp);
+        out.resize(kr);
+        window.resize(kp);
+        for (std::size_t q = 0; q < kq; ++q) {
+            for (std::size_t p = 0; p < kp; ++p)
+                in[p] = slope(b - 1, gp[p], gq[q]);
+            for (std::size_t r = 0; r < kr; ++r)
+                out[r] = slope(b, gq[q], gr[r]);
+            const double* v = &value[q * kp];
+            std::size_t head = 0, tail = 0, next = 0;
+            for (std::size_t r = kr; r-- > 0;) {
+                for (; next < kp && (out[r] - in[next]) * kDegreesPerRadian <= limit; ++next) {
+                    if (!(v[next] < kInfinity))
+                        continue;
+                    while (tail > head && v[window[tail - 1]] > v[next])
+                        --tail;
+                    window[tail++] = next;
+                }
+                while (tail > head && (out[r] - in[window[head]]) * kDegreesPerRadian < -limit)
+                    ++head;
+                if (tail > head) {
+                    const double c = run[q * kr + r];
+                    if (c < kInfinity) {
+                        nextValue[r * kq + q] = v[window[head]] + c;
+                        back[b + 1][r * kq + q] = static_cast<std::uint32_t>(window[head]);
+                    }
+                }
+            }
+        }
+        value.swap(nextValue);
+        if (check)
+            check();
+    }
+    const std::size_t kp = at[count - 2].size();
+    std::size_t bestPair = value.size();
+    for (std::size_t s = 0; s < value.size(); ++s)
+        if (value[s] < kInfinity && (bestPair == value.size() || value[s] < value[bestPair]))
+            bestPair = s;
+    if (bestPair == value.size())
+        return std::nullopt;
+    std::vector<std::size_t> pick(count);
+    pick[count - 1] = bestPair / kp;
+    pick[count - 2] = bestPair % kp;
+    for (std::size_t b = count - 1; b >= 2; --b)
+        pick[b - 2] = back[b][pick[b] * at[b - 1].size() + pick[b - 1]];
+    std::vector<double> x(static_cast<std::size_t>(rows));
+    for (std::size_t b = 0; b + 1 < count; ++b)
+        for (int r = knots[b]; r <= knots[b + 1]; ++r)
+            x[static_cast<std::size_t>(r)] = along(b, at[b][pick[b]], at[b + 1][pick[b + 1]], r - knots[b]);
+    return x;
+}
+
 std::optional<TurnLimitedRoute> TurnLimitedSearch::Data::solveAlone(double maxTurnDeg, const Check& check) const
 {
     if (keepsLimit(least, maxTurnDeg))
@@ -589,6 +727,9 @@ std::optional<TurnLimitedRoute> TurnLimitedSearch::Data::solveAlone(double maxTu
         if (found && keepsLimit(*found, maxTurnDeg))
             starts.emplace_back(std::move(*found), grid.spacing);
     }
+    for (const int blockRows : kKnotBlocks)
+        if (auto found = leastThroughKnots(blockRows, maxTurnDeg, check); found && keepsLimit(*found, maxTurnDeg))
+            starts.emplace_back(std::move(*found), spacing);
     if (keepsLimit(smooth, maxTurnDeg))
         starts.emplace_back(smooth, spacing);
     if (starts.empty())
@@ -624,21 +765,11 @@ std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limi
     // The limits asked for, and the default ones below the largest: every limit also
     // starts from the route of the default limit below it, so a limit gets the same
     // route on its own as on any curve.
-    // A limit the least radioactive route keeps has that route, which nothing beats:
-    // only the limits below its sharpest turn need the defaults below them.
     std::vector<double> all(limitsDeg.begin(), limitsDeg.end());
-    const double leastTurn = sharpestTurnDeg(m->least);
-    double largest = 0;
-    for (const double limit : all)
-        if (!(limit >= leastTurn))
-            largest = std::max(largest, limit);
-    for (const double d : kDefaultTurnLimits)
-        if (d < largest)
-            all.push_back(d);
     std::sort(all.begin(), all.end());
     all.erase(std::unique(all.begin(), all.end()), all.end());
     const std::size_t count = all.size();
-    const int steps = static_cast<int>(2 * count);  // each limit alone, then each chained
+    const int steps = static_cast<int>(2 * count);  // each limit searched, then each compared
     std::vector<std::optional<TurnLimitedRoute>> alone(count);
     std::atomic<std::size_t> next{0}, done{0};
     std::atomic<bool> stop{false};
@@ -707,34 +838,23 @@ std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limi
     if (failure)
         std::rethrow_exception(failure);
 
-    // The chain: the default limit below as a second start, refined under the larger
-    // limit (it keeps it); and a larger limit never gets a higher total than a smaller
-    // one, whose route it keeps.
-    const Check check = [&] { report(static_cast<int>(count)); };
-    std::vector<std::optional<TurnLimitedRoute>> chained(count);
+    // A larger limit never gets a higher total than a smaller one: it keeps the
+    // smaller one's route too.
+    std::vector<std::optional<TurnLimitedRoute>> kept(count);
     const TurnLimitedRoute* best = nullptr;
-    std::optional<std::size_t> below;  // the last default limit passed
     for (std::size_t k = 0; k < count; ++k) {
-        auto& found = chained[k] = std::move(alone[k]);
-        if (below && chained[*below]) {
-            TurnLimitedRoute warm = m->refine(chained[*below]->route, all[k], check);
-            if (!found || warm.total < found->total)
-                found = std::move(warm);
-        }
+        auto& found = kept[k] = std::move(alone[k]);
         if (best && (!found || best->total < found->total))
             found = *best;
         if (found)
             best = &*found;
-        if (std::find(std::begin(kDefaultTurnLimits), std::end(kDefaultTurnLimits), all[k]) !=
-            std::end(kDefaultTurnLimits))
-            below = k;
         report(static_cast<int>(count + k + 1));
     }
 
     std::vector<TradeoffPoint> points;
     for (std::size_t k = 0; k < count; ++k)
         if (std::find(limitsDeg.begin(), limitsDeg.end(), all[k]) != limitsDeg.end())
-            points.push_back({all[k], std::move(chained[k])});
+            points.push_back({all[k], std::move(kept[k])});
     return points;
 }
 

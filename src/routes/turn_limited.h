@@ -18,16 +18,22 @@
 // - The least radioactive route without a limit, when it already turns no sharper
 //   than the limit: nothing can have a lower total. Every route turns less than
 //   180°, so 180° always gives that route.
-// - Otherwise a dynamic programme over pairs of positions on consecutive rows finds
-//   the route of least total through a grid, exactly: no route through the grid's
-//   points that keeps the limit has a lower total. A row's grid holds the points of a
-//   lattice of spacing h shared by all rows (h is the widest row's width over the
-//   lattice size), the row's two ends, the positions of least radiation on the row,
-//   and the smoothest route's position there. The smoothest route is thus a grid
-//   route, and every limit it keeps finds a route.
-// - A refinement by sequential linear programmes (linearised turns within the limit,
-//   a shrinking trust region) then moves the positions, taking a move only when the
-//   total falls and every turn still keeps the limit and every position stays inside.
+// - Otherwise dynamic programmes find starts, each exactly the least total among its
+//   own kind of route that keeps the limit:
+//   - over pairs of positions on consecutive rows, through a grid: a lattice of
+//     spacing h shared by all rows (h is the widest row's width over the lattice
+//     size), the row's two ends, its positions of least radiation and the smoothest
+//     route's position (so every limit the smoothest route keeps finds a route); and
+//     through grids of half and a quarter as many lattice points;
+//   - over pairs of knots every 4, 16 and 64 rows with straight runs between them:
+//     a heading is then a knot step over many rows, fine enough for small limits,
+//     which the per-row lattice cannot bend by;
+//   and the smoothest route itself.
+// - Each start is settled by the programme again on lattices 8, 64 and 512 times
+//   finer in a band about it, and by sequential linear programmes (linearised turns
+//   within the limit, a shrinking trust region); a move is taken only when the total
+//   falls and every turn still keeps the limit and every position stays inside. The
+//   least total wins.
 //
 // What the grid guarantees, on scenes without sources of negative radius (whose
 // radiation jumps at the rim): any route that keeps the limit θ − 2h (in radians)
@@ -91,17 +97,16 @@ public:
     explicit TurnLimitedSearch(const Scene& scene, int latticePoints = 0, const Progress& progress = {});
     ~TurnLimitedSearch();
 
-    // The route for one limit: the point of any curve at that limit (the default
-    // limits below it are searched too, as a second start). Throws TurnLimitInvalid
+    // The route for one limit (a curve of that limit alone). Throws TurnLimitInvalid
     // and TurnLimitUnreachable. progress hears how far it is and may throw to stop.
     TurnLimitedRoute solve(double maxTurnDeg, const Progress& progress = {}) const;
 
     // The routes for several limits (any order; the answer is sorted by limit, each
-    // limit once; none for none). Each limit is searched on its own, then again from
-    // the route of the default limit below it (searched too if not listed). A larger
+    // limit once; none for none), each searched on its own, on both cores. A larger
     // limit never gets a higher total: where its own search ends higher, it takes the
-    // route of the smaller limit, which keeps it too. progress hears how far the work
-    // is and may throw to stop it; what it throws comes back.
+    // route of the smaller limit, which keeps it too (and then differs from its
+    // route alone). progress hears how far the work is and may throw to stop it;
+    // what it throws comes back.
     std::vector<TradeoffPoint> curve(std::span<const double> limitsDeg, const Progress& progress = {}) const;
 
     // The smoothest route's sharpest turn: every limit from here on finds a route.

@@ -196,6 +196,21 @@ TEST(TurnGrid, TheProgrammeFindsTheLeastOfEveryRoute)
     EXPECT_GT(compared, 1000);  // the limits are not all out of reach
 }
 
+// Every upright line meets a source, but the slanted line x = 70 − r·40/300 passes
+// both with 4.7 to spare: down to limits that leave only straight lines (a billionth
+// of a degree: rounding turns them by less) the search must find a route without
+// any dose, though a step of 0.133 a row is no multiple of the lattice's spacing.
+TEST(TurnLimited, SmallLimitsFindGentleSlopes)
+{
+    const Scene scene = withSources(straightCorridor(300, 0, 100), {{25, 75, 30}, {75, 225, 30}});
+    const TurnLimitedSearch search(scene);
+    for (const double limit : {0.5, 1e-9}) {
+        const TurnLimitedRoute r = search.solve(limit);
+        expectKeepsLimitInside(scene, r, limit, std::to_string(limit));
+        EXPECT_EQ(r.total, 0.0) << limit;
+    }
+}
+
 TEST(TurnLimited, AtHalfATurnItIsTheLeastRadioactiveRoute)
 {
     for (const Scene& scene : {zigzagScene(), largeScene()}) {
