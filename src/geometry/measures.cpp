@@ -6,14 +6,8 @@ double Rad(const Scene& scene, double x, double y)
 {
     double sum = 0.0;
     const std::size_t m = scene.XR.size();
-    for (std::size_t i = 0; i < m; ++i) {
-        const double dy = scene.YR[i] + y;
-        const double dx = x - scene.XR[i];
-        const double d2 = dy * dy + dx * dx;
-        const double r = scene.RR[i];
-        if (d2 < r * r)
-            sum = (r - std::sqrt(d2)) + sum;
-    }
+    for (std::size_t i = 0; i < m; ++i)
+        sum = addSource(scene, i, x, y, sum);
     return sum;
 }
 

@@ -8,6 +8,17 @@
 // Radiation of all sources at (x, y) in chart coordinates (row r is y = −r).
 double Rad(const Scene& scene, double x, double y);
 
+// Source i's part of Rad at (x, y), added onto the sum so far as Rad adds it; every
+// sum of radiation over sources goes through here, so all give the very same double.
+inline double addSource(const Scene& scene, std::size_t i, double x, double y, double sum)
+{
+    const double dy = scene.YR[i] + y;
+    const double dx = x - scene.XR[i];
+    const double d2 = dy * dy + dx * dx;
+    const double r = scene.RR[i];
+    return d2 < r * r ? (r - std::sqrt(d2)) + sum : sum;
+}
+
 // Cosine of the angle between (x1, y1) and (x2, y2). Inline so that the searches'
 // hot loops need no call; the doubles are the same either way.
 inline double U(double x1, double y1, double x2, double y2)

@@ -1,5 +1,7 @@
 #include "geometry/row_sources.h"
 
+#include "geometry/measures.h"
+
 #include <bit>
 #include <cmath>
 
@@ -83,13 +85,7 @@ std::span<const int> RowSources::at(int r)
 double Rad(const Scene& scene, std::span<const int> sources, double x, double y)
 {
     double sum = 0.0;
-    for (const int i : sources) {
-        const double dy = scene.YR[i] + y;
-        const double dx = x - scene.XR[i];
-        const double d2 = dy * dy + dx * dx;
-        const double r = scene.RR[i];
-        if (d2 < r * r)
-            sum = (r - std::sqrt(d2)) + sum;
-    }
+    for (const int i : sources)
+        sum = addSource(scene, static_cast<std::size_t>(i), x, y, sum);
     return sum;
 }

@@ -48,7 +48,7 @@ constexpr double kTurnSlack = 1e-7;
 // of the grid's spacing, at most this many points a knot.
 constexpr int kKnotBlocks[] = {4, 16, 64};
 constexpr double kKnotSpacingShare = 1.0;
-constexpr double kMostKnotPoints = 400;
+constexpr double kMostKnotPoints = 399;
 // Grids of the lattice asked for, and of half and a quarter as many points.
 constexpr int kGridLevels = 3;
 // The banded refinement: each level's lattice is this many times finer, its band
@@ -70,6 +70,46 @@ double costOf(double rad)
 bool keepsLimit(std::span<const double> x, double maxTurnDeg)
 {
     return sharpestTurnDeg(x) <= maxTurnDeg;
+}
+
+// Appends the points origin + j·step of the lattice for j from first to last (at most
+// most + 1 of them) that lie within lo … hi.
+void appendLattice(std::vector<double>& points, double origin, double step, double first, double last, double most,
+                   double lo, double hi)
+{
+    for (double t = 0; t <= most && first + t <= last; ++t) {
+        const double x = origin + (first + t) * step;
+        if (x >= lo && x <= hi)
+            points.push_back(x);
+    }
+}
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// The turn at one row, for one point of it: in[p] is the heading from the point p of
+// the row before (falling as p rises), out[r] the heading to the point r of the row
+// after (rising with r). For every r, take(r, p) hears the p of least value v[p] among
+// those usable(p) whose turn out[r] − in[p] keeps the limit (degrees), or kNone. Those p
+// form a run whose ends rise as r falls, so a sliding minimum over p answers every r
+// at once: O(kp + kr) instead of O(kp · kr). Ties go to the lower p.
+template <class Usable, class Take>
+void leastAllowed(const double* in, std::size_t kp, const double* out, std::size_t kr, const double* v, double limit,
+                  std::vector<std::size_t>& window, Usable usable, Take take)
+{
+    window.resize(kp);
+    std::size_t head = 0, tail = 0, next = 0;  // window[head … tail): candidates whose values rise
+    for (std::size_t r = kr; r-- > 0;) {
+        for (; next < kp && (out[r] - in[next]) * kDegreesPerRadian <= limit; ++next) {
+            if (!usable(next))
+                continue;
+            while (tail > head && v[window[tail - 1]] > v[next])
+                --tail;
+            window[tail++] = next;
+        }
+        while (tail > head && (out[r] - in[window[head]]) * kDegreesPerRadian < -limit)
+            ++head;
+        take(r, tail > head ? window[head] : kNone);
+    }
 }
 
 std::string degrees(double value)
@@ -142,13 +182,6 @@ struct TurnLimitedSearch::Data {
         if (rad == 0 || !std::isfinite(slope))
             return 0.0;
         return rad > 0 ? slope : -slope;
-    }
-    bool inside(std::span<const double> x) const
-    {
-        for (int i = 0; i < rows; ++i)
-            if (!(x[i] >= room.lo[i] && x[i] <= room.hi[i]))
-                return false;
-        return true;
     }
 
     // |Rad| at each point, as the programme compares it.
@@ -263,7 +296,7 @@ std::optional<std::vector<double>> leastThroughGrid(const Grid& g, double maxTur
     const auto from = [&](int i) { return buffer.data() + offset[static_cast<std::size_t>(i)]; };
     // Pair values and headings, indexed [q · K(i−1) + p].
     std::vector<double> value, nextValue, heading, nextHeading, out;
-    std::vector<int> window;
+    std::vector<std::size_t> window;
     {
         const auto& g0 = grid[0];
         const auto& g1 = grid[1];
@@ -285,38 +318,22 @@ std::optional<std::vector<double>> leastThroughGrid(const Grid& g, double maxTur
         nextValue.resize(kr * kq);
         nextHeading.resize(kr * kq);
         out.resize(kr);
-        window.resize(kp);
         std::uint16_t* back = from(i + 1);
         const std::uint16_t* reached = i >= 2 ? from(i) : nullptr;
         for (std::size_t q = 0; q < kq; ++q) {
-            const double* in = &heading[q * kp];
             const double* v = &value[q * kp];
             const std::uint16_t* via = reached ? reached + q * kp : nullptr;
             for (std::size_t r = 0; r < kr; ++r) {
                 out[r] = table(i, q, i + 1, r);
                 nextHeading[r * kq + q] = out[r];
             }
-            // The window of p, kept as a run of candidates whose values rise.
-            std::size_t head = 0, tail = 0, next = 0;
-            for (std::size_t r = kr; r-- > 0;) {
-                for (; next < kp && (out[r] - in[next]) * kDegreesPerRadian <= limit; ++next) {
-                    if (via && via[next] == kUnreached)
-                        continue;
-                    while (tail > head && v[window[tail - 1]] > v[next])
-                        --tail;
-                    window[tail++] = static_cast<int>(next);
-                }
-                while (tail > head && (out[r] - in[window[head]]) * kDegreesPerRadian < -limit)
-                    ++head;
-                if (tail > head) {
-                    const int best = window[head];
-                    nextValue[r * kq + q] = v[best] + cr[r];
-                    back[r * kq + q] = static_cast<std::uint16_t>(best);
-                } else {
-                    nextValue[r * kq + q] = kInfinity;
-                    back[r * kq + q] = kUnreached;
-                }
-            }
+            leastAllowed(
+                &heading[q * kp], kp, out.data(), kr, v, limit, window,
+                [&](std::size_t p) { return !via || via[p] != kUnreached; },
+                [&](std::size_t r, std::size_t p) {
+                    nextValue[r * kq + q] = p == kNone ? kInfinity : v[p] + cr[r];
+                    back[r * kq + q] = p == kNone ? kUnreached : static_cast<std::uint16_t>(p);
+                });
         }
         value.swap(nextValue);
         heading.swap(nextHeading);
@@ -393,11 +410,8 @@ std::vector<double> TurnLimitedSearch::Data::bandRefine(std::vector<double> x, d
                 auto& g = band.points[static_cast<std::size_t>(i)];
                 g.push_back(x[static_cast<std::size_t>(i)]);
                 const double centre = std::round((x[static_cast<std::size_t>(i)] - origin) / step);
-                for (int t = -kBandHalfWidth; t <= kBandHalfWidth; ++t) {
-                    const double p = origin + (centre + t) * step;
-                    if (p >= room.lo[i] && p <= room.hi[i])
-                        g.push_back(p);
-                }
+                appendLattice(g, origin, step, centre - kBandHalfWidth, centre + kBandHalfWidth, 2 * kBandHalfWidth,
+                              room.lo[i], room.hi[i]);
                 band.cost[static_cast<std::size_t>(i)] = costsOf(i, g, field);
             }
             band.indexLattice();
@@ -543,15 +557,9 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
             auto& g = grid.points[static_cast<std::size_t>(i)];
             g.push_back(lo);
             g.push_back(hi);
-            if (on) {
-                const double first = std::ceil((lo - origin) / spacing);
-                const double last = std::floor((hi - origin) / spacing);
-                for (int t = 0; t <= points && first + t <= last; ++t) {
-                    const double x = origin + (first + t) * spacing;
-                    if (x >= lo && x <= hi)
-                        g.push_back(x);
-                }
-            }
+            if (on)
+                appendLattice(g, origin, spacing, std::ceil((lo - origin) / spacing),
+                              std::floor((hi - origin) / spacing), points, lo, hi);
             const auto& row = spans[static_cast<std::size_t>(i)];
             for (std::size_t s = 0; s < row.size() && s < spansTaken; ++s) {
                 g.push_back(row[s].lo);
@@ -580,9 +588,6 @@ double TurnLimitedSearch::totalBound() const { return m->bound; }
 const std::vector<double>& TurnLimitedSearch::leastRoute() const { return m->least; }
 const std::vector<double>& TurnLimitedSearch::smoothRoute() const { return m->smooth; }
 
-// One limit on its own: each grid's route, settled by the finer bands and the linear
-// programmes, and the smoothest route too when it keeps the limit; the least total
-// of them. check() is called now and then and may throw Cancelled.
 // Routes straight between knot rows every blockRows rows: a turn happens at a knot
 // only, and the heading between two knots is their x difference over the rows between
 // them, so headings are blockRows times finer than the lattice's spacing per row.
@@ -607,8 +612,7 @@ std::optional<std::vector<double>> TurnLimitedSearch::Data::leastThroughKnots(in
         const double first = std::ceil((room.lo[r] - origin) / step), last = std::floor((room.hi[r] - origin) / step);
         auto& g = at[b];
         g.push_back(room.lo[r]);
-        for (double t = 0; t < kMostKnotPoints && first + t <= last; ++t)
-            g.push_back(origin + (first + t) * step);
+        appendLattice(g, origin, step, first, last, kMostKnotPoints, room.lo[r], room.hi[r]);
         g.push_back(room.hi[r]);
         std::sort(g.begin(), g.end());
         g.erase(std::unique(g.begin(), g.end()), g.end());
@@ -644,16 +648,17 @@ std::optional<std::vector<double>> TurnLimitedSearch::Data::leastThroughKnots(in
     std::vector<std::vector<std::uint32_t>> back(count);
     std::vector<std::size_t> window;
     {
-        field.setRow(scene, -knots[0], sources[static_cast<std::size_t>(knots[0])]);
-        runCosts(0);
         const auto& g0 = at[0];
         const auto& g1 = at[1];
+        field.setRow(scene, -knots[0], sources[static_cast<std::size_t>(knots[0])]);
+        std::vector<double> first;
+        for (const double x : g0)
+            first.push_back(costOf(field(x)));
+        runCosts(0);
         value.resize(g0.size() * g1.size());
         for (std::size_t q = 0; q < g1.size(); ++q)
-            for (std::size_t p = 0; p < g0.size(); ++p) {
-                field.setRow(scene, -knots[0], sources[static_cast<std::size_t>(knots[0])]);
-                value[q * g0.size() + p] = costOf(field(g0[p])) + run[p * g1.size() + q];
-            }
+            for (std::size_t p = 0; p < g0.size(); ++p)
+                value[q * g0.size() + p] = first[p] + run[p * g1.size() + q];
     }
     for (std::size_t b = 1; b + 1 < count; ++b) {
         const auto& gp = at[b - 1];
@@ -665,32 +670,21 @@ std::optional<std::vector<double>> TurnLimitedSearch::Data::leastThroughKnots(in
         back[b + 1].assign(kr * kq, UINT32_MAX);
         in.resize(kp);
         out.resize(kr);
-        window.resize(kp);
         for (std::size_t q = 0; q < kq; ++q) {
             for (std::size_t p = 0; p < kp; ++p)
                 in[p] = slope(b - 1, gp[p], gq[q]);
             for (std::size_t r = 0; r < kr; ++r)
                 out[r] = slope(b, gq[q], gr[r]);
             const double* v = &value[q * kp];
-            std::size_t head = 0, tail = 0, next = 0;
-            for (std::size_t r = kr; r-- > 0;) {
-                for (; next < kp && (out[r] - in[next]) * kDegreesPerRadian <= limit; ++next) {
-                    if (!(v[next] < kInfinity))
-                        continue;
-                    while (tail > head && v[window[tail - 1]] > v[next])
-                        --tail;
-                    window[tail++] = next;
-                }
-                while (tail > head && (out[r] - in[window[head]]) * kDegreesPerRadian < -limit)
-                    ++head;
-                if (tail > head) {
+            leastAllowed(
+                in.data(), kp, out.data(), kr, v, limit, window, [&](std::size_t p) { return v[p] < kInfinity; },
+                [&](std::size_t r, std::size_t p) {
                     const double c = run[q * kr + r];
-                    if (c < kInfinity) {
-                        nextValue[r * kq + q] = v[window[head]] + c;
-                        back[b + 1][r * kq + q] = static_cast<std::uint32_t>(window[head]);
+                    if (p != kNone && c < kInfinity) {
+                        nextValue[r * kq + q] = v[p] + c;
+                        back[b + 1][r * kq + q] = static_cast<std::uint32_t>(p);
                     }
-                }
-            }
+                });
         }
         value.swap(nextValue);
         if (check)
@@ -715,6 +709,10 @@ std::optional<std::vector<double>> TurnLimitedSearch::Data::leastThroughKnots(in
     return x;
 }
 
+// One limit on its own: the routes of each grid, of each knot programme and the
+// smoothest route (where they keep the limit), each settled by the finer bands and
+// the linear programmes; the least total of them. check() is called now and then and
+// may throw Cancelled.
 std::optional<TurnLimitedRoute> TurnLimitedSearch::Data::solveAlone(double maxTurnDeg, const Check& check) const
 {
     if (keepsLimit(least, maxTurnDeg))
@@ -762,15 +760,11 @@ std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limi
             throw TurnLimitInvalid(limit);
     if (limitsDeg.empty())
         return {};
-    // The limits asked for, and the default ones below the largest: every limit also
-    // starts from the route of the default limit below it, so a limit gets the same
-    // route on its own as on any curve.
-    std::vector<double> all(limitsDeg.begin(), limitsDeg.end());
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
-    const std::size_t count = all.size();
-    const int steps = static_cast<int>(2 * count);  // each limit searched, then each compared
-    std::vector<std::optional<TurnLimitedRoute>> alone(count);
+    std::vector<double> limits(limitsDeg.begin(), limitsDeg.end());
+    std::sort(limits.begin(), limits.end());
+    limits.erase(std::unique(limits.begin(), limits.end()), limits.end());
+    const std::size_t count = limits.size();
+    std::vector<TradeoffPoint> points(count);
     std::atomic<std::size_t> next{0}, done{0};
     std::atomic<bool> stop{false};
     std::exception_ptr stopped;  // what the progress threw
@@ -783,7 +777,7 @@ std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limi
         if (!progress)
             return;
         try {
-            progress(finished, steps);
+            progress(finished, static_cast<int>(count));
         } catch (...) {
             stopped = std::current_exception();
             stop = true;
@@ -799,7 +793,7 @@ std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limi
         };
         try {
             for (std::size_t k; !stop && (k = next++) < count;) {
-                alone[k] = m->solveAlone(all[k], check);
+                points[k] = {limits[k], m->solveAlone(limits[k], check)};
                 ++done;
                 if (reporting)
                     report(static_cast<int>(done));
@@ -840,21 +834,13 @@ std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limi
 
     // A larger limit never gets a higher total than a smaller one: it keeps the
     // smaller one's route too.
-    std::vector<std::optional<TurnLimitedRoute>> kept(count);
     const TurnLimitedRoute* best = nullptr;
-    for (std::size_t k = 0; k < count; ++k) {
-        auto& found = kept[k] = std::move(alone[k]);
-        if (best && (!found || best->total < found->total))
-            found = *best;
-        if (found)
-            best = &*found;
-        report(static_cast<int>(count + k + 1));
+    for (TradeoffPoint& p : points) {
+        if (best && (!p.found || best->total < p.found->total))
+            p.found = *best;
+        if (p.found)
+            best = &*p.found;
     }
-
-    std::vector<TradeoffPoint> points;
-    for (std::size_t k = 0; k < count; ++k)
-        if (std::find(limitsDeg.begin(), limitsDeg.end(), all[k]) != limitsDeg.end())
-            points.push_back({all[k], std::move(kept[k])});
     return points;
 }
 
@@ -862,14 +848,9 @@ std::vector<double> leastUnderTurnLimit(const Scene& scene, double maxTurnDeg, c
 {
     if (!(maxTurnDeg > 0 && maxTurnDeg <= 180))
         throw TurnLimitInvalid(maxTurnDeg);
-    // The preparation and the programme take about as long as each other.
-    const auto half = [&](int from) -> Progress {
-        if (!progress)
-            return {};
-        return [=](int done, int total) { progress(from + 50 * done / std::max(total, 1), 100); };
-    };
-    const TurnLimitedSearch search(scene, 0, half(0));
-    return search.solve(maxTurnDeg, half(50)).route;
+    // The preparation and the search take about as long as each other.
+    const TurnLimitedSearch search(scene, 0, progressPart(progress, 0, 50));
+    return search.solve(maxTurnDeg, progressPart(progress, 50, 100)).route;
 }
 
 double absoluteTotal(const Scene& scene, std::span<const double> route)

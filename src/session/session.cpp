@@ -368,12 +368,7 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
         if (!(limit > 0 && limit <= 180))
             throw TurnLimitInvalid(limit);
     // The preparation is about a tenth of the work.
-    const auto part = [&](int from, int to) -> Progress {
-        if (!progress)
-            return {};
-        return [=](int done, int total) { progress(from + (to - from) * done / std::max(total, 1), 100); };
-    };
-    const TurnLimitedSearch search(m_scene, 0, part(0, 10));
+    const TurnLimitedSearch search(m_scene, 0, progressPart(progress, 0, 10));
     TradeoffCurve curve;
     curve.smallestFeasibleDeg = search.smallestFeasibleDeg();
     curve.latticeSpacing = search.latticeSpacing();
@@ -382,7 +377,7 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
     if (curve.smallestFeasibleDeg > 0 && curve.smallestFeasibleDeg <= 180 &&
         std::find(limits.begin(), limits.end(), curve.smallestFeasibleDeg) == limits.end())
         limits.push_back(curve.smallestFeasibleDeg);
-    curve.points = search.curve(limits, part(10, 100));
+    curve.points = search.curve(limits, progressPart(progress, 10, 100));
     return curve;
 }
 

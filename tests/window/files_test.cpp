@@ -27,6 +27,14 @@ QByteArray slurp(const QString& path)
     return f.readAll();
 }
 
+// Writes the bytes into the file, replacing it.
+void spill(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
 }  // namespace
 
 class FilesTest : public QObject {
@@ -183,11 +191,7 @@ private slots:
         MainWindow w;
         QTemporaryDir dir;
         const QString scene = dir.filePath("scene.txt");
-        {
-            QFile f(scene);
-            f.open(QIODevice::WriteOnly);
-            f.write(kMeasured);
-        }
+        spill(scene, kMeasured);
         QVERIFY(w.open(scene));
         const QString png = dir.filePath("picture.png");
         w.setSaveChooser([&](const QString&, const QString&, const QString&) { return png; });
@@ -209,11 +213,7 @@ private slots:
         MainWindow w;
         QTemporaryDir dir;
         const QString path = dir.filePath("scene.txt");
-        {
-            QFile f(path);
-            f.open(QIODevice::WriteOnly);
-            f.write(kMeasured);
-        }
+        spill(path, kMeasured);
         int asked = 0, answer = -1;
         w.setSaveQuestion([&] {
             ++asked;
