@@ -51,28 +51,27 @@ QPointF pixel(const TradeoffLayout& l, double x, double y)
 
 }  // namespace
 
-TradeoffLayout tradeoffLayout(const TradeoffCurve& curve, QSize size)
+TradeoffLayout tradeoffLayout(const TradeoffCurve& curve, QSize size, double scale)
 {
     TradeoffLayout l;
-    l.plot = QRect(kLeft, kTop, std::max(1, size.width() - kLeft - kRight), std::max(1, size.height() - kTop - kBottom));
-    double lo = 1.0, hi = 180.0, top = 0.0;
+    const int left = qRound(kLeft * scale), right = qRound(kRight * scale), top = qRound(kTop * scale),
+              bottom = qRound(kBottom * scale);
+    l.plot = QRect(left, top, std::max(1, size.width() - left - right), std::max(1, size.height() - top - bottom));
+    double lo = 1.0, hi = 180.0, most = 0.0;
     for (const TradeoffPoint& p : curve.points) {
         if (p.maxTurnDeg > 0)
             lo = std::min(lo, p.maxTurnDeg);
         hi = std::max(hi, p.maxTurnDeg);
         if (drawable(p))
-            top = std::max(top, p.found->total);
+            most = std::max(most, p.found->total);
     }
     const double pad = (xOf(hi) - xOf(lo)) * 0.04 + 1e-3;
     l.axes.xMin = xOf(lo) - pad;
     l.axes.xMax = xOf(hi) + pad;
     l.axes.yMin = 0.0;
-    l.axes.yMax = top > 0 ? top * 1.08 : 1.0;
-    if (top > 0) {  // start below 0 a little, so that a total of 0 is not drawn on the frame
-        l.axes.yMin = -top * 0.04;
-    } else {
-        l.axes.yMin = -0.04;
-    }
+    // A little below 0, so that a total of 0 is not drawn on the frame.
+    l.axes.yMax = most > 0 ? most * 1.08 : 1.0;
+    l.axes.yMin = most > 0 ? -most * 0.04 : -0.04;
     return l;
 }
 
@@ -116,11 +115,12 @@ ChartModel tradeoffModel(const TradeoffCurve& curve, std::optional<double> chose
 }
 
 QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDeg, QSize size,
-                      std::optional<std::size_t> shown)
+                      std::optional<std::size_t> shown, double scale)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    const TradeoffLayout l = tradeoffLayout(curve, size);
+    const TradeoffLayout l = tradeoffLayout(curve, size, scale);
+    const auto px = [scale](double v) { return v * scale; };
     const AxisRange& a = l.axes;
 
     // The plot: the limits without a route shaded (up to the smallest limit with
@@ -143,11 +143,11 @@ QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDe
     p.setRenderHint(QPainter::TextAntialiasing);
     p.drawImage(l.plot.topLeft(), plot);
     const QRectF frame = area.translated(l.plot.topLeft());
-    p.setPen(QPen(Qt::black, 1));
+    p.setPen(QPen(Qt::black, px(1)));
     p.drawRect(frame);
 
     QFont font = p.font();
-    font.setPixelSize(12);
+    font.setPixelSize(qRound(px(12)));
     p.setFont(font);
     const QFontMetricsF fm(font);
 
@@ -159,11 +159,12 @@ QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDe
             limits.push_back(pt.maxTurnDeg);
     for (const double deg : limits) {
         const QPointF at = pixel(l, xOf(deg), a.yMin);
-        p.drawLine(QPointF(at.x(), frame.bottom()), QPointF(at.x(), frame.bottom() + 4));
+        p.drawLine(QPointF(at.x(), frame.bottom()), QPointF(at.x(), frame.bottom() + px(4)));
         const QString text = tickText(deg);
         const double w = fm.horizontalAdvance(text);
-        if (at.x() - w / 2 > lastRight + 4) {
-            p.drawText(QRectF(at.x() - w / 2 - 2, frame.bottom() + 5, w + 4, fm.height()), Qt::AlignCenter, text);
+        if (at.x() - w / 2 > lastRight + px(4)) {
+            p.drawText(QRectF(at.x() - w / 2 - px(2), frame.bottom() + px(5), w + px(4), fm.height()), Qt::AlignCenter,
+                       text);
             lastRight = at.x() + w / 2;
         }
     }
@@ -172,42 +173,43 @@ QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDe
     if (step > 0)
         for (double y = 0; y <= a.yMax; y += step) {
             const QPointF at = pixel(l, a.xMin, y);
-            p.drawLine(QPointF(frame.left() - 4, at.y()), QPointF(frame.left(), at.y()));
-            p.drawText(QRectF(0, at.y() - fm.height() / 2, frame.left() - 7, fm.height()),
+            p.drawLine(QPointF(frame.left() - px(4), at.y()), QPointF(frame.left(), at.y()));
+            p.drawText(QRectF(0, at.y() - fm.height() / 2, frame.left() - px(7), fm.height()),
                        Qt::AlignRight | Qt::AlignVCenter, tickText(y));
         }
 
-    p.drawText(QRectF(frame.left(), frame.bottom() + 5 + fm.height(), frame.width(), fm.height() + 6),
+    p.drawText(QRectF(frame.left(), frame.bottom() + px(5) + fm.height(), frame.width(), fm.height() + px(6)),
                Qt::AlignCenter, QStringLiteral("Наибольший поворот не более, °"));
     p.save();
-    p.translate(14, frame.center().y());
+    p.translate(px(14), frame.center().y());
     p.rotate(-90);
-    p.drawText(QRectF(-frame.height() / 2, -fm.height() / 2 - 2, frame.height(), fm.height() + 4), Qt::AlignCenter,
+    p.drawText(QRectF(-frame.height() / 2, -fm.height() / 2 - px(2), frame.height(), fm.height() + px(4)),
+               Qt::AlignCenter,
                QStringLiteral("Доза на маршруте"));
     p.restore();
     QFont bold = font;
     bold.setBold(true);
-    bold.setPixelSize(14);
+    bold.setPixelSize(qRound(px(14)));
     p.setFont(bold);
-    p.drawText(QRectF(frame.left(), 8, frame.width(), 24), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRectF(frame.left(), px(8), frame.width(), px(24)), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Доза и плавность: наименьшая доза при ограничении поворота"));
     p.setFont(font);
     if (firstFound) {
         const QPointF at = pixel(l, xOf(*firstFound), a.yMax);
         const QString text = QStringLiteral("путь не найден");
         const double w = fm.horizontalAdvance(text);
-        if (at.x() - frame.left() > w + 12)
-            p.drawText(QRectF(frame.left() + 4, frame.top() + 4, at.x() - frame.left() - 8, fm.height()),
+        if (at.x() - frame.left() > w + px(12))
+            p.drawText(QRectF(frame.left() + px(4), frame.top() + px(4), at.x() - frame.left() - px(8), fm.height()),
                        Qt::AlignCenter, text);
     }
     return image;
 }
 
-std::optional<std::size_t> tradeoffPointAt(const TradeoffCurve& curve, QSize size, QPointF position)
+std::optional<std::size_t> tradeoffPointAt(const TradeoffCurve& curve, QSize size, QPointF position, double scale)
 {
-    const TradeoffLayout l = tradeoffLayout(curve, size);
+    const TradeoffLayout l = tradeoffLayout(curve, size, scale);
     std::optional<std::size_t> best;
-    double bestDistance = kPickPixels;
+    double bestDistance = kPickPixels * scale;
     for (std::size_t k = 0; k < curve.points.size(); ++k) {
         const TradeoffPoint& p = curve.points[k];
         if (!drawable(p))

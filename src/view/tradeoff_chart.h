@@ -18,12 +18,14 @@
 // around them.
 inline constexpr QSize kDefaultTradeoffSize(760, 480);
 
-// Where the plot lies in an image of the given size, and the range it shows.
+// Where the plot lies in an image of the given size, and the range it shows. scale is
+// the image's pixels per pixel of the design (2 for a screen of twice the density):
+// margins, type and lines grow with it.
 struct TradeoffLayout {
     QRect plot;       // the chart painter's image, placed here
     AxisRange axes;   // x is log10 of the limit in degrees
 };
-TradeoffLayout tradeoffLayout(const TradeoffCurve& curve, QSize size);
+TradeoffLayout tradeoffLayout(const TradeoffCurve& curve, QSize size, double scale = 1.0);
 
 // The chart model drawn in the plot: the curve's points with a route, joined; the
 // chosen limit as a dashed vertical line and, when it is a point of the curve, that
@@ -33,8 +35,10 @@ ChartModel tradeoffModel(const TradeoffCurve& curve, std::optional<double> chose
 
 // The whole picture on white.
 QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDeg,
-                      QSize size = kDefaultTradeoffSize, std::optional<std::size_t> shown = std::nullopt);
+                      QSize size = kDefaultTradeoffSize, std::optional<std::size_t> shown = std::nullopt,
+                      double scale = 1.0);
 
 // The point of the curve (an index into curve.points, one with a route) nearest to a
 // position in an image of the given size, within a few pixels; nothing elsewhere.
-std::optional<std::size_t> tradeoffPointAt(const TradeoffCurve& curve, QSize size, QPointF position);
+std::optional<std::size_t> tradeoffPointAt(const TradeoffCurve& curve, QSize size, QPointF position,
+                                           double scale = 1.0);

@@ -66,14 +66,19 @@ void TradeoffPlot::paintEvent(QPaintEvent*)
         p.fillRect(rect(), Qt::white);
         return;
     }
-    p.drawImage(QPoint(0, 0), renderTradeoff(*m_curve, m_chosen, size(), m_shown));
+    // Drawn in the screen's own pixels, so that it stays sharp at any scale.
+    const qreal dpr = devicePixelRatioF();
+    QImage image = renderTradeoff(*m_curve, m_chosen, (QSizeF(size()) * dpr).toSize(), m_shown, dpr);
+    image.setDevicePixelRatio(dpr);
+    p.drawImage(QPoint(0, 0), image);
 }
 
 std::optional<std::size_t> TradeoffPlot::pointAt(QPointF position) const
 {
     if (!m_curve)
         return std::nullopt;
-    return tradeoffPointAt(*m_curve, size(), position);
+    const qreal dpr = devicePixelRatioF();
+    return tradeoffPointAt(*m_curve, (QSizeF(size()) * dpr).toSize(), position * dpr, dpr);
 }
 
 void TradeoffPlot::mousePressEvent(QMouseEvent* event)
