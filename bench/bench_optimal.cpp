@@ -4,9 +4,9 @@
 // (the shared preparation included) and the default trade-off curve.
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
-#include "routes/optimal_rows.h"
-#include "routes/optimal_smooth.h"
-#include "routes/turn_limited.h"
+#include "optimal/optimal_rows.h"
+#include "optimal/optimal_smooth.h"
+#include "optimal/turn_limited.h"
 #include "scene/scene_file.h"
 
 #include <benchmark/benchmark.h>

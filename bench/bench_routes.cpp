@@ -5,9 +5,9 @@
 #include "yardstick.h"
 
 #include "geometry/corridor.h"
-#include "routes/random_route.h"
-#include "routes/row_search.h"
-#include "routes/smooth_route.h"
+#include "evolution/random_route.h"
+#include "evolution/row_search.h"
+#include "evolution/smooth_route.h"
 #include "scene/scene_file.h"
 
 #include <benchmark/benchmark.h>

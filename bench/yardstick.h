@@ -4,9 +4,9 @@
 // fast, kept unchanged (with the corridor rows, Rad, U and PR they called) as the
 // yardstick the benchmarks measure the production searches against in the same run.
 
-#include "routes/rng.h"
-#include "routes/row_search.h"
-#include "routes/smooth_route.h"
+#include "evolution/rng.h"
+#include "evolution/row_search.h"
+#include "evolution/smooth_route.h"
 #include "scene/scene.h"
 
 #include <span>

@@ -3,7 +3,7 @@
 #include "routes/route_command.h"
 #include "routes/route_csv.h"
 #include "routes/route_report.h"
-#include "routes/row_positions.h"
+#include "common/errors.h"
 #include "routes/search_method.h"
 #include "scene/scene_file.h"
 #include "scene/scene_writer.h"
@@ -181,7 +181,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
         double v = 0;
         const char* end = text.data() + text.size();
         const auto [ptr, ec] = std::from_chars(text.data(), end, v);
-        if (ec != std::errc() || ptr != end || !(v > 0 && v <= 180))
+        if (ec != std::errc() || ptr != end || !isTurnLimit(v))
             return std::nullopt;
         return v;
     };

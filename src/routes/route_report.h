@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/file_write.h"
 #include "routes/route_command.h"
 
 #include <filesystem>
@@ -20,12 +21,6 @@ std::string toCp1251(std::string_view utf8);
 
 const std::filesystem::path& randomReportName();  // "Случайный маршрут.txt"
 const std::filesystem::path& smoothReportName();  // "Плавный маршрут.txt"
-
-// Writes bytes to file through a temporary file beside it that is renamed over the
-// old one, so a failed write never leaves a shortened or lost report. A file the
-// user made read-only is left as it is, and that is the reason returned.
-// Returns an empty string on success, otherwise why it failed.
-std::string writeFileReplacing(const std::filesystem::path& file, std::string_view bytes);
 
 // A report to write: its file name and its bytes.
 struct Report {

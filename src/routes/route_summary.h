@@ -1,6 +1,6 @@
 #pragma once
 
-#include "routes/progress.h"
+#include "common/progress.h"
 #include "scene/scene.h"
 
 #include <optional>

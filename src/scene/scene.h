@@ -8,7 +8,6 @@
 struct Scene {
     int N = 0;    // highest row index; rows are 0 … N
     int FF = 0;   // measurement flag of the file: exactly 1 means WR was read
-    int FFF = 1;  // 1 until the smooth-route report has been written in this run
     static constexpr int P = -1;  // scene y to chart y
 
     std::vector<double> XTL, YTL;  // left boundary points

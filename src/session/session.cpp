@@ -1,12 +1,12 @@
 #include "session/session.h"
 
 #include "geometry/corridor.h"
-#include "routes/optimal_rows.h"
-#include "routes/optimal_smooth.h"
-#include "routes/random_route.h"
-#include "routes/row_search.h"
-#include "routes/smooth_route.h"
-#include "routes/turn_limited.h"
+#include "optimal/optimal_rows.h"
+#include "optimal/optimal_smooth.h"
+#include "evolution/random_route.h"
+#include "evolution/row_search.h"
+#include "evolution/smooth_route.h"
+#include "optimal/turn_limited.h"
 #include "scene/scene_file.h"
 #include "scene/scene_writer.h"
 
@@ -85,7 +85,6 @@ void Session::load(const std::filesystem::path& path, const std::string& name, s
 
 void Session::open(Scene scene, std::filesystem::path reportFolder, std::uint32_t seed)
 {
-    scene.FFF = m_scene.FFF;
     scene.fitRows();
     m_rng.srand(seed);
     m_scene = std::move(scene);
@@ -155,7 +154,6 @@ void Session::restore(std::vector<State>& from, std::vector<State>& to)
     to.push_back({m_scene, m_stateId});
     State back = std::move(from.back());
     from.pop_back();
-    back.scene.FFF = m_scene.FFF;
     m_scene = std::move(back.scene);
     ++m_revision;
     m_stateId = back.id;
@@ -355,8 +353,8 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
 
 void Session::setMaxTurn(std::optional<double> maxTurnDeg)
 {
-    if (maxTurnDeg && !(*maxTurnDeg > 0 && *maxTurnDeg <= 180))
-        throw TurnLimitInvalid(*maxTurnDeg);
+    if (maxTurnDeg)
+        checkTurnLimit(*maxTurnDeg);
     m_maxTurn = maxTurnDeg;
 }
 
@@ -365,8 +363,7 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
     if (!m_loaded)
         throw std::logic_error("no scene is loaded");
     for (const double limit : limitsDeg)
-        if (!(limit > 0 && limit <= 180))
-            throw TurnLimitInvalid(limit);
+        checkTurnLimit(limit);
     // The preparation is about a tenth of the work.
     const TurnLimitedSearch search(m_scene, 0, progressPart(progress, 0, 10));
     TradeoffCurve curve;
@@ -374,7 +371,7 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
     curve.latticeSpacing = search.latticeSpacing();
     curve.totalBound = search.totalBound();
     std::vector<double> limits(limitsDeg.begin(), limitsDeg.end());
-    if (curve.smallestFeasibleDeg > 0 && curve.smallestFeasibleDeg <= 180 &&
+    if (isTurnLimit(curve.smallestFeasibleDeg) &&
         std::find(limits.begin(), limits.end(), curve.smallestFeasibleDeg) == limits.end())
         limits.push_back(curve.smallestFeasibleDeg);
     curve.points = search.curve(limits, progressPart(progress, 10, 100));
@@ -395,13 +392,13 @@ RouteResult Session::describeRoute(RouteCommand command, SearchMethod method, st
 
 std::optional<ReportWrite> Session::writeReport(const RouteResult& result)
 {
-    const auto report = commandReport(result, m_scene.FFF == 1);
+    const auto report = commandReport(result, m_FFF == 1);
     if (!report)
         return std::nullopt;
     ReportWrite w;
     w.file = m_reportFolder / report->name;
     w.error = writeFileReplacing(w.file, report->bytes);
     if (w.error.empty() && result.command == RouteCommand::Smooth)
-        m_scene.FFF = 0;
+        m_FFF = 0;
     return w;
 }

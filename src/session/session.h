@@ -1,10 +1,11 @@
 #pragma once
 
-#include "routes/progress.h"
-#include "routes/rng.h"
+#include "common/progress.h"
+#include "evolution/rng.h"
 #include "routes/route_command.h"
 #include "routes/route_report.h"
-#include "routes/turn_limited.h"
+#include "common/errors.h"
+#include "common/turn_limit.h"
 #include "scene/scene.h"
 #include "text/decimal.h"
 
@@ -55,6 +56,9 @@ public:
     bool loaded() const { return m_loaded; }
 
     const Scene& scene() const { return m_scene; }
+    // 1 until the smooth route's report has been written in this run: a load, an edit
+    // or an undo leaves it as it is.
+    int FFF() const { return m_FFF; }
     const Rng& rng() const { return m_rng; }
     const MoveFields& moveFields() const { return m_fields; }
 
@@ -158,5 +162,6 @@ private:
     MoveFields m_fields;
     std::filesystem::path m_reportFolder;
     bool m_loaded = false;
+    int m_FFF = 1;
     std::optional<double> m_maxTurn;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "routes/turn_limited.h"
+#include "common/turn_limit.h"
 #include "view/chart_model.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 #include "geometry/measures.h"
 #include "routes/route_csv.h"
 #include "routes/route_report.h"
-#include "routes/row_positions.h"
+#include "common/errors.h"
 #include "scene/scene_file.h"
 #include "text/number_text.h"
 #include "view/chart_painter.h"
@@ -320,10 +320,7 @@ void Form1::searchMethodChanged(int index)
 
 std::optional<double> Form1::maxTurnLimit() const
 {
-    const double limit = maxTurnBox->valueAsDouble();
-    if (!(limit > 0) || limit >= 180)
-        return std::nullopt;
-    return limit;
+    return limitOrNone(maxTurnBox->valueAsDouble());
 }
 
 bool Form1::showTradeoff()

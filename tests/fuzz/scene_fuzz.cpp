@@ -5,7 +5,7 @@
 #include "geometry/corridor.h"
 #include "routes/route_csv.h"
 #include "routes/route_report.h"
-#include "routes/row_positions.h"
+#include "common/errors.h"
 #include "scene/scene_file.h"
 #include "scene/scene_writer.h"
 #include "session/session.h"

@@ -32,7 +32,6 @@ TEST(SceneFile, ReadsACompleteScene)
     EXPECT_EQ(s.GL.size(), 3u);
     EXPECT_EQ(s.GR.size(), 3u);
     EXPECT_EQ(s.PX.size(), 3u);
-    EXPECT_EQ(s.FFF, 1);
 }
 
 TEST(SceneFile, LineStructureCarriesNoMeaning)

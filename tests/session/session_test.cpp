@@ -3,7 +3,7 @@
 
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
-#include "routes/row_search.h"
+#include "evolution/row_search.h"
 #include "scene/scene_file.h"
 
 #include <gtest/gtest.h>
@@ -523,9 +523,9 @@ TEST(SessionHistory, TheSmoothReportFlagStaysWithTheRun)
     fs::create_directories(dir);
     s.setReportFolder(dir);
     ASSERT_TRUE(s.writeReport(s.run(RouteCommand::Smooth)));
-    EXPECT_EQ(s.scene().FFF, 0);
+    EXPECT_EQ(s.FFF(), 0);
     s.undo();
-    EXPECT_EQ(s.scene().FFF, 0);
+    EXPECT_EQ(s.FFF(), 0);
     fs::remove_all(dir);
 }
 
@@ -573,14 +573,14 @@ TEST_F(SessionReports, RandomOnEveryRunSmoothOnceAndOnlyWhenWritten)
     const auto missing = s.writeReport(s.run(RouteCommand::Smooth));
     ASSERT_TRUE(missing);
     EXPECT_FALSE(missing->error.empty());
-    EXPECT_EQ(s.scene().FFF, 1);  // not written: still due
+    EXPECT_EQ(s.FFF(), 1);  // not written: still due
 
     s.setReportFolder(m_dir);
     const RouteResult smooth = s.run(RouteCommand::Smooth);
     const auto w = s.writeReport(smooth);
     ASSERT_TRUE(w && w->error.empty()) << (w ? w->error : "");
     EXPECT_EQ(w->file, m_dir / smoothReportName());
-    EXPECT_EQ(s.scene().FFF, 0);
+    EXPECT_EQ(s.FFF(), 0);
     EXPECT_FALSE(s.writeReport(s.run(RouteCommand::Smooth)));
     ASSERT_TRUE(s.writeReport(s.run(RouteCommand::Random)));
     ASSERT_TRUE(s.writeReport(s.run(RouteCommand::Random)));
@@ -588,7 +588,7 @@ TEST_F(SessionReports, RandomOnEveryRunSmoothOnceAndOnlyWhenWritten)
 
     // The flag belongs to the run: a new scene does not make the report due again.
     s.open(parseScene(kScene, "again.txt"), m_dir, 6);
-    EXPECT_EQ(s.scene().FFF, 0);
+    EXPECT_EQ(s.FFF(), 0);
     EXPECT_FALSE(s.writeReport(s.run(RouteCommand::Smooth)));
 }
 

@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(h.combo("comboBox3")->count(), 0);
         QCOMPARE(h.form.redrawCount(), 0);
         QCOMPARE(h.form.scene().N, 0);
-        QCOMPARE(h.form.scene().FFF, 1);
+        QCOMPARE(h.form.session().FFF(), 1);
         QCOMPARE(h.button("button1")->text(), QString("Выбрать файл"));
         QCOMPARE(h.button("button5")->text(), QString("Наименее радиоактивный путь"));
         QCOMPARE(h.field("numericUpDown3")->value(), Decimal::fromDouble(0.4));
@@ -357,7 +357,7 @@ private slots:
         const QDir dir(h.form.reportFolder());
         QVERIFY(QFileInfo::exists(dir.filePath("Случайный маршрут.txt")));
         QVERIFY(QFileInfo::exists(dir.filePath("Плавный маршрут.txt")));
-        QCOMPARE(h.form.scene().FFF, 0);
+        QCOMPARE(h.form.session().FFF(), 0);
         QVERIFY(h.warnings.isEmpty());
     }
 
@@ -414,7 +414,7 @@ private slots:
         QCOMPARE(h.text("textBox1"), total);
         QCOMPARE(h.form.session().rng().state(), state);
         QCOMPARE(h.form.scene().PX, PX);
-        QCOMPARE(h.form.scene().FFF, 1);
+        QCOMPARE(h.form.session().FFF(), 1);
         QVERIFY(!QFileInfo::exists(QDir(h.form.reportFolder()).filePath("Плавный маршрут.txt")));
         QVERIFY(reportFile.open(QIODevice::ReadOnly));
         QCOMPARE(reportFile.readAll(), report);
@@ -472,7 +472,7 @@ private slots:
         QVERIFY2(h.warnings[0].contains("строке 1"), qPrintable(h.warnings[0]));
         QCOMPARE(h.items("listBox1"), radiation);
         QCOMPARE(h.form.redrawCount(), redraws);
-        QCOMPARE(h.form.scene().FFF, 1);  // no smooth report was written
+        QCOMPARE(h.form.session().FFF(), 1);  // no smooth report was written
     }
 
     void hoveringReadsTheRadiation()

@@ -1,4 +1,4 @@
-#include "routes/random_route.h"
+#include "evolution/random_route.h"
 
 #include "geometry/corridor.h"
 

@@ -5,9 +5,9 @@
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
 #include "oracle/reference_searches.h"
-#include "routes/random_route.h"
-#include "routes/row_search.h"
-#include "routes/smooth_route.h"
+#include "evolution/random_route.h"
+#include "evolution/row_search.h"
+#include "evolution/smooth_route.h"
 
 #include <gtest/gtest.h>
 

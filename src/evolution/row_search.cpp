@@ -1,9 +1,9 @@
-#include "routes/row_search.h"
+#include "evolution/row_search.h"
 
 #include "geometry/corridor.h"
 #include "geometry/row_radiation.h"
 #include "geometry/row_sources.h"
-#include "routes/choose.h"
+#include "evolution/choose.h"
 
 #include <algorithm>
 #include <array>

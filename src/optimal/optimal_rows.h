@@ -1,7 +1,7 @@
 #pragma once
 
-#include "routes/progress.h"
-#include "routes/row_search.h"
+#include "common/progress.h"
+#include "common/row_objective.h"
 #include "scene/scene.h"
 
 #include <vector>

@@ -1,9 +1,9 @@
-#include "routes/optimal_rows.h"
+#include "optimal/optimal_rows.h"
 
 #include "geometry/corridor.h"
 #include "geometry/row_sources.h"
-#include "routes/least_steps.h"
-#include "routes/row_positions.h"
+#include "optimal/least_steps.h"
+#include "optimal/row_positions.h"
 
 #include <cmath>
 

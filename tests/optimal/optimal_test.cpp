@@ -2,11 +2,11 @@
 // and the smoothest route by linear programmes.
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
-#include "routes/least_steps.h"
-#include "routes/optimal_rows.h"
-#include "routes/optimal_smooth.h"
-#include "routes/row_positions.h"
-#include "routes/smooth_route.h"
+#include "optimal/least_steps.h"
+#include "optimal/optimal_rows.h"
+#include "optimal/optimal_smooth.h"
+#include "optimal/row_positions.h"
+#include "evolution/smooth_route.h"
 #include "scene/scene_file.h"
 #include "session/session.h"
 

@@ -1,4 +1,4 @@
-#include "routes/linear_programme.h"
+#include "optimal/linear_programme.h"
 
 #include <ClpSimplex.hpp>
 #include <CoinPackedMatrix.hpp>

@@ -1,15 +1,15 @@
-#include "routes/turn_limited.h"
+#include "optimal/turn_limited.h"
 
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
 #include "geometry/row_radiation.h"
 #include "geometry/row_sources.h"
-#include "routes/corridor_room.h"
-#include "routes/least_steps.h"
-#include "routes/linear_programme.h"
-#include "routes/optimal_smooth.h"
-#include "routes/row_positions.h"
-#include "routes/turn_grid.h"
+#include "optimal/corridor_room.h"
+#include "optimal/least_steps.h"
+#include "optimal/linear_programme.h"
+#include "optimal/optimal_smooth.h"
+#include "optimal/row_positions.h"
+#include "optimal/turn_grid.h"
 
 #include <algorithm>
 #include <atomic>
@@ -112,28 +112,8 @@ void leastAllowed(const double* in, std::size_t kp, const double* out, std::size
     }
 }
 
-std::string degrees(double value)
-{
-    std::ostringstream s;
-    s.precision(6);
-    s << value;
-    return s.str();
-}
 
 }  // namespace
-
-TurnLimitUnreachable::TurnLimitUnreachable(double limitDeg, double smallestDeg)
-    : std::runtime_error("no route keeps every turn within " + degrees(limitDeg) +
-                         "°: the smoothest route found turns " + degrees(smallestDeg) + "°")
-    , m_limit(limitDeg)
-    , m_smallest(smallestDeg)
-{
-}
-
-TurnLimitInvalid::TurnLimitInvalid(double limitDeg)
-    : std::invalid_argument("the turn limit must be more than 0° and at most 180°, not " + degrees(limitDeg))
-{
-}
 
 using Check = std::function<void()>;
 
@@ -756,8 +736,7 @@ TurnLimitedRoute TurnLimitedSearch::solve(double maxTurnDeg, const Progress& pro
 std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limitsDeg, const Progress& progress) const
 {
     for (const double limit : limitsDeg)
-        if (!(limit > 0 && limit <= 180))
-            throw TurnLimitInvalid(limit);
+        checkTurnLimit(limit);
     if (limitsDeg.empty())
         return {};
     std::vector<double> limits(limitsDeg.begin(), limitsDeg.end());
@@ -846,8 +825,7 @@ std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limi
 
 std::vector<double> leastUnderTurnLimit(const Scene& scene, double maxTurnDeg, const Progress& progress)
 {
-    if (!(maxTurnDeg > 0 && maxTurnDeg <= 180))
-        throw TurnLimitInvalid(maxTurnDeg);
+    checkTurnLimit(maxTurnDeg);
     // The preparation and the search take about as long as each other.
     const TurnLimitedSearch search(scene, 0, progressPart(progress, 0, 50));
     return search.solve(maxTurnDeg, progressPart(progress, 50, 100)).route;

@@ -1,9 +1,9 @@
-#include "routes/optimal_smooth.h"
+#include "optimal/optimal_smooth.h"
 
 #include "geometry/measures.h"
-#include "routes/corridor_room.h"
-#include "routes/linear_programme.h"
-#include "routes/row_positions.h"
+#include "optimal/corridor_room.h"
+#include "optimal/linear_programme.h"
+#include "optimal/row_positions.h"
 
 #include <algorithm>
 #include <cmath>

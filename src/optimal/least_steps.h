@@ -1,6 +1,6 @@
 #pragma once
 
-#include "routes/row_positions.h"
+#include "optimal/row_positions.h"
 
 #include <vector>
 

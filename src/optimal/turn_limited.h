@@ -1,6 +1,8 @@
 #pragma once
 
-#include "routes/progress.h"
+#include "common/errors.h"
+#include "common/progress.h"
+#include "common/turn_limit.h"
 #include "scene/scene.h"
 
 #include <memory>
@@ -43,49 +45,6 @@
 // So the route found at θ has a total no higher than the least at θ − 2h plus that
 // bound. The bound says something only where 2h is small beside θ: on narrow
 // corridors, or with a finer lattice than the default.
-struct TurnLimitedRoute {
-    std::vector<double> route;
-    // Σ |Rad| in row order: the route summary's total (Σ Rad) unless a source has a
-    // negative radius.
-    double total = 0.0;
-    double sharpestTurnDeg = 0.0;  // as sharpestTurnDeg measures the route
-};
-
-// A limit that no route was found to keep. smallestDeg is the smallest limit known to
-// be kept: the sharpest turn of the smoothest route (least for sure when that route
-// is a straight line, which turns 0°).
-class TurnLimitUnreachable : public std::runtime_error {
-public:
-    TurnLimitUnreachable(double limitDeg, double smallestDeg);
-    double limitDeg() const { return m_limit; }
-    double smallestDeg() const { return m_smallest; }
-
-private:
-    double m_limit, m_smallest;
-};
-
-// A limit that is no angle between 0 (excluded) and 180.
-class TurnLimitInvalid : public std::invalid_argument {
-public:
-    explicit TurnLimitInvalid(double limitDeg);
-};
-
-// One point of the trade-off between dose and smoothness.
-struct TradeoffPoint {
-    double maxTurnDeg = 0.0;
-    std::optional<TurnLimitedRoute> found;  // nothing when no route keeps the limit
-};
-
-// The least dose against the turn limit, over several limits.
-struct TradeoffCurve {
-    std::vector<TradeoffPoint> points;  // ascending by limit
-    double smallestFeasibleDeg = 0.0;   // the smoothest route's sharpest turn
-    double latticeSpacing = 0.0;        // the grid's spacing and what it can miss (see above)
-    double totalBound = 0.0;
-};
-
-// The limits the trade-off curve takes unless told otherwise, in degrees.
-inline constexpr double kDefaultTurnLimits[] = {1, 2, 5, 10, 15, 20, 30, 45, 60, 90, 180};
 
 // What every limit on one scene shares: the corridor, each row's sources and grid, the
 // least radioactive and the smoothest routes. Throws ClosedRow when a row's corridor

@@ -1,4 +1,4 @@
-#include "routes/least_steps.h"
+#include "optimal/least_steps.h"
 
 #include <algorithm>
 #include <cmath>

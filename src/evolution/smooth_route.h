@@ -1,7 +1,7 @@
 #pragma once
 
-#include "routes/progress.h"
-#include "routes/rng.h"
+#include "common/progress.h"
+#include "evolution/rng.h"
 
 #include <span>
 #include <vector>

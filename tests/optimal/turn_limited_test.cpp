@@ -1,9 +1,9 @@
 // The least dose under a turn limit and the trade-off curve.
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
-#include "routes/optimal_rows.h"
-#include "routes/turn_grid.h"
-#include "routes/turn_limited.h"
+#include "optimal/optimal_rows.h"
+#include "optimal/turn_grid.h"
+#include "optimal/turn_limited.h"
 #include "scene/scene_file.h"
 
 #include "scene_builders.h"

@@ -1,4 +1,4 @@
-#include "routes/row_positions.h"
+#include "optimal/row_positions.h"
 
 #include "geometry/measures.h"
 #include "geometry/row_sources.h"
@@ -8,12 +8,6 @@
 #include <limits>
 #include <queue>
 #include <string>
-
-ClosedRow::ClosedRow(int row)
-    : std::runtime_error("row " + std::to_string(row) + " is closed: no route lies strictly inside the corridor")
-    , m_row(row)
-{
-}
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "routes/rng.h"
+#include "evolution/rng.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "routes/smooth_route.h"
+#include "evolution/smooth_route.h"
 
 #include "geometry/measures.h"
-#include "routes/choose.h"
+#include "evolution/choose.h"
 
 #include <algorithm>
 #include <array>

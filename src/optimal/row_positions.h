@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/errors.h"
 #include "scene/scene.h"
 
 #include <span>
-#include <stdexcept>
 #include <vector>
 
 // A closed range of positions on a row; lo == hi for a single position.
@@ -11,17 +11,6 @@ struct Span {
     double lo = 0.0;
     double hi = 0.0;
     friend bool operator==(const Span&, const Span&) = default;
-};
-
-// A row whose corridor is empty (its right boundary is not right of its left one):
-// no route lies strictly inside the corridor.
-class ClosedRow : public std::runtime_error {
-public:
-    explicit ClosedRow(int row);
-    int row() const { return m_row; }
-
-private:
-    int m_row;
 };
 
 // The positions strictly between xL and xR on row `row` where the radiation Rad

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "routes/progress.h"
-#include "routes/rng.h"
+#include "common/progress.h"
+#include "common/row_objective.h"
+#include "evolution/rng.h"
 #include "scene/scene.h"
 
 #include <vector>
-
-// Objective of a row search: reconstruct a measurement, or least radiation.
-enum class RowObjective { MatchMeasurement, LeastRadiation };
 
 // Penalty of a position not strictly inside the row.
 inline constexpr double kOutsideRow = 100000000.0;

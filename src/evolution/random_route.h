@@ -1,6 +1,6 @@
 #pragma once
 
-#include "routes/rng.h"
+#include "evolution/rng.h"
 #include "scene/scene.h"
 
 #include <vector>

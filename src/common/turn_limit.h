@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+// A turn limit is an angle in degrees, more than 0 and at most 180. Every route turns
+// less than 180°, so 180° is no limit at all.
+inline constexpr double kLargestTurnLimitDeg = 180.0;
+
+inline bool isTurnLimit(double deg) { return deg > 0 && deg <= kLargestTurnLimitDeg; }
+
+// Throws TurnLimitInvalid for a limit that is no turn limit.
+void checkTurnLimit(double deg);
+
+// A limit as a field sets it: 180° (and beyond, and nothing above 0) means no limit.
+std::optional<double> limitOrNone(double deg);
+
+// A route that keeps a turn limit, and what it carries.
+struct TurnLimitedRoute {
+    std::vector<double> route;
+    // Σ |Rad| in row order: the route summary's total (Σ Rad) unless a source has a
+    // negative radius.
+    double total = 0.0;
+    double sharpestTurnDeg = 0.0;  // as sharpestTurnDeg measures the route
+};
+
+// One point of the trade-off between dose and smoothness.
+struct TradeoffPoint {
+    double maxTurnDeg = 0.0;
+    std::optional<TurnLimitedRoute> found;  // nothing when no route keeps the limit
+};
+
+// The least dose against the turn limit, over several limits.
+struct TradeoffCurve {
+    std::vector<TradeoffPoint> points;  // ascending by limit
+    double smallestFeasibleDeg = 0.0;   // the smoothest route's sharpest turn
+    double latticeSpacing = 0.0;        // the grid's spacing and what it can miss
+    double totalBound = 0.0;
+};
+
+// The limits the trade-off curve takes unless told otherwise, in degrees.
+inline constexpr double kDefaultTurnLimits[] = {1, 2, 5, 10, 15, 20, 30, 45, 60, 90, 180};
