@@ -3,6 +3,7 @@
 #include "geometry/measures.h"
 #include "optimal/corridor_room.h"
 #include "optimal/linear_programme.h"
+#include "optimal/linearised_turns.h"
 #include "optimal/row_positions.h"
 
 #include <algorithm>
@@ -116,23 +117,14 @@ std::optional<std::vector<double>> refineStep(const std::vector<double>& x, cons
         lp.addColumn(std::max(room.lo[i] - x[i], -step) / frame.scale, std::min(room.hi[i] - x[i], step) / frame.scale,
                      0);
     const int z = lp.addColumn(0, kUnbounded, 1);
-    std::vector<double> slope(n - 1), heading(n - 1);
-    for (int j = 0; j + 1 < n; ++j) {
-        const double d = x[j + 1] - x[j];
-        heading[j] = std::atan(d);
-        slope[j] = frame.scale / (1 + d * d);  // d atan(d) / d δ'
-    }
+    const LinearisedTurns turns(x, frame.scale);
     for (int k = 1; k + 1 < n; ++k) {
-        const double turn = heading[k] - heading[k - 1];
-        // turn + slope[k]·(δ[k+1] − δ[k]) − slope[k−1]·(δ[k] − δ[k−1]), kept within ±z.
-        const int up = lp.addRow(-kUnbounded, -turn);
-        const int down = lp.addRow(-turn, kUnbounded);
-        for (const int row : {up, down}) {
-            lp.set(row, k + 1, slope[k]);
-            lp.set(row, k, -slope[k] - slope[k - 1]);
-            lp.set(row, k - 1, slope[k - 1]);
-            lp.set(row, z, row == up ? -1 : 1);
-        }
+        // The linearised turn kept within ±z.
+        const double turn = turns.turn(k);
+        const int up = turns.addRow(lp, k, -kUnbounded, -turn);
+        lp.set(up, z, -1);
+        const int down = turns.addRow(lp, k, -turn, kUnbounded);
+        lp.set(down, z, 1);
     }
     const auto solution = lp.minimise();
     if (!solution)

@@ -2,6 +2,7 @@
 
 #include "geometry/measures.h"
 #include "geometry/row_sources.h"
+#include "optimal/corridor_room.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,18 +34,13 @@ private:
     double m_target;
 };
 
-double midpoint(double a, double b)
-{
-    return a + (b - a) / 2;
-}
-
 // A root of g between a and b, where g(a) and g(b) differ in sign: the closer of
 // two adjacent doubles that enclose it.
 double bisectRoot(const RowField& f, double a, double b)
 {
     double ga = f.g(a);
     for (int i = 0; i < 2200; ++i) {
-        const double m = midpoint(a, b);
+        const double m = middle(a, b);
         if (m <= a || m >= b)
             break;
         const double gm = f.g(m);
@@ -93,7 +89,7 @@ double firstZero(const RowField& f, double from, double to)
         return from;
     double in = from, out = to;  // rad(in) != 0, rad(out) == 0
     for (int i = 0; i < 2200; ++i) {
-        const double m = midpoint(in, out);
+        const double m = middle(in, out);
         if (m == in || m == out)
             break;
         (f.rad(m) == 0 ? out : in) = m;
@@ -185,7 +181,7 @@ std::vector<Span> rowPositions(const Scene& scene, std::span<const int> sources,
     };
     for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
         const double a = cuts[k], b = cuts[k + 1];
-        const double m = midpoint(a, b);
+        const double m = middle(a, b);
         const bool gap = !inSomeReach(m);
         if (gap) {
             // No source reaches: the radiation is 0 all along, but for rounding within
