@@ -155,8 +155,8 @@ void registerSearches()
                 } else {
                     // The build machine is shared: the fastest of five runs is the one
                     // least disturbed by others.
-                    b->Repetitions(5)->DisplayAggregatesOnly()->ComputeStatistics("min", [](const std::vector<double>& v) {
-                        return *std::min_element(v.begin(), v.end());
+                    b->Repetitions(5)->DisplayAggregatesOnly()->ComputeStatistics("min", [](const std::vector<double>& times) {
+                        return *std::min_element(times.begin(), times.end());
                     });
                 }
             }

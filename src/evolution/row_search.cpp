@@ -113,6 +113,51 @@ double DE2(const Scene& scene, int i, double xL, double xR, Rng& rng)
     return searchOneRow(scene, RowObjective::LeastRadiation, i, xL, xR, rng);
 }
 
+namespace {
+
+// Each thread's own row table and list of the sources near its rows, made before the
+// threads start so that no thread allocates. A thread takes its rows in ascending
+// order, as the list needs.
+struct ThreadTables {
+    std::vector<RowRadiation> radiations;
+    std::vector<RowSources> nearby;
+
+    ThreadTables(const Scene& scene, unsigned threads)
+    {
+        radiations.reserve(threads);
+        nearby.reserve(threads);
+        for (unsigned t = 0; t < threads; ++t) {
+            radiations.emplace_back(scene);
+            if (t == 0)
+                nearby.emplace_back(scene);
+            else
+                nearby.push_back(nearby.front());
+        }
+    }
+};
+
+// Rows go out in runs of consecutive rows to whichever thread asks next: short enough
+// that the threads finish together, long enough that they seldom meet at the counter
+// when rows are quick.
+class RowRuns {
+public:
+    RowRuns(int count, unsigned threads) : m_count(count), m_run(std::max(1, count / static_cast<int>(threads * 64))) {}
+
+    // The next run first … end, or false when every row is taken.
+    bool take(int& first, int& end)
+    {
+        first = m_next.fetch_add(m_run, std::memory_order_relaxed);
+        end = std::min(first + m_run, m_count);
+        return first < m_count;
+    }
+
+private:
+    int m_count, m_run;
+    std::atomic<int> m_next{0};
+};
+
+}  // namespace
+
 std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& rng, const Progress& progress,
                                unsigned threads)
 {
@@ -126,32 +171,12 @@ std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& 
     if (threads == 0)
         threads = std::thread::hardware_concurrency();
     threads = std::clamp(threads, 1u, static_cast<unsigned>(count));
-    // Each thread's own row table and list of the sources near its rows, made here so
-    // that no thread allocates. A thread takes its rows in ascending order, as the
-    // list needs.
-    std::vector<RowRadiation> radiations;
-    std::vector<RowSources> nearby;
-    radiations.reserve(threads);
-    nearby.reserve(threads);
-    for (unsigned t = 0; t < threads; ++t) {
-        radiations.emplace_back(scene);
-        if (t == 0)
-            nearby.emplace_back(scene);
-        else
-            nearby.push_back(nearby.front());
-    }
-
-    // Rows go out in runs of consecutive rows to whichever thread asks next: short
-    // enough that the threads finish together, long enough that they seldom meet at
-    // the counter when rows are quick. done marks rows for the caller's in-order
-    // progress.
-    const int run = std::max(1, count / static_cast<int>(threads * 64));
-    std::atomic<int> next{0};
-    auto take = [&](int& first, int& end) {
-        first = next.fetch_add(run, std::memory_order_relaxed);
-        end = std::min(first + run, count);
-        return first < count;
-    };
+    ThreadTables tables(scene, threads);
+    auto& radiations = tables.radiations;
+    auto& nearby = tables.nearby;
+    RowRuns runs(count, threads);
+    auto take = [&](int& first, int& end) { return runs.take(first, end); };
+    // done marks rows for the caller's in-order progress.
     std::vector<std::atomic<bool>> done(static_cast<std::size_t>(count));
     auto search = [&](int i, RowRadiation& radiation, RowSources& near) {
         Rng rowRng;

@@ -182,11 +182,8 @@ std::optional<std::vector<double>> leastThroughKnots(const Scene& scene, std::sp
         if (check)
             check();
     }
-    std::size_t bestPair = value.size();
-    for (std::size_t s = 0; s < value.size(); ++s)
-        if (value[s] < kInfinity && (bestPair == value.size() || value[s] < value[bestPair]))
-            bestPair = s;
-    if (bestPair == value.size())
+    const std::size_t bestPair = leastPair(value, [&](std::size_t s) { return value[s] < kInfinity; });
+    if (bestPair == kNone)
         return std::nullopt;
     return runs.route(trail.trace(bestPair));
 }

@@ -45,6 +45,18 @@ void leastAllowed(const double* in, std::size_t kp, const double* out, std::size
     }
 }
 
+// The pair of least value among those reached(s), the first of equals; kNone when no
+// pair is reached.
+template <class Reached>
+std::size_t leastPair(const std::vector<double>& value, Reached reached)
+{
+    std::size_t best = kNone;
+    for (std::size_t s = 0; s < value.size(); ++s)
+        if (reached(s) && (best == kNone || value[s] < value[best]))
+            best = s;
+    return best;
+}
+
 // The predecessors of every pair, for the way back from the best last pair: stage s
 // (from 2 on) holds, for each pair (p, q) of stages s − 1 and s at [q · K(s−1) + p],
 // the position on stage s − 2 that the best way into that pair came from. Two bytes

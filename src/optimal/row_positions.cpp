@@ -107,6 +107,170 @@ std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR
     return rowPositions(scene, all, row, xL, xR, target, tolerance);
 }
 
+namespace {
+
+// Where a source reaches along the row.
+struct Reach {
+    double from, to;
+};
+
+// The rims of the sources that reach the row (the cuts, with the row's ends lo and
+// hi, sorted): between two cuts the set of sources in reach is fixed and the
+// radiation concave.
+struct Stretches {
+    std::vector<double> cuts;
+    std::vector<Reach> reaches;
+};
+
+Stretches stretchesOf(const Scene& scene, std::span<const int> sources, int row, double lo, double hi)
+{
+    Stretches st{{lo, hi}, {}};
+    const double y = -row;
+    for (const int s : sources) {
+        const double dy = scene.YR[s] + y;
+        const double rr = scene.RR[s] * scene.RR[s];
+        if (!(dy * dy < rr))
+            continue;
+        const double w = std::sqrt(rr - dy * dy);
+        st.reaches.push_back({scene.XR[s] - w, scene.XR[s] + w});
+        for (const double x : {scene.XR[s] - w, scene.XR[s] + w})
+            if (x > lo && x < hi)
+                st.cuts.push_back(x);
+    }
+    std::sort(st.cuts.begin(), st.cuts.end());
+    st.cuts.erase(std::unique(st.cuts.begin(), st.cuts.end()), st.cuts.end());
+    return st;
+}
+
+// Whether a stretch's midpoint m lies strictly inside some reach, asked with the
+// midpoints rising: reaches join once they start before m and leave for good once
+// they end at or before it, so each is looked at twice, not once a stretch.
+class ReachSweep {
+public:
+    explicit ReachSweep(std::vector<Reach> reaches) : m_reaches(std::move(reaches))
+    {
+        std::sort(m_reaches.begin(), m_reaches.end(), [](const Reach& a, const Reach& b) { return a.from < b.from; });
+    }
+
+    bool inSomeReach(double m)
+    {
+        if (!(std::isfinite(m) && m >= m_lastM))  // a midpoint beyond doubles: asked plainly
+            return std::any_of(m_reaches.begin(), m_reaches.end(),
+                               [&](const Reach& r) { return m > r.from && m < r.to; });
+        m_lastM = m;
+        for (; m_joined < m_reaches.size() && m_reaches[m_joined].from < m; ++m_joined)
+            m_openEnds.push(m_reaches[m_joined].to);
+        while (!m_openEnds.empty() && !(m_openEnds.top() > m))
+            m_openEnds.pop();
+        return !m_openEnds.empty();
+    }
+
+private:
+    std::vector<Reach> m_reaches;
+    std::priority_queue<double, std::vector<double>, std::greater<>> m_openEnds;
+    std::size_t m_joined = 0;
+    double m_lastM = -std::numeric_limits<double>::infinity();
+};
+
+// The positions worth comparing with the target on a row: every cut, both ends of
+// every stretch, the roots in each stretch and, where it stays below the target, its
+// peak; a gap no source reaches as one span.
+class Candidates {
+public:
+    Candidates(const Scene& scene, std::span<const int> sources, const RowField& f, double target, double tolerance)
+        : m_f(f), m_target(target), m_tolerance(tolerance)
+    {
+        // How far from the target a root found to adjacent doubles can miss: the slope
+        // (at most 1 a source) times a double's spacing, and the rounding of the sum. A
+        // change of sign that misses by more is a jump (a source of negative radius at
+        // its rim, where rounding decides whether it counts), not a root.
+        m_scale = std::fabs(target);
+        for (const int s : sources)
+            m_scale += std::fabs(scene.RR[s]);
+        m_reachCount = static_cast<double>(sources.size()) + 1;
+    }
+
+    void point(double x) { m_found.push_back({{x, x}, std::fabs(m_f.g(x))}); }
+
+    void stretch(double a, double b, bool gap)
+    {
+        if (gap) {
+            // No source reaches: the radiation is 0 all along, but for rounding within
+            // a few doubles of a rim.
+            const double m = middle(a, b);
+            if (m_f.rad(m) == 0)  // a target of 0 is met exactly there
+                m_found.push_back({{firstZero(m_f, a, m), firstZero(m_f, b, m)}, std::fabs(m_target), m_target == 0});
+            return;
+        }
+        // Judged just inside the stretch: at a rim a source of negative radius jumps
+        // from its value to 0, and the rim itself does not count it.
+        const double ia = std::nextafter(a, b), ib = std::nextafter(b, a);
+        if (!(ia < ib))
+            return;
+        const double ga = m_f.g(ia), gb = m_f.g(ib);
+        point(ia);
+        point(ib);
+        if ((ga < 0) != (gb < 0)) {
+            root(bisectRoot(m_f, ia, ib));
+        } else if (ga < 0 && gb < 0) {
+            // Below the target at both ends: it may rise to it in between.
+            const double c = peak(m_f, ia, ib);
+            if (m_f.g(c) >= 0) {
+                root(bisectRoot(m_f, ia, c));
+                root(bisectRoot(m_f, c, ib));
+            } else {
+                point(c);
+            }
+        }
+        // Above the target at both ends: it stays above (concave), the ends are closest.
+    }
+
+    // Where the target is reached, every root counts, however far from 0 its miss (one
+    // double from a root can miss by the slope times the double's spacing); otherwise
+    // the positions that come closest. Sorted, what touches or overlaps merged.
+    std::vector<Span> best() const
+    {
+        const bool reached = std::any_of(m_found.begin(), m_found.end(), [](const Candidate& c) { return c.root; });
+        double least = std::numeric_limits<double>::infinity();
+        for (const Candidate& c : m_found)
+            least = std::min(least, c.miss);
+        std::vector<Span> spans;
+        for (const Candidate& c : m_found)
+            if ((reached && c.root) || c.miss <= least + m_tolerance)
+                spans.push_back(c.span);
+        std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
+        std::vector<Span> merged;
+        for (const Span& s : spans) {
+            if (!merged.empty() &&
+                s.lo <= std::nextafter(merged.back().hi, std::numeric_limits<double>::infinity()))  // or a double apart
+                merged.back().hi = std::max(merged.back().hi, s.hi);
+            else
+                merged.push_back(s);
+        }
+        return merged;
+    }
+
+private:
+    double rootMiss(double x) const
+    {
+        const double ux = std::nextafter(std::fabs(x), std::numeric_limits<double>::infinity()) - std::fabs(x);
+        const double us = std::nextafter(m_scale, std::numeric_limits<double>::infinity()) - m_scale;
+        return 8 * m_reachCount * (ux + us);
+    }
+    void root(double x)
+    {
+        const double miss = std::fabs(m_f.g(x));
+        m_found.push_back({{x, x}, miss, miss <= rootMiss(x) + m_tolerance});
+    }
+
+    const RowField& m_f;
+    double m_target, m_tolerance;
+    double m_scale = 0.0, m_reachCount = 0.0;
+    std::vector<Candidate> m_found;
+};
+
+}  // namespace
+
 std::vector<Span> rowPositions(const Scene& scene, std::span<const int> sources, int row, double xL, double xR,
                                double target, double tolerance)
 {
@@ -119,119 +283,14 @@ std::vector<Span> rowPositions(const Scene& scene, std::span<const int> sources,
     if (!(lo <= hi))
         throw ClosedRow(row);
 
-    // Where the sources that reach the row begin and end; between two of these the
-    // set of sources in reach is fixed and the radiation concave.
-    std::vector<double> cuts{lo, hi};
-    struct Reach {
-        double from, to;
-    };
-    std::vector<Reach> reaches;
-    const double y = -row;
-    for (const int s : sources) {
-        const double dy = scene.YR[s] + y;
-        const double rr = scene.RR[s] * scene.RR[s];
-        if (!(dy * dy < rr))
-            continue;
-        const double w = std::sqrt(rr - dy * dy);
-        reaches.push_back({scene.XR[s] - w, scene.XR[s] + w});
-        for (const double x : {scene.XR[s] - w, scene.XR[s] + w})
-            if (x > lo && x < hi)
-                cuts.push_back(x);
+    Stretches st = stretchesOf(scene, sources, row, lo, hi);
+    Candidates found(scene, sources, f, target, tolerance);
+    for (const double x : st.cuts)
+        found.point(x);
+    ReachSweep sweep(std::move(st.reaches));
+    for (std::size_t k = 0; k + 1 < st.cuts.size(); ++k) {
+        const double a = st.cuts[k], b = st.cuts[k + 1];
+        found.stretch(a, b, !sweep.inSomeReach(middle(a, b)));
     }
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-
-    // How far from the target a root found to adjacent doubles can miss: the slope
-    // (at most 1 a source) times a double's spacing, and the rounding of the sum. A
-    // change of sign that misses by more is a jump (a source of negative radius at
-    // its rim, where rounding decides whether it counts), not a root.
-    double scale = std::fabs(target);
-    for (const int s : sources)
-        scale += std::fabs(scene.RR[s]);
-    const double reachCount = static_cast<double>(sources.size()) + 1;
-    auto rootMiss = [&](double x) {
-        const double ux = std::nextafter(std::fabs(x), std::numeric_limits<double>::infinity()) - std::fabs(x);
-        const double us = std::nextafter(scale, std::numeric_limits<double>::infinity()) - scale;
-        return 8 * reachCount * (ux + us);
-    };
-    std::vector<Candidate> found;
-    auto point = [&](double x) { found.push_back({{x, x}, std::fabs(f.g(x))}); };
-    auto root = [&](double x) {
-        const double miss = std::fabs(f.g(x));
-        found.push_back({{x, x}, miss, miss <= rootMiss(x) + tolerance});
-    };
-    for (const double x : cuts)
-        point(x);
-    // Whether a stretch's midpoint m lies strictly inside some reach, with the
-    // midpoints rising: reaches join once they start before m and leave for good
-    // once they end at or before it, so each is looked at twice, not once a stretch.
-    std::sort(reaches.begin(), reaches.end(), [](const Reach& a, const Reach& b) { return a.from < b.from; });
-    std::priority_queue<double, std::vector<double>, std::greater<>> openEnds;
-    std::size_t joined = 0;
-    double lastM = -std::numeric_limits<double>::infinity();
-    auto inSomeReach = [&](double m) {
-        if (!(std::isfinite(m) && m >= lastM))  // a midpoint beyond doubles: asked plainly
-            return std::any_of(reaches.begin(), reaches.end(), [&](const Reach& r) { return m > r.from && m < r.to; });
-        lastM = m;
-        for (; joined < reaches.size() && reaches[joined].from < m; ++joined)
-            openEnds.push(reaches[joined].to);
-        while (!openEnds.empty() && !(openEnds.top() > m))
-            openEnds.pop();
-        return !openEnds.empty();
-    };
-    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
-        const double a = cuts[k], b = cuts[k + 1];
-        const double m = middle(a, b);
-        const bool gap = !inSomeReach(m);
-        if (gap) {
-            // No source reaches: the radiation is 0 all along, but for rounding within
-            // a few doubles of a rim.
-            if (f.rad(m) == 0)  // a target of 0 is met exactly there
-                found.push_back({{firstZero(f, a, m), firstZero(f, b, m)}, std::fabs(target), target == 0});
-            continue;
-        }
-        // Judged just inside the stretch: at a rim a source of negative radius jumps
-        // from its value to 0, and the rim itself does not count it.
-        const double ia = std::nextafter(a, b), ib = std::nextafter(b, a);
-        if (!(ia < ib))
-            continue;
-        const double ga = f.g(ia), gb = f.g(ib);
-        point(ia);
-        point(ib);
-        if ((ga < 0) != (gb < 0)) {
-            root(bisectRoot(f, ia, ib));
-        } else if (ga < 0 && gb < 0) {
-            // Below the target at both ends: it may rise to it in between.
-            const double c = peak(f, ia, ib);
-            if (f.g(c) >= 0) {
-                root(bisectRoot(f, ia, c));
-                root(bisectRoot(f, c, ib));
-            } else {
-                point(c);
-            }
-        }
-        // Above the target at both ends: it stays above (concave), the ends are closest.
-    }
-
-    // Where the target is reached, every root counts, however far from 0 its miss
-    // (one double from a root can miss by the slope times the double's spacing);
-    // otherwise the positions that come closest.
-    const bool reached = std::any_of(found.begin(), found.end(), [](const Candidate& c) { return c.root; });
-    double best = std::numeric_limits<double>::infinity();
-    for (const Candidate& c : found)
-        best = std::min(best, c.miss);
-    std::vector<Span> spans;
-    for (const Candidate& c : found)
-        if ((reached && c.root) || c.miss <= best + tolerance)
-            spans.push_back(c.span);
-    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
-    // Merge what touches or overlaps.
-    std::vector<Span> merged;
-    for (const Span& s : spans) {
-        if (!merged.empty() && s.lo <= std::nextafter(merged.back().hi, std::numeric_limits<double>::infinity()))  // or a double apart
-            merged.back().hi = std::max(merged.back().hi, s.hi);
-        else
-            merged.push_back(s);
-    }
-    return merged;
+    return found.best();
 }

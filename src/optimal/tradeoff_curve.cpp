@@ -11,87 +11,23 @@
 
 using Check = std::function<void()>;
 
-std::vector<TradeoffPoint> tradeoffCurve(std::span<const double> limitsDeg, const LimitSearch& search,
-                                         const Progress& progress)
+namespace {
+
+// The limits once each, ascending; TurnLimitInvalid for one that is no turn limit.
+std::vector<double> distinctLimits(std::span<const double> limitsDeg)
 {
     for (const double limit : limitsDeg)
         checkTurnLimit(limit);
-    if (limitsDeg.empty())
-        return {};
     std::vector<double> limits(limitsDeg.begin(), limitsDeg.end());
     std::sort(limits.begin(), limits.end());
     limits.erase(std::unique(limits.begin(), limits.end()), limits.end());
-    const std::size_t count = limits.size();
-    std::vector<TradeoffPoint> points(count);
-    std::atomic<std::size_t> next{0}, done{0};
-    std::atomic<bool> stop{false};
-    std::exception_ptr stopped;  // what the progress threw
-    std::mutex failed;
-    std::exception_ptr failure;  // the first failure of a search
+    return limits;
+}
 
-    // Each thread takes the next limit. Only the calling thread reports progress; when
-    // the report throws (the user cancels), every thread stops and that is rethrown.
-    const auto report = [&](int finished) {
-        if (!progress)
-            return;
-        try {
-            progress(finished, static_cast<int>(count));
-        } catch (...) {
-            stopped = std::current_exception();
-            stop = true;
-            throw Cancelled();
-        }
-    };
-    auto work = [&](bool reporting) {
-        const Check check = [&] {
-            if (stop)
-                throw Cancelled();
-            if (reporting)
-                report(static_cast<int>(done));
-        };
-        try {
-            for (std::size_t k; !stop && (k = next++) < count;) {
-                points[k] = {limits[k], search(limits[k], check)};
-                ++done;
-                if (reporting)
-                    report(static_cast<int>(done));
-            }
-        } catch (const Cancelled&) {
-            stop = true;
-        } catch (...) {
-            const std::lock_guard lock(failed);
-            if (!failure)
-                failure = std::current_exception();
-            stop = true;
-        }
-    };
-    const long cores = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
-    const long helpers = std::min(static_cast<long>(count), cores) - 1;
-    std::vector<std::thread> threads;
-    for (long t = 0; t < helpers; ++t) {
-        try {
-            threads.emplace_back(work, false);
-        } catch (...) {
-            break;  // no thread to be had: fewer do the work
-        }
-    }
-    work(true);
-    try {
-        while (done < count && !stop) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            report(static_cast<int>(done));
-        }
-    } catch (const Cancelled&) {
-    }
-    for (auto& t : threads)
-        t.join();
-    if (stopped)
-        std::rethrow_exception(stopped);
-    if (failure)
-        std::rethrow_exception(failure);
-
-    // A larger limit never gets a higher total than a smaller one: it keeps the
-    // smaller one's route too.
+// A larger limit never gets a higher total than a smaller one: it keeps the smaller
+// one's route too.
+void keepNonIncreasing(std::vector<TradeoffPoint>& points)
+{
     const TurnLimitedRoute* best = nullptr;
     for (TradeoffPoint& p : points) {
         if (best && (!p.found || best->total < p.found->total))
@@ -99,5 +35,106 @@ std::vector<TradeoffPoint> tradeoffCurve(std::span<const double> limitsDeg, cons
         if (p.found)
             best = &*p.found;
     }
+}
+
+// The searches of all limits shared out between threads: each thread takes the next
+// limit. Only the calling thread reports progress; when the report throws (the user
+// cancels), every thread stops and that is rethrown.
+class SharedSearches {
+public:
+    SharedSearches(const std::vector<double>& limits, const LimitSearch& search, const Progress& progress)
+        : m_limits(limits), m_search(search), m_progress(progress), m_points(limits.size())
+    {
+    }
+
+    std::vector<TradeoffPoint> run()
+    {
+        const long cores = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
+        const long helpers = std::min(static_cast<long>(m_limits.size()), cores) - 1;
+        std::vector<std::thread> threads;
+        for (long t = 0; t < helpers; ++t) {
+            try {
+                threads.emplace_back([this] { work(false); });
+            } catch (...) {
+                break;  // no thread to be had: fewer do the work
+            }
+        }
+        work(true);
+        try {
+            while (m_done < m_limits.size() && !m_stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                report(static_cast<int>(m_done));
+            }
+        } catch (const Cancelled&) {
+        }
+        for (auto& t : threads)
+            t.join();
+        if (m_stopped)
+            std::rethrow_exception(m_stopped);
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        return std::move(m_points);
+    }
+
+private:
+    void report(int finished)
+    {
+        if (!m_progress)
+            return;
+        try {
+            m_progress(finished, static_cast<int>(m_limits.size()));
+        } catch (...) {
+            m_stopped = std::current_exception();
+            m_stop = true;
+            throw Cancelled();
+        }
+    }
+
+    void work(bool reporting)
+    {
+        const Check check = [&] {
+            if (m_stop)
+                throw Cancelled();
+            if (reporting)
+                report(static_cast<int>(m_done));
+        };
+        try {
+            for (std::size_t k; !m_stop && (k = m_next++) < m_limits.size();) {
+                m_points[k] = {m_limits[k], m_search(m_limits[k], check)};
+                ++m_done;
+                if (reporting)
+                    report(static_cast<int>(m_done));
+            }
+        } catch (const Cancelled&) {
+            m_stop = true;
+        } catch (...) {
+            const std::lock_guard lock(m_failed);
+            if (!m_failure)
+                m_failure = std::current_exception();
+            m_stop = true;
+        }
+    }
+
+    const std::vector<double>& m_limits;
+    const LimitSearch& m_search;
+    const Progress& m_progress;
+    std::vector<TradeoffPoint> m_points;
+    std::atomic<std::size_t> m_next{0}, m_done{0};
+    std::atomic<bool> m_stop{false};
+    std::exception_ptr m_stopped;  // what the progress threw
+    std::mutex m_failed;
+    std::exception_ptr m_failure;  // the first failure of a search
+};
+
+}  // namespace
+
+std::vector<TradeoffPoint> tradeoffCurve(std::span<const double> limitsDeg, const LimitSearch& search,
+                                         const Progress& progress)
+{
+    const std::vector<double> limits = distinctLimits(limitsDeg);
+    if (limits.empty())
+        return {};
+    std::vector<TradeoffPoint> points = SharedSearches(limits, search, progress).run();
+    keepNonIncreasing(points);
     return points;
 }

@@ -92,6 +92,24 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The pairs of rows 0 and 1, at [q · K(0) + p]: their cost and heading.
+void firstPairs(const Grid& g, const HeadingTable& table, std::vector<double>& value, std::vector<double>& heading)
+{
+    const auto& g0 = g.points[0];
+    const auto& g1 = g.points[1];
+    value.resize(g0.size() * g1.size());
+    heading.resize(value.size());
+    for (std::size_t q = 0; q < g1.size(); ++q)
+        for (std::size_t p = 0; p < g0.size(); ++p) {
+            value[q * g0.size() + p] = g.cost[0][p] + g.cost[1][q];
+            heading[q * g0.size() + p] = table(0, p, 1, q);
+        }
+}
+
+}  // namespace
+
 // The least total through the grid: the state is a pair of grid points on rows i − 1
 // and i; a pair (p, q) goes on to (q, r) when the turn at row i keeps the limit.
 // For a fixed q the heading into row i falls as p rises, so the p a given r allows
@@ -115,17 +133,7 @@ std::optional<std::vector<double>> leastThroughGrid(const Grid& g, double maxTur
     // Pair values and headings, indexed [q · K(i−1) + p].
     std::vector<double> value, nextValue, heading, nextHeading, out;
     std::vector<std::size_t> window;
-    {
-        const auto& g0 = grid[0];
-        const auto& g1 = grid[1];
-        value.resize(g0.size() * g1.size());
-        heading.resize(value.size());
-        for (std::size_t q = 0; q < g1.size(); ++q)
-            for (std::size_t p = 0; p < g0.size(); ++p) {
-                value[q * g0.size() + p] = cost[0][p] + cost[1][q];
-                heading[q * g0.size() + p] = table(0, p, 1, q);
-            }
-    }
+    firstPairs(g, table, value, heading);
     for (int i = 1; i + 1 < n; ++i) {
         const std::size_t kp = sizes[i - 1], kq = sizes[i], kr = sizes[i + 1];
         const auto& cr = cost[static_cast<std::size_t>(i + 1)];
@@ -158,14 +166,8 @@ std::optional<std::vector<double>> leastThroughGrid(const Grid& g, double maxTur
 
     // The best last pair that a route reaches.
     const PairTrail::Index* last = trail.stage(static_cast<std::size_t>(n - 1));
-    std::size_t bestPair = value.size();
-    for (std::size_t s = 0; s < value.size(); ++s) {
-        if (last[s] == PairTrail::kUnreached)
-            continue;
-        if (bestPair == value.size() || value[s] < value[bestPair])
-            bestPair = s;
-    }
-    if (bestPair == value.size())
+    const std::size_t bestPair = leastPair(value, [&](std::size_t s) { return last[s] != PairTrail::kUnreached; });
+    if (bestPair == kNone)
         return std::nullopt;
     const std::vector<std::size_t> pick = trail.trace(bestPair);
     std::vector<double> x(static_cast<std::size_t>(n));

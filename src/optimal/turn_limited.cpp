@@ -22,6 +22,10 @@
 #include <limits>
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -365,7 +369,15 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
     m = std::move(data);
 }
 
-TurnLimitedSearch::~TurnLimitedSearch() = default;
+TurnLimitedSearch::~TurnLimitedSearch()
+{
+    // The grids are many small blocks that the allocator would keep for the next
+    // search: a long scene's hundreds of MB would stay with the program until it ends.
+    m.reset();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 double TurnLimitedSearch::smallestFeasibleDeg() const { return m->smallestDeg; }
 double TurnLimitedSearch::latticeSpacing() const { return m->spacing; }

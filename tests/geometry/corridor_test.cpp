@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"above_last_point", {0, 1}, {0, 2}, 3, std::nullopt},
         RowCase{"below_first_point", {0, 1}, {1, 2}, 0, std::nullopt},
         RowCase{"no_points", {}, {}, 0, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Corridor, InterpolationOrderDiffersFromOtherForms)
 {

@@ -229,7 +229,7 @@ TEST_P(HostileScene, IsRefusedOrLoadedWithinBounds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scene, HostileScene, ::testing::ValuesIn(kHostile),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SceneText, ReadToItsEndWhateverSizeItClaimedButNeverPastTheLimit)
 {

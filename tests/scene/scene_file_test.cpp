@@ -134,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"nan", "2 1 1 0 0 nan 0 5 0", 1, 11, "не число"},
         BadFile{"utf-8 column", "2 1 1 1 0 0 0 5 0\nпять 1 1", 2, 1, "«пять»"},
         BadFile{"column after utf-8", "2 1 1 1 0 0 0 5 0 \xD0\x96 x", 1, 19, "«Ж»"}),
-    [](const auto& info) {
-        std::string n = info.param.name;
+    [](const auto& test) {
+        std::string n = test.param.name;
         for (char& c : n)
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';

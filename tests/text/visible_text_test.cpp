@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"truncated_sequence", "a\xD0", "a\\xd0"},
         Case{"overlong_slash", "\xC0\xAF", "\\xc0\\xaf"},
         Case{"surrogate", "\xED\xA0\x80", "\\xed\\xa0\\x80"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(VisibleTextLimit, CutsAfterSoManyCharactersWithoutSplittingOne)
 {

@@ -78,8 +78,9 @@ TEST(ChartPainter, SceneColoursLandWhereTheyBelong)
     const QPoint from = pixel(v.chart, img.size(), v.extents.mi - 0.9, -3);
     const QPoint to = pixel(v.chart, img.size(), -0.2, -3);
     for (int x = from.x(); x <= to.x() && !pink; ++x) {
-        const QColor c = img.pixelColor(x, from.y());
-        pink = c.red() > 230 && c.green() > 150 && c.green() < 230 && c.blue() > 160 && c.blue() < 235;
+        const QColor colour = img.pixelColor(x, from.y());
+        pink = colour.red() > 230 && colour.green() > 150 && colour.green() < 230 && colour.blue() > 160 &&
+               colour.blue() < 235;
     }
     EXPECT_TRUE(pink);
 
