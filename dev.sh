@@ -6,6 +6,8 @@
 #   ./dev.sh sanitize           build the core and CLI tests with the address, undefined-behaviour and
 #                               float-cast-overflow sanitizers and run them
 #   ./dev.sh fuzz [SECONDS]     build the scene reader's fuzz target with clang and fuzz it (60 s unless told)
+#   ./dev.sh format [--check]   format the C++ sources with clang-format (.clang-format); --check only
+#                               lists what is off and fails if anything is
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,8 +15,9 @@ BUILD_DIR=${BUILD_DIR:-build}
 PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev nlohmann-json3-dev libcli11-dev
           coinor-libclp-dev libgtest-dev libbenchmark-dev fonts-dejavu-core)
 
-# Only the fuzz run needs clang and its libFuzzer runtime.
+# Only the fuzz run needs clang and its libFuzzer runtime, only the formatter clang-format.
 FUZZ_PACKAGES=(clang libclang-rt-dev)
+FORMAT_PACKAGES=(clang-format)
 
 # setup [PACKAGE...]: installs what is missing of the packages (PACKAGES unless told).
 setup() {
@@ -69,12 +72,26 @@ fuzz() {
         -print_final_stats=1 -artifact_prefix="$dir/" -dict=tests/fuzz/scene.dict "$corpus" tests/fuzz/corpus
 }
 
+# format [--check]: the tracked C++ sources, in place or only checked.
+format() {
+    local files
+    mapfile -t files < <(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h')
+    if [ "${1:-}" = "--check" ]; then
+        clang-format --dry-run --Werror "${files[@]}"
+        echo "formatted as .clang-format asks: ${#files[@]} files"
+    else
+        clang-format -i "${files[@]}"
+    fi
+}
+
 cmd=${1:-}
 shift || true
 no_setup=false
+check=""
 seconds=60
 for arg in "$@"; do
     [ "$arg" = "--no-setup" ] && no_setup=true
+    [ "$arg" = "--check" ] && check=--check
     [[ "$arg" =~ ^[0-9]+$ ]] && seconds=$arg
 done
 case "$cmd" in
@@ -96,14 +113,20 @@ case "$cmd" in
         $no_setup || setup "${PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
         fuzz "$seconds"
         ;;
+    format)
+        $no_setup || setup "${FORMAT_PACKAGES[@]}"
+        format $check
+        ;;
     bench)
         build all
         "$BUILD_DIR/bench/bench_routes"
         "$BUILD_DIR/bench/bench_optimal"
+        "$BUILD_DIR/bench/bench_memory"
         QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/bench_view"
         ;;
     *)
-        echo "usage: ./dev.sh run|test|sanitize|bench [--no-setup] | ./dev.sh fuzz [SECONDS] [--no-setup]" >&2
+        echo "usage: ./dev.sh run|test|sanitize|bench [--no-setup] | ./dev.sh fuzz [SECONDS] [--no-setup] |" \
+             "./dev.sh format [--check] [--no-setup]" >&2
         exit 2
         ;;
 esac
