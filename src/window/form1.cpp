@@ -297,7 +297,7 @@ void Form1::showRoute(const RouteResult& result)
 
 SearchMethod Form1::searchMethod() const
 {
-    return methodBox->currentIndex() == 1 ? SearchMethod::Optimal : SearchMethod::Evolution;
+    return methodAtIndex(methodBox->currentIndex());
 }
 
 // The pointer over the chart: where it is, on which row, and the radiation there.

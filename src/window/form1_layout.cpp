@@ -246,12 +246,15 @@ QLayout* Form1::createSearchMethod(QWidget* panel)
 {
     methodBox = new QComboBox(panel);
     methodBox->setObjectName("methodBox");
-    methodBox->addItems({QStringLiteral("Эволюционный"), QStringLiteral("Оптимальный")});
+    QStringList methods(static_cast<qsizetype>(kSearchMethodNames.size()));
+    methods[methodIndex(SearchMethod::Evolution)] = QStringLiteral("Эволюционный");
+    methods[methodIndex(SearchMethod::Optimal)] = QStringLiteral("Оптимальный");
+    methodBox->addItems(methods);
     methodBox->setToolTip(QStringLiteral(
         "Эволюционный — дифференциальная эволюция, как всегда: тот же результат при том же зерне.\n"
         "Оптимальный — точные и доказуемо хорошие методы без случайных чисел; случайный путь не меняется."));
     const int saved = QSettings(kSettingsOrganization, kSettingsApplication).value(kSettingsMethodKey, 0).toInt();
-    methodBox->setCurrentIndex(saved >= 0 && saved < methodBox->count() ? saved : 0);
+    methodBox->setCurrentIndex(saved >= 0 && saved < methodBox->count() ? saved : methodIndex(SearchMethod::Evolution));
     methodLabel = label(panel, "methodLabel", QStringLiteral("Метод поиска"), methodBox);
     maxTurnBox = new NumericUpDown(panel);
     maxTurnBox->setObjectName("maxTurnBox");
