@@ -1,6 +1,5 @@
 #include "window/form1.h"
 
-#include "geometry/measures.h"
 #include "routes/route_csv.h"
 #include "routes/route_report.h"
 #include "common/errors.h"
@@ -305,11 +304,10 @@ void Form1::showRadiationAt(double x, double y)
 {
     if (!m_session.loaded())
         return;
-    const Scene& s = m_session.scene();
-    const long row = std::lround(-y);
-    const QString onRow = row >= 0 && row <= s.N ? QStringLiteral(" (строка %1)").arg(row) : QString();
+    const std::optional<long> row = m_session.rowAt(y);
+    const QString onRow = row ? QStringLiteral(" (строка %1)").arg(*row) : QString();
     emit status(QStringLiteral("x = %1, y = %2%3; радиация %4")
-                    .arg(number(x), number(-y), onRow, number(Rad(s, x, y))));
+                    .arg(number(x), number(-y), onRow, number(m_session.radiationAt(x, y))));
 }
 
 void Form1::searchMethodChanged(int index)

@@ -1,9 +1,9 @@
 #include "window/tradeoff_dialog.h"
 #include "window/native_path.h"
 
-#include "geometry/measures.h"
 #include "routes/route_csv.h"
 #include "routes/route_report.h"
+#include "session/tradeoff_display.h"
 #include "text/number_text.h"
 #include "view/tradeoff_chart.h"
 
@@ -251,13 +251,11 @@ void TradeoffDialog::updateNote()
                                .arg(shown(smallest))
                          : QStringLiteral("В коридор помещается прямая: путь есть при любом пределе. ");
     const auto rough = [this](double v) { return locale().toString(v, 'g', 3); };
-    const double slackDeg = 2 * m_curve->latticeSpacing * kDegreesPerRadian;
     text += QStringLiteral("Поиск точен на сетке с шагом %1, затем уточняет путь локально.").arg(rough(m_curve->latticeSpacing));
-    // The grid's bound says something only where it is a small part of the limits.
-    if (slackDeg < 1 && std::isfinite(m_curve->totalBound))
+    if (const auto promise = tradeoffGuarantee(*m_curve))
         text += QStringLiteral(" Найденная доза не больше наименьшей при пределе, меньшем на %1°, плюс %2 "
                                "(без источников отрицательного радиуса).")
-                    .arg(rough(slackDeg), rough(m_curve->totalBound));
+                    .arg(rough(promise->slackDeg), rough(promise->totalBound));
     text += QStringLiteral(" Доза — сумма |радиации| по строкам.");
     m_note->setText(text);
 }

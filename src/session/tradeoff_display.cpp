@@ -1,0 +1,14 @@
+#include "session/tradeoff_display.h"
+
+#include "geometry/measures.h"
+
+#include <cmath>
+
+std::optional<TradeoffGuarantee> tradeoffGuarantee(const TradeoffCurve& curve)
+{
+    // A route that keeps θ − 2h has a grid route within h/2 on every row that keeps θ.
+    const double slackDeg = 2 * curve.latticeSpacing * kDegreesPerRadian;
+    if (slackDeg < 1 && std::isfinite(curve.totalBound))
+        return TradeoffGuarantee{slackDeg, curve.totalBound};
+    return std::nullopt;
+}
