@@ -8,6 +8,7 @@
 #include "scene/scene_file.h"
 #include "scene/scene_writer.h"
 #include "session/session.h"
+#include "session/tradeoff_display.h"
 #include "text/visible_text.h"
 #include "view/chart_overlay.h"
 #include "view/chart_painter.h"
@@ -526,7 +527,7 @@ int runCommands(const Options& o, std::ostream& out, std::ostream& err)
         exitCode = kExitWriteFailed;
     if (!o.tradeoffPng.empty() && lastCurve) {
         ensureFonts();
-        const auto png = pngBytes(renderTradeoff(*lastCurve, o.maxTurn));
+        const auto png = pngBytes(renderTradeoff(tradeoffChartPoints(*lastCurve), o.maxTurn));
         if (!png) {
             err << "trassomer-cli: could not write " << visibleText(o.tradeoffPng)
                 << ": the PNG could not be encoded\n";

@@ -12,3 +12,12 @@ std::optional<TradeoffGuarantee> tradeoffGuarantee(const TradeoffCurve& curve)
         return TradeoffGuarantee{slackDeg, curve.totalBound};
     return std::nullopt;
 }
+
+std::vector<TradeoffChartPoint> tradeoffChartPoints(const TradeoffCurve& curve)
+{
+    std::vector<TradeoffChartPoint> points;
+    points.reserve(curve.points.size());
+    for (const TradeoffPoint& p : curve.points)
+        points.push_back({p.maxTurnDeg, p.found ? std::optional<double>(p.found->total) : std::nullopt});
+    return points;
+}

@@ -22,20 +22,20 @@ double xOf(double degrees)
     return std::log10(degrees);
 }
 
-// Whether a point has a route whose total can be drawn.
-bool drawable(const TradeoffPoint& p)
+// Whether a point has a total that can be drawn.
+bool drawable(const TradeoffChartPoint& p)
 {
-    return p.found && std::isfinite(p.found->total) && p.maxTurnDeg > 0;
+    return p.total && std::isfinite(*p.total) && p.limitDeg > 0;
 }
 
 // The smallest limit with a route when a smaller one has none: the limits below it
 // are shaded.
-std::optional<double> firstLimitWithRoute(const TradeoffCurve& curve)
+std::optional<double> firstLimitWithRoute(std::span<const TradeoffChartPoint> points)
 {
     bool missing = false;
-    for (const TradeoffPoint& p : curve.points) {
-        if (p.found)
-            return missing ? std::optional<double>(p.maxTurnDeg) : std::nullopt;
+    for (const TradeoffChartPoint& p : points) {
+        if (p.total)
+            return missing ? std::optional<double>(p.limitDeg) : std::nullopt;
         missing = true;
     }
     return std::nullopt;
@@ -51,19 +51,19 @@ QPointF pixel(const TradeoffLayout& l, double x, double y)
 
 }  // namespace
 
-TradeoffLayout tradeoffLayout(const TradeoffCurve& curve, QSize size, double scale)
+TradeoffLayout tradeoffLayout(std::span<const TradeoffChartPoint> points, QSize size, double scale)
 {
     TradeoffLayout l;
     const int left = qRound(kLeft * scale), right = qRound(kRight * scale), top = qRound(kTop * scale),
               bottom = qRound(kBottom * scale);
     l.plot = QRect(left, top, std::max(1, size.width() - left - right), std::max(1, size.height() - top - bottom));
     double lo = 1.0, hi = 180.0, most = 0.0;
-    for (const TradeoffPoint& p : curve.points) {
-        if (p.maxTurnDeg > 0)
-            lo = std::min(lo, p.maxTurnDeg);
-        hi = std::max(hi, p.maxTurnDeg);
+    for (const TradeoffChartPoint& p : points) {
+        if (p.limitDeg > 0)
+            lo = std::min(lo, p.limitDeg);
+        hi = std::max(hi, p.limitDeg);
         if (drawable(p))
-            most = std::max(most, p.found->total);
+            most = std::max(most, *p.total);
     }
     const double pad = (xOf(hi) - xOf(lo)) * 0.04 + 1e-3;
     l.axes.xMin = xOf(lo) - pad;
@@ -75,17 +75,17 @@ TradeoffLayout tradeoffLayout(const TradeoffCurve& curve, QSize size, double sca
     return l;
 }
 
-ChartModel tradeoffModel(const TradeoffCurve& curve, std::optional<double> chosenDeg, const AxisRange& axes,
-                         std::optional<std::size_t> shown)
+ChartModel tradeoffModel(std::span<const TradeoffChartPoint> points, std::optional<double> chosenDeg,
+                         const AxisRange& axes, std::optional<std::size_t> shown)
 {
     ChartModel model;
     model.axes = axes;
-    if (shown && *shown < curve.points.size() && drawable(curve.points[*shown])) {
+    if (shown && *shown < points.size() && drawable(points[*shown])) {
         Series& ring = model.add("shown point");  // beneath the curve: a ring about its point
         ring.type = ChartType::Point;
         ring.color = kShownColor;
         ring.markerSize = 17;
-        ring.addXY(xOf(curve.points[*shown].maxTurnDeg), curve.points[*shown].found->total);
+        ring.addXY(xOf(points[*shown].limitDeg), *points[*shown].total);
     }
     Series& line = model.add("curve");
     line.type = ChartType::Line;
@@ -93,9 +93,9 @@ ChartModel tradeoffModel(const TradeoffCurve& curve, std::optional<double> chose
     line.circleMarkers = true;
     line.markerSize = 9;
     line.borderWidth = 2;
-    for (const TradeoffPoint& p : curve.points)
+    for (const TradeoffChartPoint& p : points)
         if (drawable(p))
-            line.addXY(xOf(p.maxTurnDeg), p.found->total);
+            line.addXY(xOf(p.limitDeg), *p.total);
     if (chosenDeg && *chosenDeg > 0) {
         Series& rule = model.add("chosen limit");
         rule.type = ChartType::Line;
@@ -107,19 +107,19 @@ ChartModel tradeoffModel(const TradeoffCurve& curve, std::optional<double> chose
         mark.type = ChartType::Point;
         mark.color = kChosenColor;
         mark.markerSize = 15;
-        for (const TradeoffPoint& p : curve.points)
-            if (p.maxTurnDeg == *chosenDeg && drawable(p))
-                mark.addXY(xOf(p.maxTurnDeg), p.found->total);
+        for (const TradeoffChartPoint& p : points)
+            if (p.limitDeg == *chosenDeg && drawable(p))
+                mark.addXY(xOf(p.limitDeg), *p.total);
     }
     return model;
 }
 
-QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDeg, QSize size,
+QImage renderTradeoff(std::span<const TradeoffChartPoint> points, std::optional<double> chosenDeg, QSize size,
                       std::optional<std::size_t> shown, double scale)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    const TradeoffLayout l = tradeoffLayout(curve, size, scale);
+    const TradeoffLayout l = tradeoffLayout(points, size, scale);
     const auto px = [scale](double v) { return v * scale; };
     const AxisRange& a = l.axes;
 
@@ -128,7 +128,7 @@ QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDe
     QImage plot(l.plot.size(), QImage::Format_ARGB32_Premultiplied);
     plot.fill(Qt::white);
     const QRectF area = plotArea(plot.size());
-    const std::optional<double> firstFound = firstLimitWithRoute(curve);
+    const std::optional<double> firstFound = firstLimitWithRoute(points);
     if (firstFound) {
         const double right = area.left() + (xOf(*firstFound) - a.xMin) / (a.xMax - a.xMin) * area.width();
         QPainter shade(&plot);
@@ -136,7 +136,7 @@ QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDe
                               area.height()),
                        QColor(225, 225, 225));
     }
-    paintChart(plot, tradeoffModel(curve, chosenDeg, a, shown));
+    paintChart(plot, tradeoffModel(points, chosenDeg, a, shown));
 
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -154,9 +154,9 @@ QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDe
     // x: a tick at every limit of the curve, labelled where there is room.
     double lastRight = -1e9;
     std::vector<double> limits;
-    for (const TradeoffPoint& pt : curve.points)
-        if (pt.maxTurnDeg > 0)
-            limits.push_back(pt.maxTurnDeg);
+    for (const TradeoffChartPoint& pt : points)
+        if (pt.limitDeg > 0)
+            limits.push_back(pt.limitDeg);
     for (const double deg : limits) {
         const QPointF at = pixel(l, xOf(deg), a.yMin);
         p.drawLine(QPointF(at.x(), frame.bottom()), QPointF(at.x(), frame.bottom() + px(4)));
@@ -205,16 +205,17 @@ QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDe
     return image;
 }
 
-std::optional<std::size_t> tradeoffPointAt(const TradeoffCurve& curve, QSize size, QPointF position, double scale)
+std::optional<std::size_t> tradeoffPointAt(std::span<const TradeoffChartPoint> points, QSize size, QPointF position,
+                                           double scale)
 {
-    const TradeoffLayout l = tradeoffLayout(curve, size, scale);
+    const TradeoffLayout l = tradeoffLayout(points, size, scale);
     std::optional<std::size_t> best;
     double bestDistance = kPickPixels * scale;
-    for (std::size_t k = 0; k < curve.points.size(); ++k) {
-        const TradeoffPoint& p = curve.points[k];
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const TradeoffChartPoint& p = points[k];
         if (!drawable(p))
             continue;
-        const QPointF at = pixel(l, xOf(p.maxTurnDeg), p.found->total);
+        const QPointF at = pixel(l, xOf(p.limitDeg), *p.total);
         const double d = std::hypot(at.x() - position.x(), at.y() - position.y());
         if (d <= bestDistance) {
             bestDistance = d;

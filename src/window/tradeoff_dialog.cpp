@@ -43,6 +43,7 @@ TradeoffPlot::TradeoffPlot(QWidget* parent) : QWidget(parent)
 void TradeoffPlot::setCurve(const TradeoffCurve* curve, std::optional<double> chosenDeg)
 {
     m_curve = curve;
+    m_points = curve ? tradeoffChartPoints(*curve) : std::vector<TradeoffChartPoint>();
     m_chosen = chosenDeg;
     m_shown.reset();
     update();
@@ -68,7 +69,7 @@ void TradeoffPlot::paintEvent(QPaintEvent*)
     }
     // Drawn in the screen's own pixels, so that it stays sharp at any scale.
     const qreal dpr = devicePixelRatioF();
-    QImage image = renderTradeoff(*m_curve, m_chosen, (QSizeF(size()) * dpr).toSize(), m_shown, dpr);
+    QImage image = renderTradeoff(m_points, m_chosen, (QSizeF(size()) * dpr).toSize(), m_shown, dpr);
     image.setDevicePixelRatio(dpr);
     p.drawImage(QPoint(0, 0), image);
 }
@@ -78,7 +79,7 @@ std::optional<std::size_t> TradeoffPlot::pointAt(QPointF position) const
     if (!m_curve)
         return std::nullopt;
     const qreal dpr = devicePixelRatioF();
-    return tradeoffPointAt(*m_curve, (QSizeF(size()) * dpr).toSize(), position * dpr, dpr);
+    return tradeoffPointAt(m_points, (QSizeF(size()) * dpr).toSize(), position * dpr, dpr);
 }
 
 void TradeoffPlot::mousePressEvent(QMouseEvent* event)
@@ -281,7 +282,7 @@ bool TradeoffDialog::exportPng(const QString& path)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     std::string error;
-    if (!renderTradeoff(*m_curve, m_chosen).save(&buffer, "PNG"))
+    if (!renderTradeoff(tradeoffChartPoints(*m_curve), m_chosen).save(&buffer, "PNG"))
         error = "the PNG could not be encoded";
     else
         error = writeFileReplacing(nativePath(path), std::string_view(bytes.constData(), bytes.size()));

@@ -501,6 +501,34 @@ TEST(TradeoffGuarantee, SaidOnlyWhereTheSlackIsSmallAndTheBoundFinite)
     }
 }
 
+// The picture's point k is the curve's point k: a pick on the picture shows that
+// point's route. A limit with a route keeps its total even when it cannot be drawn,
+// so the shading of limits without a route stops there.
+TEST(TradeoffDisplay, ThePictureTakesEveryPointInOrderWithATotalWhereARouteWasFound)
+{
+    TradeoffCurve curve;
+    for (const auto& [limit, total] : std::vector<std::pair<double, std::optional<double>>>{
+             {1, std::nullopt}, {2.5, 8.25}, {10, std::numeric_limits<double>::infinity()}, {180, 0.0}}) {
+        TradeoffPoint p;
+        p.maxTurnDeg = limit;
+        if (total) {
+            p.found.emplace();
+            p.found->total = *total;
+            p.found->sharpestTurnDeg = limit / 2;
+        }
+        curve.points.push_back(p);
+    }
+    const std::vector<TradeoffChartPoint> drawn = tradeoffChartPoints(curve);
+    ASSERT_EQ(drawn.size(), curve.points.size());
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        EXPECT_EQ(drawn[k].limitDeg, curve.points[k].maxTurnDeg) << k;
+        ASSERT_EQ(drawn[k].total.has_value(), curve.points[k].found.has_value()) << k;
+        if (drawn[k].total) {
+            EXPECT_EQ(*drawn[k].total, curve.points[k].found->total) << k;
+        }
+    }
+}
+
 TEST(SessionHistory, UndoBringsBackTheSceneRedoTheChange)
 {
     const EditStep steps[] = {

@@ -3,6 +3,7 @@
 #include "routes/route_command.h"
 #include "routes/route_report.h"
 #include "session/session.h"
+#include "session/tradeoff_display.h"
 #include "text/number_text.h"
 #include "view/chart_widget.h"
 #include "geometry/measures.h"
@@ -681,10 +682,11 @@ private slots:
         dialog->resize(800, 700);
         QApplication::processEvents();
         auto* plot = dialog->findChild<TradeoffPlot*>("tradeoffPlot");
+        const std::vector<TradeoffChartPoint> drawn = tradeoffChartPoints(curve);
         std::optional<QPoint> at;
         for (int y = 0; y < plot->height() && !at; y += 2)
             for (int x = 0; x < plot->width() && !at; x += 2)
-                if (tradeoffPointAt(curve, plot->size(), QPointF(x, y)) == std::size_t{0})
+                if (tradeoffPointAt(drawn, plot->size(), QPointF(x, y)) == std::size_t{0})
                     at = QPoint(x, y);
         QVERIFY(at);
         QTest::mouseClick(plot, Qt::LeftButton, {}, *at);
