@@ -12,13 +12,13 @@
 #include "text/visible_text.h"
 #include "view/chart_overlay.h"
 #include "view/chart_painter.h"
+#include "view/png_file.h"
 #include "view/tradeoff_chart.h"
 #include "view/scene_view.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include <QBuffer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -329,17 +329,6 @@ void ensureFonts()
     static QGuiApplication app(argc, argv);
 }
 
-// An image as PNG bytes, or nothing if it could not be encoded.
-std::optional<std::string> pngBytes(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return std::nullopt;
-    return bytes.toStdString();
-}
-
 // The chart of the scene and the last route. Without --png-axes and --colour-map it
 // is the scene's own picture, as it always was.
 QImage sceneImage(const Session& session, const std::optional<RouteResult>& last, const Options& o)
@@ -430,15 +419,26 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
 namespace {
 
-// A file written whole or not at all; a read-only one is kept. Returns whether written.
-bool writeOutput(const std::string& file, std::string_view bytes, std::ostream& err)
+// Whether a file was written (error empty); why not goes to err.
+bool written(const std::string& file, const std::string& error, std::ostream& err)
 {
-    stopIfInterrupted();
-    const std::string error = writeFileReplacing(file, bytes);
     if (error.empty())
         return true;
     err << "trassomer-cli: could not write " << visibleText(file) << ": " << error << '\n';
     return false;
+}
+
+// A file written whole or not at all; a read-only one is kept. Returns whether written.
+bool writeOutput(const std::string& file, std::string_view bytes, std::ostream& err)
+{
+    stopIfInterrupted();
+    return written(file, writeFileReplacing(file, bytes), err);
+}
+
+// The same for a picture, as PNG: an interruption while it is encoded writes nothing.
+bool writePngOutput(const std::string& file, const QImage& image, std::ostream& err)
+{
+    return written(file, writePng(image, file, [](int, int) { stopIfInterrupted(); }), err);
 }
 
 int runCommands(const Options& o, std::ostream& out, std::ostream& err)
@@ -512,29 +512,16 @@ int runCommands(const Options& o, std::ostream& out, std::ostream& err)
         last = std::move(result);
     }
 
-    if (!o.pngFile.empty()) {
-        const auto png = pngBytes(sceneImage(session, last, o));
-        if (!png) {
-            err << "trassomer-cli: could not write " << visibleText(o.pngFile) << ": the PNG could not be encoded\n";
-            exitCode = kExitWriteFailed;
-        } else if (!writeOutput(o.pngFile, *png, err)) {
-            exitCode = kExitWriteFailed;
-        }
-    }
+    if (!o.pngFile.empty() && !writePngOutput(o.pngFile, sceneImage(session, last, o), err))
+        exitCode = kExitWriteFailed;
     if (!o.csvFile.empty() && last && !writeOutput(o.csvFile, formatRouteCsv(session.scene(), *last), err))
         exitCode = kExitWriteFailed;
     if (!o.tradeoffCsv.empty() && lastCurve && !writeOutput(o.tradeoffCsv, formatTradeoffCsv(*lastCurve), err))
         exitCode = kExitWriteFailed;
     if (!o.tradeoffPng.empty() && lastCurve) {
         ensureFonts();
-        const auto png = pngBytes(renderTradeoff(tradeoffChartPoints(*lastCurve), o.maxTurn));
-        if (!png) {
-            err << "trassomer-cli: could not write " << visibleText(o.tradeoffPng)
-                << ": the PNG could not be encoded\n";
+        if (!writePngOutput(o.tradeoffPng, renderTradeoff(tradeoffChartPoints(*lastCurve), o.maxTurn), err))
             exitCode = kExitWriteFailed;
-        } else if (!writeOutput(o.tradeoffPng, *png, err)) {
-            exitCode = kExitWriteFailed;
-        }
     }
     return exitCode;
 }

@@ -7,6 +7,7 @@
 #include "text/number_text.h"
 #include "view/chart_painter.h"
 #include "view/chart_widget.h"
+#include "view/png_file.h"
 #include "window/native_path.h"
 #include "window/numeric_up_down.h"
 #include "window/search_progress.h"
@@ -35,6 +36,25 @@
 #include <filesystem>
 
 namespace {
+
+// The image as an SVG document of the given size that holds it.
+QByteArray svgOf(const QImage& image, QSize size)
+{
+    QByteArray bytes;
+    {
+        // The document is complete once the painter, the generator and the buffer are done.
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(QStringLiteral("Трассомер"));
+        QPainter painter(&svg);
+        painter.drawImage(0, 0, image);
+    }
+    return bytes;
+}
 
 }  // namespace
 
@@ -239,23 +259,17 @@ void Form1::refreshPointList()
 bool Form1::exportImage(const QString& path, QSize size)
 {
     const QImage image = renderChart(m_view->chart, size, chart1->colourMap());
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
+    std::string error;
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(QStringLiteral("Трассомер"));
-        QPainter painter(&svg);
-        painter.drawImage(0, 0, image);
-    } else if (!image.save(&buffer, "PNG")) {
-        return report(QStringLiteral("Изображение не сохранено"), "не удалось закодировать PNG");
+        const QByteArray bytes = svgOf(image, size);
+        error = writeFileReplacing(nativePath(path), std::string_view(bytes.constData(), bytes.size()));
+    } else {
+        error = writePng(image, nativePath(path));
+        if (error == kPngNotEncoded)
+            return report(QStringLiteral("Изображение не сохранено"), "не удалось закодировать PNG");
     }
     const QString file = QDir::toNativeSeparators(path);
-    if (!report(QStringLiteral("Изображение не сохранено в «%1»").arg(file),
-                writeFileReplacing(nativePath(path), std::string_view(bytes.constData(), bytes.size()))))
+    if (!report(QStringLiteral("Изображение не сохранено в «%1»").arg(file), error))
         return false;
     emit status(QStringLiteral("Изображение сохранено в «%1»").arg(file));
     return true;

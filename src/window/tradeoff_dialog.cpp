@@ -5,9 +5,9 @@
 #include "routes/route_report.h"
 #include "session/tradeoff_display.h"
 #include "text/number_text.h"
+#include "view/png_file.h"
 #include "view/tradeoff_chart.h"
 
-#include <QBuffer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -278,14 +278,7 @@ bool TradeoffDialog::exportPng(const QString& path)
 {
     if (!m_curve)
         return false;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    std::string error;
-    if (!renderTradeoff(tradeoffChartPoints(*m_curve), m_chosen).save(&buffer, "PNG"))
-        error = "the PNG could not be encoded";
-    else
-        error = writeFileReplacing(nativePath(path), std::string_view(bytes.constData(), bytes.size()));
+    const std::string error = writePng(renderTradeoff(tradeoffChartPoints(*m_curve), m_chosen), nativePath(path));
     if (!error.empty()) {
         m_warn(QStringLiteral("Рисунок не сохранён"), QStringLiteral("Не удалось записать «%1»:\n%2")
                                                           .arg(QDir::toNativeSeparators(path), QString::fromStdString(error)));
