@@ -138,19 +138,30 @@ struct Options {
 
 constexpr std::string_view kTradeoffCommand = "tradeoff";
 
-// Parses the arguments; returns an exit code when there is nothing more to do.
-std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, std::ostream& out,
-                                std::ostream& err)
+// The commands by name, in the order the help lists them.
+std::vector<std::string> commandNames()
 {
     std::vector<std::string> names;
     for (const RouteCommandInfo& info : kRouteCommands)
         names.emplace_back(info.name);
     names.emplace_back(kTradeoffCommand);
-    std::string namesList;
-    for (const std::string& n : names)
-        namesList += (namesList.empty() ? "" : " | ") + n;
+    return names;
+}
 
-    CLI::App app(kDescription, "trassomer-cli");
+// A turn limit: a decimal number of degrees, more than 0 and at most 180.
+std::optional<double> parseLimit(const std::string& text)
+{
+    double v = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || ptr != end || !isTurnLimit(v))
+        return std::nullopt;
+    return v;
+}
+
+// --seed and --method: where the random numbers start and how the commands search.
+void addSearchOptions(CLI::App& app, Options& o)
+{
     app.add_option("--seed", o.seed,
                    "seed of the random generator, 0 … 4294967295 (default: the current time in seconds)");
     std::map<std::string, SearchMethod> methods;
@@ -160,11 +171,18 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
                    "how smooth, least and inverse search: evolution (the default; reproducible from the seed) or "
                    "optimal (exact and provably good methods, no random draws)")
         ->transform(CLI::CheckedTransformer(methods, CLI::ignore_case));
+}
+
+// What the route commands leave behind: the reports, the chart as PNG, the scene, the
+// last route as CSV.
+void addOutputOptions(CLI::App& app, Options& o)
+{
     app.add_option("--reports", o.reportsDir,
                    "write the route reports into this folder, as the window does: \"Случайный маршрут.txt\" on "
                    "every random route, \"Плавный маршрут.txt\" on the first smooth route only")
         ->check(CLI::ExistingDirectory);
-    app.add_option("--png", o.pngFile, "paint the chart after the last command (or the scene alone) into this PNG file");
+    app.add_option("--png", o.pngFile,
+                   "paint the chart after the last command (or the scene alone) into this PNG file");
     app.add_flag("--png-axes", o.pngAxes,
                  "give the PNG the window's axes (x, and rows from 0 at the top) and its colour scale");
     const std::map<std::string, ColourMap> colourMaps{{"green", ColourMap::Green}, {"viridis", ColourMap::Viridis}};
@@ -177,17 +195,14 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
     app.add_option("--csv", o.csvFile,
                    "write the last command's route into this CSV file: row, x, radiation, measured value (with "
                    "measurements), cosine");
-    // A turn limit: a decimal number of degrees, more than 0 and at most 180.
-    const auto parseLimit = [](const std::string& text) -> std::optional<double> {
-        double v = 0;
-        const char* end = text.data() + text.size();
-        const auto [ptr, ec] = std::from_chars(text.data(), end, v);
-        if (ec != std::errc() || ptr != end || !isTurnLimit(v))
-            return std::nullopt;
-        return v;
-    };
+}
+
+// The turn limit of least, the limits of the trade-off curve and the curve's files.
+// limitsText holds the text of --turn-limits while the arguments are parsed.
+void addTurnLimitOptions(CLI::App& app, Options& o, std::string& limitsText)
+{
     const auto limitRange = CLI::Validator(
-        [&](const std::string& text) -> std::string {
+        [](const std::string& text) -> std::string {
             return parseLimit(text) ? std::string()
                                     : "a turn limit is a number of degrees more than 0 and at most 180, not " + text;
         },
@@ -197,11 +212,10 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
                    "optimal); the tradeoff picture marks it")
         ->check(limitRange);
     // One argument, split here: a list option would take the scene and the commands too.
-    std::string limitsText;
     app.add_option("--turn-limits", limitsText,
                    "the limits tradeoff takes, in degrees, separated by commas (default: "
                    "1,2,5,10,15,20,30,45,60,90,180)")
-        ->check([&](const std::string& text) -> std::string {
+        ->check([&o](const std::string& text) -> std::string {
             std::vector<double> limits;
             std::stringstream list(text);
             for (std::string item; std::getline(list, item, ',');) {
@@ -219,6 +233,22 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
                    "write the last tradeoff's curve into this CSV file: max_turn_deg, total, sharpest_turn_deg");
     app.add_option("--tradeoff-png", o.tradeoffPng,
                    "paint the last tradeoff's curve, dose against turn limit, into this PNG file");
+}
+
+// Parses the arguments; returns an exit code when there is nothing more to do.
+std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, std::ostream& out,
+                                std::ostream& err)
+{
+    const std::vector<std::string> names = commandNames();
+    std::string namesList;
+    for (const std::string& n : names)
+        namesList += (namesList.empty() ? "" : " | ") + n;
+
+    CLI::App app(kDescription, "trassomer-cli");
+    addSearchOptions(app, o);
+    addOutputOptions(app, o);
+    std::string limitsText;
+    addTurnLimitOptions(app, o, limitsText);
     app.add_flag("--progress", o.progress,
                  "show how far the load and each search are on stderr (the default when stderr is a terminal)");
     app.add_option("SCENE", o.scenePath, "the scene file")->required();
@@ -441,19 +471,102 @@ bool writePngOutput(const std::string& file, const QImage& image, std::ostream& 
     return written(file, writePng(image, file, [](int, int) { stopIfInterrupted(); }), err);
 }
 
-int runCommands(const Options& o, std::ostream& out, std::ostream& err)
+// Loads the scene of the arguments, seeded by --seed; says on err why a file cannot be
+// used. Returns whether it was loaded.
+bool loadScene(Session& session, const Options& o, ProgressLine& progress, std::ostream& err)
 {
-    ProgressLine progress(err, o.progress || stderrIsTerminal());
-    Session session;
     try {
         session.load(o.scenePath, o.scenePath, o.seed ? *o.seed : static_cast<std::uint32_t>(std::time(nullptr)),
                      progress.stage("loading"));
     } catch (const SceneFileError& e) {
         progress.finish();
         err << "trassomer-cli: " << e.what() << '\n';
-        return kExitError;
+        return false;
     }
     progress.finish();
+    return true;
+}
+
+// The trade-off curve under --turn-limits (and --max-turn); nothing, said on err, when
+// the corridor holds no route.
+std::optional<TradeoffCurve> findCurve(const Session& session, const Options& o, ProgressLine& progress,
+                                       std::ostream& err)
+{
+    std::optional<TradeoffCurve> curve;
+    try {
+        std::vector<double> limits = o.turnLimits;
+        if (o.maxTurn)  // the limit the picture marks is a point of the curve
+            limits.push_back(*o.maxTurn);
+        curve = session.tradeoff(limits, progress.stage(std::string(kTradeoffCommand)));
+    } catch (const ClosedRow& e) {
+        progress.finish();
+        err << "trassomer-cli: «" << kTradeoffCommand << "»: " << e.what() << '\n';
+        return std::nullopt;
+    }
+    progress.finish();
+    return curve;
+}
+
+// Runs a route command; nothing, said on err, when no route can be found.
+std::optional<RouteResult> findRoute(Session& session, RouteCommand c, const Options& o, ProgressLine& progress,
+                                     std::ostream& err)
+{
+    std::optional<RouteResult> result;
+    try {
+        result = session.run(c, o.method, progress.stage(std::string(commandName(c))));
+    } catch (const ClosedRow& e) {
+        progress.finish();
+        err << "trassomer-cli: «" << commandName(c) << "»: " << e.what() << '\n';
+        return std::nullopt;
+    } catch (const TurnLimitUnreachable& e) {
+        progress.finish();
+        err << "trassomer-cli: «" << commandName(c) << "»: " << e.what()
+            << "; a limit from there on finds a route\n";
+        return std::nullopt;
+    }
+    progress.finish();
+    return result;
+}
+
+// The report the route calls for, if any; a failure is said on err. Returns whether
+// nothing failed.
+bool reportWritten(Session& session, const RouteResult& result, std::ostream& err)
+{
+    const auto report = session.writeReport(result);
+    if (report && !report->error.empty()) {
+        err << "trassomer-cli: report " << visibleText(report->file.string()) << " not written: " << report->error
+            << '\n';
+        return false;
+    }
+    return true;
+}
+
+// The files asked for after the last command, each tried even when one before failed.
+// Returns whether all were written.
+bool writeLastFiles(const Session& session, const std::optional<RouteResult>& last,
+                    const std::optional<TradeoffCurve>& lastCurve, const Options& o, std::ostream& err)
+{
+    bool all = true;
+    if (!o.pngFile.empty() && !writePngOutput(o.pngFile, sceneImage(session, last, o), err))
+        all = false;
+    if (!o.csvFile.empty() && last && !writeOutput(o.csvFile, formatRouteCsv(session.scene(), *last), err))
+        all = false;
+    if (!o.tradeoffCsv.empty() && lastCurve && !writeOutput(o.tradeoffCsv, formatTradeoffCsv(*lastCurve), err))
+        all = false;
+    if (!o.tradeoffPng.empty() && lastCurve) {
+        ensureFonts();
+        if (!writePngOutput(o.tradeoffPng, renderTradeoff(tradeoffChartPoints(*lastCurve), o.maxTurn), err))
+            all = false;
+    }
+    return all;
+}
+
+int runCommands(const Options& o, std::ostream& out, std::ostream& err)
+{
+    ProgressLine progress(err, o.progress || stderrIsTerminal());
+    Session session;
+    if (!loadScene(session, o, progress, err))
+        return kExitError;
     std::vector<Step> commands;
     if (const auto code = resolveCommands(session, o, commands, err))
         return *code;
@@ -468,61 +581,25 @@ int runCommands(const Options& o, std::ostream& out, std::ostream& err)
     for (const Step step : commands) {
         stopIfInterrupted();
         if (!step) {
-            try {
-                std::vector<double> limits = o.turnLimits;
-                if (o.maxTurn)  // the limit the picture marks is a point of the curve
-                    limits.push_back(*o.maxTurn);
-                lastCurve = session.tradeoff(limits, progress.stage(std::string(kTradeoffCommand)));
-            } catch (const ClosedRow& e) {
-                progress.finish();
-                err << "trassomer-cli: «" << kTradeoffCommand << "»: " << e.what() << '\n';
+            lastCurve = findCurve(session, o, progress, err);
+            if (!lastCurve)
                 return kExitError;
-            }
-            progress.finish();
             for (const TradeoffPoint& p : lastCurve->points)
                 out << toJson(p, *lastCurve).dump() << '\n';
             out << std::flush;
             continue;
         }
-        const RouteCommand c = *step;
-        RouteResult result;
-        try {
-            result = session.run(c, o.method, progress.stage(std::string(commandName(c))));
-        } catch (const ClosedRow& e) {
-            progress.finish();
-            err << "trassomer-cli: «" << commandName(c) << "»: " << e.what() << '\n';
+        std::optional<RouteResult> result = findRoute(session, *step, o, progress, err);
+        if (!result)
             return kExitError;
-        } catch (const TurnLimitUnreachable& e) {
-            progress.finish();
-            err << "trassomer-cli: «" << commandName(c) << "»: " << e.what()
-                << "; a limit from there on finds a route\n";
-            return kExitError;
-        }
-        progress.finish();
-        out << toJson(result).dump() << '\n' << std::flush;
+        out << toJson(*result).dump() << '\n' << std::flush;
         stopIfInterrupted();
-        if (!o.reportsDir.empty()) {
-            const auto report = session.writeReport(result);
-            if (report && !report->error.empty()) {
-                err << "trassomer-cli: report " << visibleText(report->file.string()) << " not written: " << report->error
-                    << '\n';
-                exitCode = kExitWriteFailed;
-            }
-        }
+        if (!o.reportsDir.empty() && !reportWritten(session, *result, err))
+            exitCode = kExitWriteFailed;
         last = std::move(result);
     }
-
-    if (!o.pngFile.empty() && !writePngOutput(o.pngFile, sceneImage(session, last, o), err))
+    if (!writeLastFiles(session, last, lastCurve, o, err))
         exitCode = kExitWriteFailed;
-    if (!o.csvFile.empty() && last && !writeOutput(o.csvFile, formatRouteCsv(session.scene(), *last), err))
-        exitCode = kExitWriteFailed;
-    if (!o.tradeoffCsv.empty() && lastCurve && !writeOutput(o.tradeoffCsv, formatTradeoffCsv(*lastCurve), err))
-        exitCode = kExitWriteFailed;
-    if (!o.tradeoffPng.empty() && lastCurve) {
-        ensureFonts();
-        if (!writePngOutput(o.tradeoffPng, renderTradeoff(tradeoffChartPoints(*lastCurve), o.maxTurn), err))
-            exitCode = kExitWriteFailed;
-    }
     return exitCode;
 }
 
