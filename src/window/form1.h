@@ -139,6 +139,7 @@ private:
     void createAddGroup(QWidget* panel);
     void createMoveGroup(QWidget* panel);
     QLayout* createSearchMethod(QWidget* panel);
+    void createViewOptions(QWidget* panel);
     void arrangeTabOrder();
     void connectHandlers();
     void updateCommandTips();

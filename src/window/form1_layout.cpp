@@ -241,7 +241,8 @@ void Form1::createMoveGroup(QWidget* panel)
     grid->addWidget(comboBox3, 4, 1, 1, 2);
 }
 
-// The search method, remembered between runs.
+// The search method and the turn limit, remembered between runs, the trade-off view's
+// button, and the view's options below them.
 QLayout* Form1::createSearchMethod(QWidget* panel)
 {
     methodBox = new QComboBox(panel);
@@ -271,7 +272,23 @@ QLayout* Form1::createSearchMethod(QWidget* panel)
     tradeoffButton = new QPushButton(QStringLiteral("Доза и плавность…"), panel);
     tradeoffButton->setObjectName("tradeoffButton");
     updateCommandTips();
-    // "Вид": equal scales keep circles round; by default the picture fills the chart.
+    createViewOptions(panel);
+    auto* box = new QVBoxLayout;
+    box->addWidget(methodLabel);
+    box->addWidget(methodBox);
+    box->addWidget(maxTurnLabel);
+    box->addWidget(maxTurnBox);
+    box->addWidget(tradeoffButton);
+    box->addSpacing(6);
+    box->addWidget(equalScalesBox);
+    box->addWidget(colourMapBox);
+    return box;
+}
+
+// "Вид": how the chart shows the scene, remembered between runs.
+void Form1::createViewOptions(QWidget* panel)
+{
+    // Equal scales keep circles round; by default the picture fills the chart.
     equalScalesBox = new QCheckBox(QStringLiteral("Равный масштаб по осям"), panel);
     equalScalesBox->setObjectName("equalScalesBox");
     equalScalesBox->setToolTip(QStringLiteral("Единица по X и строка занимают одинаково точек экрана: "
@@ -289,16 +306,6 @@ QLayout* Form1::createSearchMethod(QWidget* panel)
                                  .value(kSettingsColourMapKey, QStringLiteral("green"))
                                  .toString() == QStringLiteral("viridis"));
     chart1->setColourMap(colourMapBox->isChecked() ? ColourMap::Viridis : ColourMap::Green);
-    auto* box = new QVBoxLayout;
-    box->addWidget(methodLabel);
-    box->addWidget(methodBox);
-    box->addWidget(maxTurnLabel);
-    box->addWidget(maxTurnBox);
-    box->addWidget(tradeoffButton);
-    box->addSpacing(6);
-    box->addWidget(equalScalesBox);
-    box->addWidget(colourMapBox);
-    return box;
 }
 
 // Keyboard order follows the panel from top to bottom.

@@ -124,6 +124,27 @@ TradeoffDialog::TradeoffDialog(QWidget* parent)
     m_plot->setObjectName("tradeoffPlot");
     m_plot->setToolTip(QStringLiteral("Наименьшая доза на пути, который нигде не поворачивает круче предела. "
                                       "Щёлкните по точке, чтобы показать её путь на сцене."));
+    setUpTable();
+    m_note->setObjectName("tradeoffNote");
+    m_note->setWordWrap(true);
+    m_saveCsv->setObjectName("tradeoffSaveCsv");
+    m_savePng->setObjectName("tradeoffSavePng");
+    auto* recompute = new QPushButton(QStringLiteral("Пересчитать"), this);
+    recompute->setObjectName("tradeoffRecompute");
+    recompute->setToolTip(QStringLiteral("Построить кривую заново для сцены, как она сейчас, и предела из поля "
+                                         "«Наибольший поворот не более, °»"));
+    QDialogButtonBox* buttons = arrange(recompute);
+
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(recompute, &QPushButton::clicked, this, &TradeoffDialog::recomputeRequested);
+    connectPicksAndSaves();
+    resize(QSize(800, 720));
+    updateNote();
+}
+
+// A row a point, read only, picked whole; tall enough for five rows.
+void TradeoffDialog::setUpTable()
+{
     m_table->setObjectName("tradeoffTable");
     m_table->setColumnCount(3);
     m_table->setHorizontalHeaderLabels(
@@ -135,15 +156,12 @@ TradeoffDialog::TradeoffDialog(QWidget* parent)
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height() +
                               5 * m_table->verticalHeader()->defaultSectionSize() + 4);
-    m_note->setObjectName("tradeoffNote");
-    m_note->setWordWrap(true);
-    m_saveCsv->setObjectName("tradeoffSaveCsv");
-    m_savePng->setObjectName("tradeoffSavePng");
-    auto* recompute = new QPushButton(QStringLiteral("Пересчитать"), this);
-    recompute->setObjectName("tradeoffRecompute");
-    recompute->setToolTip(QStringLiteral("Построить кривую заново для сцены, как она сейчас, и предела из поля "
-                                         "«Наибольший поворот не более, °»"));
+}
 
+// The picture over the table (sharing the height as 3 : 1), the note, and the buttons
+// below; returns the button box.
+QDialogButtonBox* TradeoffDialog::arrange(QPushButton* recompute)
+{
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(m_plot);
     split->addWidget(m_table);
@@ -157,9 +175,11 @@ TradeoffDialog::TradeoffDialog(QWidget* parent)
     layout->addWidget(split, 1);
     layout->addWidget(m_note);
     layout->addWidget(buttons);
+    return buttons;
+}
 
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(recompute, &QPushButton::clicked, this, &TradeoffDialog::recomputeRequested);
+void TradeoffDialog::connectPicksAndSaves()
+{
     connect(m_plot, &TradeoffPlot::pointClicked, this, &TradeoffDialog::choose);
     connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int) { choose(static_cast<std::size_t>(row)); });
     // Moving through the table with the keys picks too; the first current cell a
@@ -180,8 +200,6 @@ TradeoffDialog::TradeoffDialog(QWidget* parent)
         if (!path.isEmpty())
             exportPng(path);
     });
-    resize(QSize(800, 720));
-    updateNote();
 }
 
 void TradeoffDialog::setCurve(TradeoffCurve curve, std::optional<double> chosenDeg)

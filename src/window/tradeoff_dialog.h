@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class QDialogButtonBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -72,6 +73,9 @@ signals:
     void recomputeRequested();
 
 private:
+    void setUpTable();
+    QDialogButtonBox* arrange(QPushButton* recompute);
+    void connectPicksAndSaves();
     void choose(std::size_t index);
     void fillTable();
     void updateNote();
