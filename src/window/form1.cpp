@@ -71,8 +71,8 @@ int selectedIndex(const QComboBox* box)
 Form1::Form1(QWidget* parent)
     : QWidget(parent)
     , m_view(std::make_shared<SceneView>())
-    , m_chooseFile([](QWidget* parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Выберите файл сцены"));
+    , m_chooseFile([](QWidget* owner) {
+        return QFileDialog::getOpenFileName(owner, QStringLiteral("Выберите файл сцены"));
     })
     , m_seed([] { return static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()); })
     , m_warn([this](const QString& title, const QString& text) { QMessageBox::warning(this, title, text); })

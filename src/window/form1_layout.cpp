@@ -263,10 +263,10 @@ QLayout* Form1::createSearchMethod(QWidget* panel)
     maxTurnBox->setDecimalPlaces(2);
     maxTurnBox->setIncrement(Decimal::fromParts(1, 0));
     {
-        const double saved =
+        const double savedTurn =
             QSettings(kSettingsOrganization, kSettingsApplication).value(kSettingsMaxTurnKey, 180.0).toDouble();
-        const auto value = Decimal::parse(QString::number(saved, 'f', 2).toStdString());
-        maxTurnBox->setValue(value && saved >= 0.01 && saved <= 180 ? *value : Decimal::fromParts(180, 0));
+        const auto value = Decimal::parse(QString::number(savedTurn, 'f', 2).toStdString());
+        maxTurnBox->setValue(value && savedTurn >= 0.01 && savedTurn <= 180 ? *value : Decimal::fromParts(180, 0));
     }
     maxTurnLabel = label(panel, "maxTurnLabel", QStringLiteral("Наибольший поворот не более, °"), maxTurnBox);
     tradeoffButton = new QPushButton(QStringLiteral("Доза и плавность…"), panel);
