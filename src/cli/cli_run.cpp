@@ -8,16 +8,17 @@
 #include "scene/scene_file.h"
 #include "scene/scene_writer.h"
 #include "session/session.h"
+#include "session/tradeoff_display.h"
 #include "text/visible_text.h"
 #include "view/chart_overlay.h"
 #include "view/chart_painter.h"
+#include "view/png_file.h"
 #include "view/tradeoff_chart.h"
 #include "view/scene_view.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include <QBuffer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -137,19 +138,30 @@ struct Options {
 
 constexpr std::string_view kTradeoffCommand = "tradeoff";
 
-// Parses the arguments; returns an exit code when there is nothing more to do.
-std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, std::ostream& out,
-                                std::ostream& err)
+// The commands by name, in the order the help lists them.
+std::vector<std::string> commandNames()
 {
     std::vector<std::string> names;
     for (const RouteCommandInfo& info : kRouteCommands)
         names.emplace_back(info.name);
     names.emplace_back(kTradeoffCommand);
-    std::string namesList;
-    for (const std::string& n : names)
-        namesList += (namesList.empty() ? "" : " | ") + n;
+    return names;
+}
 
-    CLI::App app(kDescription, "trassomer-cli");
+// A turn limit: a decimal number of degrees, more than 0 and at most 180.
+std::optional<double> parseLimit(const std::string& text)
+{
+    double v = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || ptr != end || !isTurnLimit(v))
+        return std::nullopt;
+    return v;
+}
+
+// --seed and --method: where the random numbers start and how the commands search.
+void addSearchOptions(CLI::App& app, Options& o)
+{
     app.add_option("--seed", o.seed,
                    "seed of the random generator, 0 … 4294967295 (default: the current time in seconds)");
     std::map<std::string, SearchMethod> methods;
@@ -159,11 +171,18 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
                    "how smooth, least and inverse search: evolution (the default; reproducible from the seed) or "
                    "optimal (exact and provably good methods, no random draws)")
         ->transform(CLI::CheckedTransformer(methods, CLI::ignore_case));
+}
+
+// What the route commands leave behind: the reports, the chart as PNG, the scene, the
+// last route as CSV.
+void addOutputOptions(CLI::App& app, Options& o)
+{
     app.add_option("--reports", o.reportsDir,
                    "write the route reports into this folder, as the window does: \"Случайный маршрут.txt\" on "
                    "every random route, \"Плавный маршрут.txt\" on the first smooth route only")
         ->check(CLI::ExistingDirectory);
-    app.add_option("--png", o.pngFile, "paint the chart after the last command (or the scene alone) into this PNG file");
+    app.add_option("--png", o.pngFile,
+                   "paint the chart after the last command (or the scene alone) into this PNG file");
     app.add_flag("--png-axes", o.pngAxes,
                  "give the PNG the window's axes (x, and rows from 0 at the top) and its colour scale");
     const std::map<std::string, ColourMap> colourMaps{{"green", ColourMap::Green}, {"viridis", ColourMap::Viridis}};
@@ -176,17 +195,14 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
     app.add_option("--csv", o.csvFile,
                    "write the last command's route into this CSV file: row, x, radiation, measured value (with "
                    "measurements), cosine");
-    // A turn limit: a decimal number of degrees, more than 0 and at most 180.
-    const auto parseLimit = [](const std::string& text) -> std::optional<double> {
-        double v = 0;
-        const char* end = text.data() + text.size();
-        const auto [ptr, ec] = std::from_chars(text.data(), end, v);
-        if (ec != std::errc() || ptr != end || !isTurnLimit(v))
-            return std::nullopt;
-        return v;
-    };
+}
+
+// The turn limit of least, the limits of the trade-off curve and the curve's files.
+// limitsText holds the text of --turn-limits while the arguments are parsed.
+void addTurnLimitOptions(CLI::App& app, Options& o, std::string& limitsText)
+{
     const auto limitRange = CLI::Validator(
-        [&](const std::string& text) -> std::string {
+        [](const std::string& text) -> std::string {
             return parseLimit(text) ? std::string()
                                     : "a turn limit is a number of degrees more than 0 and at most 180, not " + text;
         },
@@ -196,11 +212,10 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
                    "optimal); the tradeoff picture marks it")
         ->check(limitRange);
     // One argument, split here: a list option would take the scene and the commands too.
-    std::string limitsText;
     app.add_option("--turn-limits", limitsText,
                    "the limits tradeoff takes, in degrees, separated by commas (default: "
                    "1,2,5,10,15,20,30,45,60,90,180)")
-        ->check([&](const std::string& text) -> std::string {
+        ->check([&o](const std::string& text) -> std::string {
             std::vector<double> limits;
             std::stringstream list(text);
             for (std::string item; std::getline(list, item, ',');) {
@@ -218,6 +233,22 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
                    "write the last tradeoff's curve into this CSV file: max_turn_deg, total, sharpest_turn_deg");
     app.add_option("--tradeoff-png", o.tradeoffPng,
                    "paint the last tradeoff's curve, dose against turn limit, into this PNG file");
+}
+
+// Parses the arguments; returns an exit code when there is nothing more to do.
+std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, std::ostream& out,
+                                std::ostream& err)
+{
+    const std::vector<std::string> names = commandNames();
+    std::string namesList;
+    for (const std::string& n : names)
+        namesList += (namesList.empty() ? "" : " | ") + n;
+
+    CLI::App app(kDescription, "trassomer-cli");
+    addSearchOptions(app, o);
+    addOutputOptions(app, o);
+    std::string limitsText;
+    addTurnLimitOptions(app, o, limitsText);
     app.add_flag("--progress", o.progress,
                  "show how far the load and each search are on stderr (the default when stderr is a terminal)");
     app.add_option("SCENE", o.scenePath, "the scene file")->required();
@@ -328,17 +359,6 @@ void ensureFonts()
     static QGuiApplication app(argc, argv);
 }
 
-// An image as PNG bytes, or nothing if it could not be encoded.
-std::optional<std::string> pngBytes(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return std::nullopt;
-    return bytes.toStdString();
-}
-
 // The chart of the scene and the last route. Without --png-axes and --colour-map it
 // is the scene's own picture, as it always was.
 QImage sceneImage(const Session& session, const std::optional<RouteResult>& last, const Options& o)
@@ -429,30 +449,124 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
 namespace {
 
-// A file written whole or not at all; a read-only one is kept. Returns whether written.
-bool writeOutput(const std::string& file, std::string_view bytes, std::ostream& err)
+// Whether a file was written (error empty); why not goes to err.
+bool written(const std::string& file, const std::string& error, std::ostream& err)
 {
-    stopIfInterrupted();
-    const std::string error = writeFileReplacing(file, bytes);
     if (error.empty())
         return true;
     err << "trassomer-cli: could not write " << visibleText(file) << ": " << error << '\n';
     return false;
 }
 
-int runCommands(const Options& o, std::ostream& out, std::ostream& err)
+// A file written whole or not at all; a read-only one is kept. Returns whether written.
+bool writeOutput(const std::string& file, std::string_view bytes, std::ostream& err)
 {
-    ProgressLine progress(err, o.progress || stderrIsTerminal());
-    Session session;
+    stopIfInterrupted();
+    return written(file, writeFileReplacing(file, bytes), err);
+}
+
+// The same for a picture, as PNG: an interruption while it is encoded writes nothing.
+bool writePngOutput(const std::string& file, const QImage& image, std::ostream& err)
+{
+    return written(file, writePng(image, file, [](int, int) { stopIfInterrupted(); }), err);
+}
+
+// Loads the scene of the arguments, seeded by --seed; says on err why a file cannot be
+// used. Returns whether it was loaded.
+bool loadScene(Session& session, const Options& o, ProgressLine& progress, std::ostream& err)
+{
     try {
         session.load(o.scenePath, o.scenePath, o.seed ? *o.seed : static_cast<std::uint32_t>(std::time(nullptr)),
                      progress.stage("loading"));
     } catch (const SceneFileError& e) {
         progress.finish();
         err << "trassomer-cli: " << e.what() << '\n';
-        return kExitError;
+        return false;
     }
     progress.finish();
+    return true;
+}
+
+// The trade-off curve under --turn-limits (and --max-turn); nothing, said on err, when
+// the corridor holds no route.
+std::optional<TradeoffCurve> findCurve(const Session& session, const Options& o, ProgressLine& progress,
+                                       std::ostream& err)
+{
+    std::optional<TradeoffCurve> curve;
+    try {
+        std::vector<double> limits = o.turnLimits;
+        if (o.maxTurn)  // the limit the picture marks is a point of the curve
+            limits.push_back(*o.maxTurn);
+        curve = session.tradeoff(limits, progress.stage(std::string(kTradeoffCommand)));
+    } catch (const ClosedRow& e) {
+        progress.finish();
+        err << "trassomer-cli: «" << kTradeoffCommand << "»: " << e.what() << '\n';
+        return std::nullopt;
+    }
+    progress.finish();
+    return curve;
+}
+
+// Runs a route command; nothing, said on err, when no route can be found.
+std::optional<RouteResult> findRoute(Session& session, RouteCommand c, const Options& o, ProgressLine& progress,
+                                     std::ostream& err)
+{
+    std::optional<RouteResult> result;
+    try {
+        result = session.run(c, o.method, progress.stage(std::string(commandName(c))));
+    } catch (const ClosedRow& e) {
+        progress.finish();
+        err << "trassomer-cli: «" << commandName(c) << "»: " << e.what() << '\n';
+        return std::nullopt;
+    } catch (const TurnLimitUnreachable& e) {
+        progress.finish();
+        err << "trassomer-cli: «" << commandName(c) << "»: " << e.what()
+            << "; a limit from there on finds a route\n";
+        return std::nullopt;
+    }
+    progress.finish();
+    return result;
+}
+
+// The report the route calls for, if any; a failure is said on err. Returns whether
+// nothing failed.
+bool reportWritten(Session& session, const RouteResult& result, std::ostream& err)
+{
+    const auto report = session.writeReport(result);
+    if (report && !report->error.empty()) {
+        err << "trassomer-cli: report " << visibleText(report->file.string()) << " not written: " << report->error
+            << '\n';
+        return false;
+    }
+    return true;
+}
+
+// The files asked for after the last command, each tried even when one before failed.
+// Returns whether all were written.
+bool writeLastFiles(const Session& session, const std::optional<RouteResult>& last,
+                    const std::optional<TradeoffCurve>& lastCurve, const Options& o, std::ostream& err)
+{
+    bool all = true;
+    if (!o.pngFile.empty() && !writePngOutput(o.pngFile, sceneImage(session, last, o), err))
+        all = false;
+    if (!o.csvFile.empty() && last && !writeOutput(o.csvFile, formatRouteCsv(session.scene(), *last), err))
+        all = false;
+    if (!o.tradeoffCsv.empty() && lastCurve && !writeOutput(o.tradeoffCsv, formatTradeoffCsv(*lastCurve), err))
+        all = false;
+    if (!o.tradeoffPng.empty() && lastCurve) {
+        ensureFonts();
+        if (!writePngOutput(o.tradeoffPng, renderTradeoff(tradeoffChartPoints(*lastCurve), o.maxTurn), err))
+            all = false;
+    }
+    return all;
+}
+
+int runCommands(const Options& o, std::ostream& out, std::ostream& err)
+{
+    ProgressLine progress(err, o.progress || stderrIsTerminal());
+    Session session;
+    if (!loadScene(session, o, progress, err))
+        return kExitError;
     std::vector<Step> commands;
     if (const auto code = resolveCommands(session, o, commands, err))
         return *code;
@@ -467,74 +581,25 @@ int runCommands(const Options& o, std::ostream& out, std::ostream& err)
     for (const Step step : commands) {
         stopIfInterrupted();
         if (!step) {
-            try {
-                std::vector<double> limits = o.turnLimits;
-                if (o.maxTurn)  // the limit the picture marks is a point of the curve
-                    limits.push_back(*o.maxTurn);
-                lastCurve = session.tradeoff(limits, progress.stage(std::string(kTradeoffCommand)));
-            } catch (const ClosedRow& e) {
-                progress.finish();
-                err << "trassomer-cli: «" << kTradeoffCommand << "»: " << e.what() << '\n';
+            lastCurve = findCurve(session, o, progress, err);
+            if (!lastCurve)
                 return kExitError;
-            }
-            progress.finish();
             for (const TradeoffPoint& p : lastCurve->points)
                 out << toJson(p, *lastCurve).dump() << '\n';
             out << std::flush;
             continue;
         }
-        const RouteCommand c = *step;
-        RouteResult result;
-        try {
-            result = session.run(c, o.method, progress.stage(std::string(commandName(c))));
-        } catch (const ClosedRow& e) {
-            progress.finish();
-            err << "trassomer-cli: «" << commandName(c) << "»: " << e.what() << '\n';
+        std::optional<RouteResult> result = findRoute(session, *step, o, progress, err);
+        if (!result)
             return kExitError;
-        } catch (const TurnLimitUnreachable& e) {
-            progress.finish();
-            err << "trassomer-cli: «" << commandName(c) << "»: " << e.what()
-                << "; a limit from there on finds a route\n";
-            return kExitError;
-        }
-        progress.finish();
-        out << toJson(result).dump() << '\n' << std::flush;
+        out << toJson(*result).dump() << '\n' << std::flush;
         stopIfInterrupted();
-        if (!o.reportsDir.empty()) {
-            const auto report = session.writeReport(result);
-            if (report && !report->error.empty()) {
-                err << "trassomer-cli: report " << visibleText(report->file.string()) << " not written: " << report->error
-                    << '\n';
-                exitCode = kExitWriteFailed;
-            }
-        }
+        if (!o.reportsDir.empty() && !reportWritten(session, *result, err))
+            exitCode = kExitWriteFailed;
         last = std::move(result);
     }
-
-    if (!o.pngFile.empty()) {
-        const auto png = pngBytes(sceneImage(session, last, o));
-        if (!png) {
-            err << "trassomer-cli: could not write " << visibleText(o.pngFile) << ": the PNG could not be encoded\n";
-            exitCode = kExitWriteFailed;
-        } else if (!writeOutput(o.pngFile, *png, err)) {
-            exitCode = kExitWriteFailed;
-        }
-    }
-    if (!o.csvFile.empty() && last && !writeOutput(o.csvFile, formatRouteCsv(session.scene(), *last), err))
+    if (!writeLastFiles(session, last, lastCurve, o, err))
         exitCode = kExitWriteFailed;
-    if (!o.tradeoffCsv.empty() && lastCurve && !writeOutput(o.tradeoffCsv, formatTradeoffCsv(*lastCurve), err))
-        exitCode = kExitWriteFailed;
-    if (!o.tradeoffPng.empty() && lastCurve) {
-        ensureFonts();
-        const auto png = pngBytes(renderTradeoff(*lastCurve, o.maxTurn));
-        if (!png) {
-            err << "trassomer-cli: could not write " << visibleText(o.tradeoffPng)
-                << ": the PNG could not be encoded\n";
-            exitCode = kExitWriteFailed;
-        } else if (!writeOutput(o.tradeoffPng, *png, err)) {
-            exitCode = kExitWriteFailed;
-        }
-    }
     return exitCode;
 }
 

@@ -23,3 +23,15 @@ inline std::optional<SearchMethod> methodFromName(std::string_view name)
             return static_cast<SearchMethod>(i);
     return std::nullopt;
 }
+
+// A selector lists the methods in this order, evolution first. The method at an index;
+// an index that names none (−1 when nothing is selected) is evolution, the default.
+inline SearchMethod methodAtIndex(int index)
+{
+    return index == static_cast<int>(SearchMethod::Optimal) ? SearchMethod::Optimal : SearchMethod::Evolution;
+}
+
+inline int methodIndex(SearchMethod method)
+{
+    return static_cast<int>(method);
+}

@@ -1,6 +1,7 @@
 #include "session/session.h"
 
 #include "geometry/corridor.h"
+#include "geometry/measures.h"
 #include "optimal/optimal_rows.h"
 #include "optimal/optimal_smooth.h"
 #include "evolution/random_route.h"
@@ -103,6 +104,19 @@ void Session::open(Scene scene, std::filesystem::path reportFolder, std::uint32_
 void Session::refreshCorridor()
 {
     f1(m_scene);
+}
+
+double Session::radiationAt(double x, double y) const
+{
+    return Rad(m_scene, x, y);
+}
+
+std::optional<long> Session::rowAt(double y) const
+{
+    const long row = std::lround(-y);
+    if (row < 0 || row > m_scene.N)
+        return std::nullopt;
+    return row;
 }
 
 int Session::pointCount(PointKind kind) const

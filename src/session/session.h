@@ -68,6 +68,12 @@ public:
     // Refills the corridor table GL/GR from the boundary points (f1).
     void refreshCorridor();
 
+    // What the pointer over the chart reads: the radiation at (x, y) in chart
+    // coordinates (row r lies at y = −r), the very double the routes' numbers sum; and
+    // the row nearest to y, none above row 0 or below row N.
+    double radiationAt(double x, double y) const;
+    std::optional<long> rowAt(double y) const;
+
     // The scene editor.
     int pointCount(PointKind kind) const;
     bool addresses(const PointRef& point) const;

@@ -22,20 +22,20 @@ double xOf(double degrees)
     return std::log10(degrees);
 }
 
-// Whether a point has a route whose total can be drawn.
-bool drawable(const TradeoffPoint& p)
+// Whether a point has a total that can be drawn.
+bool drawable(const TradeoffChartPoint& p)
 {
-    return p.found && std::isfinite(p.found->total) && p.maxTurnDeg > 0;
+    return p.total && std::isfinite(*p.total) && p.limitDeg > 0;
 }
 
 // The smallest limit with a route when a smaller one has none: the limits below it
 // are shaded.
-std::optional<double> firstLimitWithRoute(const TradeoffCurve& curve)
+std::optional<double> firstLimitWithRoute(std::span<const TradeoffChartPoint> points)
 {
     bool missing = false;
-    for (const TradeoffPoint& p : curve.points) {
-        if (p.found)
-            return missing ? std::optional<double>(p.maxTurnDeg) : std::nullopt;
+    for (const TradeoffChartPoint& p : points) {
+        if (p.total)
+            return missing ? std::optional<double>(p.limitDeg) : std::nullopt;
         missing = true;
     }
     return std::nullopt;
@@ -51,19 +51,19 @@ QPointF pixel(const TradeoffLayout& l, double x, double y)
 
 }  // namespace
 
-TradeoffLayout tradeoffLayout(const TradeoffCurve& curve, QSize size, double scale)
+TradeoffLayout tradeoffLayout(std::span<const TradeoffChartPoint> points, QSize size, double scale)
 {
     TradeoffLayout l;
     const int left = qRound(kLeft * scale), right = qRound(kRight * scale), top = qRound(kTop * scale),
               bottom = qRound(kBottom * scale);
     l.plot = QRect(left, top, std::max(1, size.width() - left - right), std::max(1, size.height() - top - bottom));
     double lo = 1.0, hi = 180.0, most = 0.0;
-    for (const TradeoffPoint& p : curve.points) {
-        if (p.maxTurnDeg > 0)
-            lo = std::min(lo, p.maxTurnDeg);
-        hi = std::max(hi, p.maxTurnDeg);
+    for (const TradeoffChartPoint& p : points) {
+        if (p.limitDeg > 0)
+            lo = std::min(lo, p.limitDeg);
+        hi = std::max(hi, p.limitDeg);
         if (drawable(p))
-            most = std::max(most, p.found->total);
+            most = std::max(most, *p.total);
     }
     const double pad = (xOf(hi) - xOf(lo)) * 0.04 + 1e-3;
     l.axes.xMin = xOf(lo) - pad;
@@ -75,17 +75,17 @@ TradeoffLayout tradeoffLayout(const TradeoffCurve& curve, QSize size, double sca
     return l;
 }
 
-ChartModel tradeoffModel(const TradeoffCurve& curve, std::optional<double> chosenDeg, const AxisRange& axes,
-                         std::optional<std::size_t> shown)
+ChartModel tradeoffModel(std::span<const TradeoffChartPoint> points, std::optional<double> chosenDeg,
+                         const AxisRange& axes, std::optional<std::size_t> shown)
 {
     ChartModel model;
     model.axes = axes;
-    if (shown && *shown < curve.points.size() && drawable(curve.points[*shown])) {
+    if (shown && *shown < points.size() && drawable(points[*shown])) {
         Series& ring = model.add("shown point");  // beneath the curve: a ring about its point
         ring.type = ChartType::Point;
         ring.color = kShownColor;
         ring.markerSize = 17;
-        ring.addXY(xOf(curve.points[*shown].maxTurnDeg), curve.points[*shown].found->total);
+        ring.addXY(xOf(points[*shown].limitDeg), *points[*shown].total);
     }
     Series& line = model.add("curve");
     line.type = ChartType::Line;
@@ -93,9 +93,9 @@ ChartModel tradeoffModel(const TradeoffCurve& curve, std::optional<double> chose
     line.circleMarkers = true;
     line.markerSize = 9;
     line.borderWidth = 2;
-    for (const TradeoffPoint& p : curve.points)
+    for (const TradeoffChartPoint& p : points)
         if (drawable(p))
-            line.addXY(xOf(p.maxTurnDeg), p.found->total);
+            line.addXY(xOf(p.limitDeg), *p.total);
     if (chosenDeg && *chosenDeg > 0) {
         Series& rule = model.add("chosen limit");
         rule.type = ChartType::Line;
@@ -107,28 +107,24 @@ ChartModel tradeoffModel(const TradeoffCurve& curve, std::optional<double> chose
         mark.type = ChartType::Point;
         mark.color = kChosenColor;
         mark.markerSize = 15;
-        for (const TradeoffPoint& p : curve.points)
-            if (p.maxTurnDeg == *chosenDeg && drawable(p))
-                mark.addXY(xOf(p.maxTurnDeg), p.found->total);
+        for (const TradeoffChartPoint& p : points)
+            if (p.limitDeg == *chosenDeg && drawable(p))
+                mark.addXY(xOf(p.limitDeg), *p.total);
     }
     return model;
 }
 
-QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDeg, QSize size,
-                      std::optional<std::size_t> shown, double scale)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    const TradeoffLayout l = tradeoffLayout(curve, size, scale);
-    const auto px = [scale](double v) { return v * scale; };
-    const AxisRange& a = l.axes;
+namespace {
 
-    // The plot: the limits without a route shaded (up to the smallest limit with
-    // one), then the curve by the chart painter.
+// The plot: the limits without a route shaded (up to the smallest limit with one),
+// then the curve by the chart painter.
+QImage plotImage(std::span<const TradeoffChartPoint> points, std::optional<double> chosenDeg,
+                 std::optional<std::size_t> shown, const TradeoffLayout& l, std::optional<double> firstFound)
+{
+    const AxisRange& a = l.axes;
     QImage plot(l.plot.size(), QImage::Format_ARGB32_Premultiplied);
     plot.fill(Qt::white);
     const QRectF area = plotArea(plot.size());
-    const std::optional<double> firstFound = firstLimitWithRoute(curve);
     if (firstFound) {
         const double right = area.left() + (xOf(*firstFound) - a.xMin) / (a.xMax - a.xMin) * area.width();
         QPainter shade(&plot);
@@ -136,85 +132,128 @@ QImage renderTradeoff(const TradeoffCurve& curve, std::optional<double> chosenDe
                               area.height()),
                        QColor(225, 225, 225));
     }
-    paintChart(plot, tradeoffModel(curve, chosenDeg, a, shown));
+    paintChart(plot, tradeoffModel(points, chosenDeg, a, shown));
+    return plot;
+}
 
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.drawImage(l.plot.topLeft(), plot);
-    const QRectF frame = area.translated(l.plot.topLeft());
-    p.setPen(QPen(Qt::black, px(1)));
-    p.drawRect(frame);
+// What the ticks and captions around the plot are placed by.
+struct Frame {
+    const TradeoffLayout& layout;
+    QRectF rect;  // the plot area, in the whole image
+    QFontMetricsF fm;
+    double scale;
+    double px(double v) const { return v * scale; }
+};
 
-    QFont font = p.font();
-    font.setPixelSize(qRound(px(12)));
-    p.setFont(font);
-    const QFontMetricsF fm(font);
-
-    // x: a tick at every limit of the curve, labelled where there is room.
+// x: a tick at every limit of the curve, labelled where there is room.
+void paintLimitTicks(QPainter& p, const Frame& f, std::span<const TradeoffChartPoint> points)
+{
+    const QRectF& frame = f.rect;
     double lastRight = -1e9;
     std::vector<double> limits;
-    for (const TradeoffPoint& pt : curve.points)
-        if (pt.maxTurnDeg > 0)
-            limits.push_back(pt.maxTurnDeg);
+    for (const TradeoffChartPoint& pt : points)
+        if (pt.limitDeg > 0)
+            limits.push_back(pt.limitDeg);
     for (const double deg : limits) {
-        const QPointF at = pixel(l, xOf(deg), a.yMin);
-        p.drawLine(QPointF(at.x(), frame.bottom()), QPointF(at.x(), frame.bottom() + px(4)));
+        const QPointF at = pixel(f.layout, xOf(deg), f.layout.axes.yMin);
+        p.drawLine(QPointF(at.x(), frame.bottom()), QPointF(at.x(), frame.bottom() + f.px(4)));
         const QString text = tickText(deg);
-        const double w = fm.horizontalAdvance(text);
-        if (at.x() - w / 2 > lastRight + px(4)) {
-            p.drawText(QRectF(at.x() - w / 2 - px(2), frame.bottom() + px(5), w + px(4), fm.height()), Qt::AlignCenter,
-                       text);
+        const double w = f.fm.horizontalAdvance(text);
+        if (at.x() - w / 2 > lastRight + f.px(4)) {
+            p.drawText(QRectF(at.x() - w / 2 - f.px(2), frame.bottom() + f.px(5), w + f.px(4), f.fm.height()),
+                       Qt::AlignCenter, text);
             lastRight = at.x() + w / 2;
         }
     }
-    // y: nice steps of the dose.
+}
+
+// y: nice steps of the dose.
+void paintDoseTicks(QPainter& p, const Frame& f)
+{
+    const AxisRange& a = f.layout.axes;
     const double step = niceStep(a.yMax - std::max(0.0, a.yMin), 6, 1);  // about six steps
     if (step > 0)
         for (double y = 0; y <= a.yMax; y += step) {
-            const QPointF at = pixel(l, a.xMin, y);
-            p.drawLine(QPointF(frame.left() - px(4), at.y()), QPointF(frame.left(), at.y()));
-            p.drawText(QRectF(0, at.y() - fm.height() / 2, frame.left() - px(7), fm.height()),
+            const QPointF at = pixel(f.layout, a.xMin, y);
+            p.drawLine(QPointF(f.rect.left() - f.px(4), at.y()), QPointF(f.rect.left(), at.y()));
+            p.drawText(QRectF(0, at.y() - f.fm.height() / 2, f.rect.left() - f.px(7), f.fm.height()),
                        Qt::AlignRight | Qt::AlignVCenter, tickText(y));
         }
+}
 
-    p.drawText(QRectF(frame.left(), frame.bottom() + px(5) + fm.height(), frame.width(), fm.height() + px(6)),
+// The axes' names, the title in bold, and over the shaded limits that no route was
+// found there.
+void paintCaptions(QPainter& p, const Frame& f, const QFont& font, std::optional<double> firstFound)
+{
+    const QRectF& frame = f.rect;
+    const QFontMetricsF& fm = f.fm;
+    p.drawText(QRectF(frame.left(), frame.bottom() + f.px(5) + fm.height(), frame.width(), fm.height() + f.px(6)),
                Qt::AlignCenter, QStringLiteral("Наибольший поворот не более, °"));
     p.save();
-    p.translate(px(14), frame.center().y());
+    p.translate(f.px(14), frame.center().y());
     p.rotate(-90);
-    p.drawText(QRectF(-frame.height() / 2, -fm.height() / 2 - px(2), frame.height(), fm.height() + px(4)),
+    p.drawText(QRectF(-frame.height() / 2, -fm.height() / 2 - f.px(2), frame.height(), fm.height() + f.px(4)),
                Qt::AlignCenter,
                QStringLiteral("Доза на маршруте"));
     p.restore();
     QFont bold = font;
     bold.setBold(true);
-    bold.setPixelSize(qRound(px(14)));
+    bold.setPixelSize(qRound(f.px(14)));
     p.setFont(bold);
-    p.drawText(QRectF(frame.left(), px(8), frame.width(), px(24)), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRectF(frame.left(), f.px(8), frame.width(), f.px(24)), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Доза и плавность: наименьшая доза при ограничении поворота"));
     p.setFont(font);
     if (firstFound) {
-        const QPointF at = pixel(l, xOf(*firstFound), a.yMax);
+        const QPointF at = pixel(f.layout, xOf(*firstFound), f.layout.axes.yMax);
         const QString text = QStringLiteral("путь не найден");
         const double w = fm.horizontalAdvance(text);
-        if (at.x() - frame.left() > w + px(12))
-            p.drawText(QRectF(frame.left() + px(4), frame.top() + px(4), at.x() - frame.left() - px(8), fm.height()),
-                       Qt::AlignCenter, text);
+        if (at.x() - frame.left() > w + f.px(12))
+            p.drawText(
+                QRectF(frame.left() + f.px(4), frame.top() + f.px(4), at.x() - frame.left() - f.px(8), fm.height()),
+                Qt::AlignCenter, text);
     }
+}
+
+}  // namespace
+
+QImage renderTradeoff(std::span<const TradeoffChartPoint> points, std::optional<double> chosenDeg, QSize size,
+                      std::optional<std::size_t> shown, double scale)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const TradeoffLayout l = tradeoffLayout(points, size, scale);
+    const std::optional<double> firstFound = firstLimitWithRoute(points);
+    const QImage plot = plotImage(points, chosenDeg, shown, l, firstFound);
+
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.drawImage(l.plot.topLeft(), plot);
+    const QRectF frame = plotArea(plot.size()).translated(l.plot.topLeft());
+    p.setPen(QPen(Qt::black, 1 * scale));
+    p.drawRect(frame);
+
+    QFont font = p.font();
+    font.setPixelSize(qRound(12 * scale));
+    p.setFont(font);
+    const Frame f{l, frame, QFontMetricsF(font), scale};
+    paintLimitTicks(p, f, points);
+    paintDoseTicks(p, f);
+    paintCaptions(p, f, font, firstFound);
     return image;
 }
 
-std::optional<std::size_t> tradeoffPointAt(const TradeoffCurve& curve, QSize size, QPointF position, double scale)
+std::optional<std::size_t> tradeoffPointAt(std::span<const TradeoffChartPoint> points, QSize size, QPointF position,
+                                           double scale)
 {
-    const TradeoffLayout l = tradeoffLayout(curve, size, scale);
+    const TradeoffLayout l = tradeoffLayout(points, size, scale);
     std::optional<std::size_t> best;
     double bestDistance = kPickPixels * scale;
-    for (std::size_t k = 0; k < curve.points.size(); ++k) {
-        const TradeoffPoint& p = curve.points[k];
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const TradeoffChartPoint& p = points[k];
         if (!drawable(p))
             continue;
-        const QPointF at = pixel(l, xOf(p.maxTurnDeg), p.found->total);
+        const QPointF at = pixel(l, xOf(p.limitDeg), *p.total);
         const double d = std::hypot(at.x() - position.x(), at.y() - position.y());
         if (d <= bestDistance) {
             bestDistance = d;

@@ -1,6 +1,5 @@
 #include "window/form1.h"
 
-#include "geometry/measures.h"
 #include "routes/route_csv.h"
 #include "routes/route_report.h"
 #include "common/errors.h"
@@ -8,6 +7,7 @@
 #include "text/number_text.h"
 #include "view/chart_painter.h"
 #include "view/chart_widget.h"
+#include "view/png_file.h"
 #include "window/native_path.h"
 #include "window/numeric_up_down.h"
 #include "window/search_progress.h"
@@ -37,6 +37,25 @@
 
 namespace {
 
+// The image as an SVG document of the given size that holds it.
+QByteArray svgOf(const QImage& image, QSize size)
+{
+    QByteArray bytes;
+    {
+        // The document is complete once the painter, the generator and the buffer are done.
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(QStringLiteral("Трассомер"));
+        QPainter painter(&svg);
+        painter.drawImage(0, 0, image);
+    }
+    return bytes;
+}
+
 }  // namespace
 
 int selectedIndex(const QComboBox* box)
@@ -52,8 +71,8 @@ int selectedIndex(const QComboBox* box)
 Form1::Form1(QWidget* parent)
     : QWidget(parent)
     , m_view(std::make_shared<SceneView>())
-    , m_chooseFile([](QWidget* parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Выберите файл сцены"));
+    , m_chooseFile([](QWidget* owner) {
+        return QFileDialog::getOpenFileName(owner, QStringLiteral("Выберите файл сцены"));
     })
     , m_seed([] { return static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()); })
     , m_warn([this](const QString& title, const QString& text) { QMessageBox::warning(this, title, text); })
@@ -240,23 +259,17 @@ void Form1::refreshPointList()
 bool Form1::exportImage(const QString& path, QSize size)
 {
     const QImage image = renderChart(m_view->chart, size, chart1->colourMap());
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
+    std::string error;
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(QStringLiteral("Трассомер"));
-        QPainter painter(&svg);
-        painter.drawImage(0, 0, image);
-    } else if (!image.save(&buffer, "PNG")) {
-        return report(QStringLiteral("Изображение не сохранено"), "не удалось закодировать PNG");
+        const QByteArray bytes = svgOf(image, size);
+        error = writeFileReplacing(nativePath(path), std::string_view(bytes.constData(), bytes.size()));
+    } else {
+        error = writePng(image, nativePath(path));
+        if (error == kPngNotEncoded)
+            return report(QStringLiteral("Изображение не сохранено"), "не удалось закодировать PNG");
     }
     const QString file = QDir::toNativeSeparators(path);
-    if (!report(QStringLiteral("Изображение не сохранено в «%1»").arg(file),
-                writeFileReplacing(nativePath(path), std::string_view(bytes.constData(), bytes.size()))))
+    if (!report(QStringLiteral("Изображение не сохранено в «%1»").arg(file), error))
         return false;
     emit status(QStringLiteral("Изображение сохранено в «%1»").arg(file));
     return true;
@@ -297,7 +310,7 @@ void Form1::showRoute(const RouteResult& result)
 
 SearchMethod Form1::searchMethod() const
 {
-    return methodBox->currentIndex() == 1 ? SearchMethod::Optimal : SearchMethod::Evolution;
+    return methodAtIndex(methodBox->currentIndex());
 }
 
 // The pointer over the chart: where it is, on which row, and the radiation there.
@@ -305,11 +318,10 @@ void Form1::showRadiationAt(double x, double y)
 {
     if (!m_session.loaded())
         return;
-    const Scene& s = m_session.scene();
-    const long row = std::lround(-y);
-    const QString onRow = row >= 0 && row <= s.N ? QStringLiteral(" (строка %1)").arg(row) : QString();
+    const std::optional<long> row = m_session.rowAt(y);
+    const QString onRow = row ? QStringLiteral(" (строка %1)").arg(*row) : QString();
     emit status(QStringLiteral("x = %1, y = %2%3; радиация %4")
-                    .arg(number(x), number(-y), onRow, number(Rad(s, x, y))));
+                    .arg(number(x), number(-y), onRow, number(m_session.radiationAt(x, y))));
 }
 
 void Form1::searchMethodChanged(int index)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,6 +66,11 @@ public:
     void setProgressDelay(int ms) { m_progressDelayMs = ms; }
 
     const Session& session() const { return m_session; }
+    // The controls the main window's menus press or measure.
+    QPushButton* loadButton() const { return button1; }
+    // The buttons the route menu mirrors: the four route commands and the trade-off view.
+    std::array<QPushButton*, 5> routeButtons() const { return {button2, button3, button4, button5, tradeoffButton}; }
+    ChartWidget* chart() const { return chart1; }
     SearchMethod searchMethod() const;
     // The turn limit of the least radioactive route by the optimal method: the field's
     // value, none at 180° (every route turns less).
@@ -133,6 +139,7 @@ private:
     void createAddGroup(QWidget* panel);
     void createMoveGroup(QWidget* panel);
     QLayout* createSearchMethod(QWidget* panel);
+    void createViewOptions(QWidget* panel);
     void arrangeTabOrder();
     void connectHandlers();
     void updateCommandTips();

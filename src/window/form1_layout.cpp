@@ -241,17 +241,21 @@ void Form1::createMoveGroup(QWidget* panel)
     grid->addWidget(comboBox3, 4, 1, 1, 2);
 }
 
-// The search method, remembered between runs.
+// The search method and the turn limit, remembered between runs, the trade-off view's
+// button, and the view's options below them.
 QLayout* Form1::createSearchMethod(QWidget* panel)
 {
     methodBox = new QComboBox(panel);
     methodBox->setObjectName("methodBox");
-    methodBox->addItems({QStringLiteral("Эволюционный"), QStringLiteral("Оптимальный")});
+    QStringList methods(static_cast<qsizetype>(kSearchMethodNames.size()));
+    methods[methodIndex(SearchMethod::Evolution)] = QStringLiteral("Эволюционный");
+    methods[methodIndex(SearchMethod::Optimal)] = QStringLiteral("Оптимальный");
+    methodBox->addItems(methods);
     methodBox->setToolTip(QStringLiteral(
         "Эволюционный — дифференциальная эволюция, как всегда: тот же результат при том же зерне.\n"
         "Оптимальный — точные и доказуемо хорошие методы без случайных чисел; случайный путь не меняется."));
     const int saved = QSettings(kSettingsOrganization, kSettingsApplication).value(kSettingsMethodKey, 0).toInt();
-    methodBox->setCurrentIndex(saved >= 0 && saved < methodBox->count() ? saved : 0);
+    methodBox->setCurrentIndex(saved >= 0 && saved < methodBox->count() ? saved : methodIndex(SearchMethod::Evolution));
     methodLabel = label(panel, "methodLabel", QStringLiteral("Метод поиска"), methodBox);
     maxTurnBox = new NumericUpDown(panel);
     maxTurnBox->setObjectName("maxTurnBox");
@@ -259,16 +263,32 @@ QLayout* Form1::createSearchMethod(QWidget* panel)
     maxTurnBox->setDecimalPlaces(2);
     maxTurnBox->setIncrement(Decimal::fromParts(1, 0));
     {
-        const double saved =
+        const double savedTurn =
             QSettings(kSettingsOrganization, kSettingsApplication).value(kSettingsMaxTurnKey, 180.0).toDouble();
-        const auto value = Decimal::parse(QString::number(saved, 'f', 2).toStdString());
-        maxTurnBox->setValue(value && saved >= 0.01 && saved <= 180 ? *value : Decimal::fromParts(180, 0));
+        const auto value = Decimal::parse(QString::number(savedTurn, 'f', 2).toStdString());
+        maxTurnBox->setValue(value && savedTurn >= 0.01 && savedTurn <= 180 ? *value : Decimal::fromParts(180, 0));
     }
     maxTurnLabel = label(panel, "maxTurnLabel", QStringLiteral("Наибольший поворот не более, °"), maxTurnBox);
     tradeoffButton = new QPushButton(QStringLiteral("Доза и плавность…"), panel);
     tradeoffButton->setObjectName("tradeoffButton");
     updateCommandTips();
-    // "Вид": equal scales keep circles round; by default the picture fills the chart.
+    createViewOptions(panel);
+    auto* box = new QVBoxLayout;
+    box->addWidget(methodLabel);
+    box->addWidget(methodBox);
+    box->addWidget(maxTurnLabel);
+    box->addWidget(maxTurnBox);
+    box->addWidget(tradeoffButton);
+    box->addSpacing(6);
+    box->addWidget(equalScalesBox);
+    box->addWidget(colourMapBox);
+    return box;
+}
+
+// "Вид": how the chart shows the scene, remembered between runs.
+void Form1::createViewOptions(QWidget* panel)
+{
+    // Equal scales keep circles round; by default the picture fills the chart.
     equalScalesBox = new QCheckBox(QStringLiteral("Равный масштаб по осям"), panel);
     equalScalesBox->setObjectName("equalScalesBox");
     equalScalesBox->setToolTip(QStringLiteral("Единица по X и строка занимают одинаково точек экрана: "
@@ -286,16 +306,6 @@ QLayout* Form1::createSearchMethod(QWidget* panel)
                                  .value(kSettingsColourMapKey, QStringLiteral("green"))
                                  .toString() == QStringLiteral("viridis"));
     chart1->setColourMap(colourMapBox->isChecked() ? ColourMap::Viridis : ColourMap::Green);
-    auto* box = new QVBoxLayout;
-    box->addWidget(methodLabel);
-    box->addWidget(methodBox);
-    box->addWidget(maxTurnLabel);
-    box->addWidget(maxTurnBox);
-    box->addWidget(tradeoffButton);
-    box->addSpacing(6);
-    box->addWidget(equalScalesBox);
-    box->addWidget(colourMapBox);
-    return box;
 }
 
 // Keyboard order follows the panel from top to bottom.

@@ -1,5 +1,6 @@
 #include "window/main_window.h"
 
+#include "view/chart_widget.h"
 #include "window/form1.h"
 #include "window/window_settings.h"
 
@@ -70,10 +71,7 @@ MainWindow::MainWindow(QWidget* parent)
 void MainWindow::createMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
-    QAction* open = file->addAction(QStringLiteral("&Открыть…"), this, [this] {
-        if (auto* load = m_form->findChild<QPushButton*>("button1"))
-            load->click();
-    });
+    QAction* open = file->addAction(QStringLiteral("&Открыть…"), m_form->loadButton(), &QPushButton::click);
     open->setShortcut(QKeySequence::Open);
     m_recent = file->addMenu(QStringLiteral("Открыть &недавние"));
     connect(m_recent, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
@@ -98,12 +96,11 @@ void MainWindow::createMenus()
     // The route commands: each presses its button, and is enabled as the button is.
     QMenu* route = menuBar()->addMenu(QStringLiteral("&Маршрут"));
     int key = Qt::Key_1;
-    for (const char* name : {"button2", "button3", "button4", "button5", "tradeoffButton"}) {
-        auto* button = m_form->findChild<QPushButton*>(name);
+    for (QPushButton* button : m_form->routeButtons()) {
         QAction* a = route->addAction(button->text(), button, &QPushButton::click);
-        a->setObjectName(QStringLiteral("action_") + name);
+        a->setObjectName(QStringLiteral("action_") + button->objectName());
         a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(key++)));
-        m_routeActions << a;
+        m_routeActions.emplace_back(a, button);
     }
     connect(route, &QMenu::aboutToShow, this, &MainWindow::updateState);
 
@@ -129,9 +126,8 @@ void MainWindow::updateState()
     m_exportRoute->setEnabled(m_form->hasRoute());
     m_undo->setEnabled(session.canUndo());
     m_redo->setEnabled(session.canRedo());
-    for (QAction* a : m_routeActions)
-        if (auto* button = m_form->findChild<QPushButton*>(a->objectName().mid(7)))
-            a->setEnabled(button->isEnabled());
+    for (const auto& [action, button] : m_routeActions)
+        action->setEnabled(button->isEnabled());
 }
 
 QStringList MainWindow::recentFiles() const
@@ -201,7 +197,7 @@ void MainWindow::exportImage()
     if (path.isEmpty())
         return;
     // The chart's size on screen unless another is asked for.
-    const QSize onScreen = m_form->findChild<QWidget*>("chart1")->size();
+    const QSize onScreen = m_form->chart()->size();
     bool ok = false;
     const QString asked = m_askText(QStringLiteral("Размер изображения"), QStringLiteral("Ширина × высота, пикселей:"),
                                     QStringLiteral("%1 × %2").arg(onScreen.width()).arg(onScreen.height()), &ok);

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class Form1;
 
@@ -13,6 +15,7 @@ class Form1;
 QSize parseImageSize(const QString& text);
 class QAction;
 class QMenu;
+class QPushButton;
 
 // The program's window: Form1 with a menu bar ("Файл", "Правка", "Маршрут",
 // "Справка"), a status bar, recent files, drops of scene files, and a question
@@ -62,7 +65,8 @@ private:
     QAction* m_exportRoute = nullptr;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
-    QList<QAction*> m_routeActions;
+    // Each route action with the button it presses.
+    std::vector<std::pair<QAction*, QPushButton*>> m_routeActions;
     SaveChooser m_chooseSave;
     TextQuestion m_askText;
     std::function<int()> m_askSave;

@@ -1,13 +1,13 @@
 #include "window/tradeoff_dialog.h"
 #include "window/native_path.h"
 
-#include "geometry/measures.h"
 #include "routes/route_csv.h"
 #include "routes/route_report.h"
+#include "session/tradeoff_display.h"
 #include "text/number_text.h"
+#include "view/png_file.h"
 #include "view/tradeoff_chart.h"
 
-#include <QBuffer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -43,6 +43,7 @@ TradeoffPlot::TradeoffPlot(QWidget* parent) : QWidget(parent)
 void TradeoffPlot::setCurve(const TradeoffCurve* curve, std::optional<double> chosenDeg)
 {
     m_curve = curve;
+    m_points = curve ? tradeoffChartPoints(*curve) : std::vector<TradeoffChartPoint>();
     m_chosen = chosenDeg;
     m_shown.reset();
     update();
@@ -68,7 +69,7 @@ void TradeoffPlot::paintEvent(QPaintEvent*)
     }
     // Drawn in the screen's own pixels, so that it stays sharp at any scale.
     const qreal dpr = devicePixelRatioF();
-    QImage image = renderTradeoff(*m_curve, m_chosen, (QSizeF(size()) * dpr).toSize(), m_shown, dpr);
+    QImage image = renderTradeoff(m_points, m_chosen, (QSizeF(size()) * dpr).toSize(), m_shown, dpr);
     image.setDevicePixelRatio(dpr);
     p.drawImage(QPoint(0, 0), image);
 }
@@ -78,7 +79,7 @@ std::optional<std::size_t> TradeoffPlot::pointAt(QPointF position) const
     if (!m_curve)
         return std::nullopt;
     const qreal dpr = devicePixelRatioF();
-    return tradeoffPointAt(*m_curve, (QSizeF(size()) * dpr).toSize(), position * dpr, dpr);
+    return tradeoffPointAt(m_points, (QSizeF(size()) * dpr).toSize(), position * dpr, dpr);
 }
 
 void TradeoffPlot::mousePressEvent(QMouseEvent* event)
@@ -123,6 +124,27 @@ TradeoffDialog::TradeoffDialog(QWidget* parent)
     m_plot->setObjectName("tradeoffPlot");
     m_plot->setToolTip(QStringLiteral("Наименьшая доза на пути, который нигде не поворачивает круче предела. "
                                       "Щёлкните по точке, чтобы показать её путь на сцене."));
+    setUpTable();
+    m_note->setObjectName("tradeoffNote");
+    m_note->setWordWrap(true);
+    m_saveCsv->setObjectName("tradeoffSaveCsv");
+    m_savePng->setObjectName("tradeoffSavePng");
+    auto* recompute = new QPushButton(QStringLiteral("Пересчитать"), this);
+    recompute->setObjectName("tradeoffRecompute");
+    recompute->setToolTip(QStringLiteral("Построить кривую заново для сцены, как она сейчас, и предела из поля "
+                                         "«Наибольший поворот не более, °»"));
+    QDialogButtonBox* buttons = arrange(recompute);
+
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(recompute, &QPushButton::clicked, this, &TradeoffDialog::recomputeRequested);
+    connectPicksAndSaves();
+    resize(QSize(800, 720));
+    updateNote();
+}
+
+// A row a point, read only, picked whole; tall enough for five rows.
+void TradeoffDialog::setUpTable()
+{
     m_table->setObjectName("tradeoffTable");
     m_table->setColumnCount(3);
     m_table->setHorizontalHeaderLabels(
@@ -134,15 +156,12 @@ TradeoffDialog::TradeoffDialog(QWidget* parent)
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height() +
                               5 * m_table->verticalHeader()->defaultSectionSize() + 4);
-    m_note->setObjectName("tradeoffNote");
-    m_note->setWordWrap(true);
-    m_saveCsv->setObjectName("tradeoffSaveCsv");
-    m_savePng->setObjectName("tradeoffSavePng");
-    auto* recompute = new QPushButton(QStringLiteral("Пересчитать"), this);
-    recompute->setObjectName("tradeoffRecompute");
-    recompute->setToolTip(QStringLiteral("Построить кривую заново для сцены, как она сейчас, и предела из поля "
-                                         "«Наибольший поворот не более, °»"));
+}
 
+// The picture over the table (sharing the height as 3 : 1), the note, and the buttons
+// below; returns the button box.
+QDialogButtonBox* TradeoffDialog::arrange(QPushButton* recompute)
+{
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(m_plot);
     split->addWidget(m_table);
@@ -156,9 +175,11 @@ TradeoffDialog::TradeoffDialog(QWidget* parent)
     layout->addWidget(split, 1);
     layout->addWidget(m_note);
     layout->addWidget(buttons);
+    return buttons;
+}
 
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(recompute, &QPushButton::clicked, this, &TradeoffDialog::recomputeRequested);
+void TradeoffDialog::connectPicksAndSaves()
+{
     connect(m_plot, &TradeoffPlot::pointClicked, this, &TradeoffDialog::choose);
     connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int) { choose(static_cast<std::size_t>(row)); });
     // Moving through the table with the keys picks too; the first current cell a
@@ -179,8 +200,6 @@ TradeoffDialog::TradeoffDialog(QWidget* parent)
         if (!path.isEmpty())
             exportPng(path);
     });
-    resize(QSize(800, 720));
-    updateNote();
 }
 
 void TradeoffDialog::setCurve(TradeoffCurve curve, std::optional<double> chosenDeg)
@@ -251,13 +270,11 @@ void TradeoffDialog::updateNote()
                                .arg(shown(smallest))
                          : QStringLiteral("В коридор помещается прямая: путь есть при любом пределе. ");
     const auto rough = [this](double v) { return locale().toString(v, 'g', 3); };
-    const double slackDeg = 2 * m_curve->latticeSpacing * kDegreesPerRadian;
     text += QStringLiteral("Поиск точен на сетке с шагом %1, затем уточняет путь локально.").arg(rough(m_curve->latticeSpacing));
-    // The grid's bound says something only where it is a small part of the limits.
-    if (slackDeg < 1 && std::isfinite(m_curve->totalBound))
+    if (const auto promise = tradeoffGuarantee(*m_curve))
         text += QStringLiteral(" Найденная доза не больше наименьшей при пределе, меньшем на %1°, плюс %2 "
                                "(без источников отрицательного радиуса).")
-                    .arg(rough(slackDeg), rough(m_curve->totalBound));
+                    .arg(rough(promise->slackDeg), rough(promise->totalBound));
     text += QStringLiteral(" Доза — сумма |радиации| по строкам.");
     m_note->setText(text);
 }
@@ -279,14 +296,7 @@ bool TradeoffDialog::exportPng(const QString& path)
 {
     if (!m_curve)
         return false;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    std::string error;
-    if (!renderTradeoff(*m_curve, m_chosen).save(&buffer, "PNG"))
-        error = "the PNG could not be encoded";
-    else
-        error = writeFileReplacing(nativePath(path), std::string_view(bytes.constData(), bytes.size()));
+    const std::string error = writePng(renderTradeoff(tradeoffChartPoints(*m_curve), m_chosen), nativePath(path));
     if (!error.empty()) {
         m_warn(QStringLiteral("Рисунок не сохранён"), QStringLiteral("Не удалось записать «%1»:\n%2")
                                                           .arg(QDir::toNativeSeparators(path), QString::fromStdString(error)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/turn_limit.h"
+#include "view/tradeoff_points.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -8,7 +9,9 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <vector>
 
+class QDialogButtonBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -34,7 +37,8 @@ protected:
 private:
     std::optional<std::size_t> pointAt(QPointF position) const;
 
-    const TradeoffCurve* m_curve = nullptr;
+    const TradeoffCurve* m_curve = nullptr;  // for the tooltip's numbers
+    std::vector<TradeoffChartPoint> m_points;  // what the picture draws of it
     std::optional<double> m_chosen;
     std::optional<std::size_t> m_shown;
 };
@@ -69,6 +73,9 @@ signals:
     void recomputeRequested();
 
 private:
+    void setUpTable();
+    QDialogButtonBox* arrange(QPushButton* recompute);
+    void connectPicksAndSaves();
     void choose(std::size_t index);
     void fillTable();
     void updateNote();

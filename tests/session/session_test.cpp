@@ -1,5 +1,6 @@
 // The run's state and the editor's rules, without a window.
 #include "session/session.h"
+#include "session/tradeoff_display.h"
 
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -450,6 +452,81 @@ TEST(SessionRoutes, TheTradeoffAddsTheSmallestKeptLimitAndChangesNothing)
     EXPECT_GT(curve.latticeSpacing, 0);
     EXPECT_THROW(s.tradeoff(std::vector<double>{0}), TurnLimitInvalid);
     EXPECT_THROW(Session().tradeoff(limits), std::logic_error);
+}
+
+// The pointer over the chart: rows lie at y = 0, −1, … −10, each claims the half row
+// about it; the source at (5, 5) of radius 1 gives 1 − distance within it.
+TEST(SessionPointer, ReadsTheNearestRowAndTheRadiationOfTheSceneAsItIs)
+{
+    Session s = opened(kScene);
+    struct Case {
+        double y;
+        std::optional<long> row;
+    } const rows[] = {{0.4, 0}, {0.6, std::nullopt}, {-4.5, 5}, {-10.4, 10}, {-10.6, std::nullopt}};
+    for (const Case& c : rows)
+        EXPECT_EQ(s.rowAt(c.y), c.row) << c.y;
+    EXPECT_EQ(s.radiationAt(5, -5), 1.0);
+    EXPECT_EQ(s.radiationAt(5.5, -5), 0.5);
+    EXPECT_EQ(s.radiationAt(5, 5), 0.0);  // the mirror point, above the chart
+    EXPECT_EQ(s.radiationAt(7, -5), 0.0);
+    s.setRadius(kSource1, dec(3));
+    EXPECT_EQ(s.radiationAt(5.5, -5), 2.5);
+}
+
+// The grid's promise is shown where its slack 2h (h the lattice spacing, in radians)
+// stays under a degree and the bound is a number.
+TEST(TradeoffGuarantee, SaidOnlyWhereTheSlackIsSmallAndTheBoundFinite)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    struct Case {
+        double spacing, bound;
+        std::optional<double> slackDeg;
+    } const cases[] = {
+        {0.001, 0.5, 0.36 / kPi},  // 2 · 0.001 rad = 0.36°/π ≈ 0.115°
+        {0.0, 2.0, 0.0},
+        {0.01, 0.5, std::nullopt},  // 3.6°/π ≈ 1.15°
+        {0.001, std::numeric_limits<double>::infinity(), std::nullopt},
+        {0.001, std::nan(""), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        TradeoffCurve curve;
+        curve.latticeSpacing = c.spacing;
+        curve.totalBound = c.bound;
+        const auto promise = tradeoffGuarantee(curve);
+        ASSERT_EQ(promise.has_value(), c.slackDeg.has_value()) << c.spacing << " " << c.bound;
+        if (promise) {
+            EXPECT_NEAR(promise->slackDeg, *c.slackDeg, 1e-12);
+            EXPECT_EQ(promise->totalBound, c.bound);
+        }
+    }
+}
+
+// The picture's point k is the curve's point k: a pick on the picture shows that
+// point's route. A limit with a route keeps its total even when it cannot be drawn,
+// so the shading of limits without a route stops there.
+TEST(TradeoffDisplay, ThePictureTakesEveryPointInOrderWithATotalWhereARouteWasFound)
+{
+    TradeoffCurve curve;
+    for (const auto& [limit, total] : std::vector<std::pair<double, std::optional<double>>>{
+             {1, std::nullopt}, {2.5, 8.25}, {10, std::numeric_limits<double>::infinity()}, {180, 0.0}}) {
+        TradeoffPoint p;
+        p.maxTurnDeg = limit;
+        if (total) {
+            p.found.emplace();
+            p.found->total = *total;
+            p.found->sharpestTurnDeg = limit / 2;
+        }
+        curve.points.push_back(p);
+    }
+    const std::vector<TradeoffChartPoint> drawn = tradeoffChartPoints(curve);
+    ASSERT_EQ(drawn.size(), curve.points.size());
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        EXPECT_EQ(drawn[k].limitDeg, curve.points[k].maxTurnDeg) << k;
+        ASSERT_EQ(drawn[k].total.has_value(), curve.points[k].found.has_value()) << k;
+        if (drawn[k].total) {
+            EXPECT_EQ(*drawn[k].total, curve.points[k].found->total) << k;
+        }
+    }
 }
 
 TEST(SessionHistory, UndoBringsBackTheSceneRedoTheChange)

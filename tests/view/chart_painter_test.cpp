@@ -324,21 +324,10 @@ TEST(ChartPainter, DenseRowsAreThinnedNotAWash)
 
 namespace {
 
-TurnLimitedRoute routeWithTotal(double total)
-{
-    TurnLimitedRoute r;
-    r.route = {0, 1, 2};
-    r.total = total;
-    return r;
-}
-
 // Limits 2°, 10° and 90° with totals 8, 3 and 0; no route below 2°.
-TradeoffCurve threePointCurve()
+std::vector<TradeoffChartPoint> threePointCurve()
 {
-    TradeoffCurve c;
-    c.smallestFeasibleDeg = 2;
-    c.points = {{1, std::nullopt}, {2, routeWithTotal(8)}, {10, routeWithTotal(3)}, {90, routeWithTotal(0)}};
-    return c;
+    return {{1, std::nullopt}, {2, 8.0}, {10, 3.0}, {90, 0.0}};
 }
 
 }  // namespace
@@ -350,12 +339,12 @@ TEST(TradeoffChart, PointsChosenLimitAndLimitsWithoutARoute)
     static char name[] = "chart_tests";
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
-    const TradeoffCurve curve = threePointCurve();
+    const std::vector<TradeoffChartPoint> curve = threePointCurve();
     const QImage img = renderTradeoff(curve, 10.0);
     ASSERT_EQ(img.size(), kDefaultTradeoffSize);
     // Every point with a route can be picked where it is drawn; the chosen one is red
     // there, the others are the curve's blue.
-    for (std::size_t k = 1; k < curve.points.size(); ++k) {
+    for (std::size_t k = 1; k < curve.size(); ++k) {
         // The pick area is a disc about the point: its middle is where the point is drawn.
         double sx = 0, sy = 0;
         int n = 0;

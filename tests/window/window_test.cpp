@@ -3,6 +3,7 @@
 #include "routes/route_command.h"
 #include "routes/route_report.h"
 #include "session/session.h"
+#include "session/tradeoff_display.h"
 #include "text/number_text.h"
 #include "view/chart_widget.h"
 #include "geometry/measures.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QLocale>
 #include <QScopeGuard>
@@ -681,10 +683,11 @@ private slots:
         dialog->resize(800, 700);
         QApplication::processEvents();
         auto* plot = dialog->findChild<TradeoffPlot*>("tradeoffPlot");
+        const std::vector<TradeoffChartPoint> drawn = tradeoffChartPoints(curve);
         std::optional<QPoint> at;
         for (int y = 0; y < plot->height() && !at; y += 2)
             for (int x = 0; x < plot->width() && !at; x += 2)
-                if (tradeoffPointAt(curve, plot->size(), QPointF(x, y)) == std::size_t{0})
+                if (tradeoffPointAt(drawn, plot->size(), QPointF(x, y)) == std::size_t{0})
                     at = QPoint(x, y);
         QVERIFY(at);
         QTest::mouseClick(plot, Qt::LeftButton, {}, *at);
@@ -711,6 +714,32 @@ private slots:
         // Computed anew, it is current again.
         h.button("tradeoffButton")->click();
         QVERIFY(!dialog->stale());
+    }
+
+    // The note states the grid's promise only where the session says it holds: on a
+    // corridor one wide the lattice is fine enough (2h well under a degree), on one
+    // 7.5 wide it is not.
+    void tradeoffNoteStatesTheGridsPromiseWhereItHolds()
+    {
+        const std::pair<QByteArray, bool> cases[] = {{kJoggedScene, true}, {kZigzagScene, false}};
+        for (const auto& [scene, promised] : cases) {
+            Harness h;
+            h.load(scene);
+            h.button("tradeoffButton")->click();
+            TradeoffDialog* dialog = h.form.tradeoffDialog();
+            QVERIFY(dialog && dialog->curve());
+            const auto promise = tradeoffGuarantee(*dialog->curve());
+            QCOMPARE(promise.has_value(), promised);
+            const QString note = dialog->findChild<QLabel*>("tradeoffNote")->text();
+            const QString rough = QLocale().toString(dialog->curve()->latticeSpacing, 'g', 3);
+            QVERIFY2(note.contains(QStringLiteral("с шагом %1").arg(rough)), qPrintable(note));
+            QCOMPARE(note.contains(QStringLiteral("меньшем на")), promised);
+            if (promise)
+                QVERIFY2(note.contains(QStringLiteral("меньшем на %1°, плюс %2")
+                                           .arg(QLocale().toString(promise->slackDeg, 'g', 3),
+                                                QLocale().toString(promise->totalBound, 'g', 3))),
+                         qPrintable(note));
+        }
     }
 
     void cancellingTheTradeoffChangesNothing()
