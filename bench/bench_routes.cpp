@@ -4,10 +4,10 @@
 // at the end gives the yardstick's wall time over the production search's.
 #include "yardstick.h"
 
-#include "geometry/corridor.h"
 #include "evolution/random_route.h"
 #include "evolution/row_search.h"
 #include "evolution/smooth_route.h"
+#include "geometry/corridor.h"
 #include "scene/scene_file.h"
 
 #include <benchmark/benchmark.h>
@@ -102,7 +102,8 @@ std::vector<double> runCommand(Command c, Version v, const Scene& s, Rng& rng)
 {
     if (c == Command::Smooth)
         return v == Version::Yardstick ? yardstick::DE1(s.GL, s.GR, rng) : DE1(s.GL, s.GR, rng);
-    const RowObjective objective = c == Command::Inverse ? RowObjective::MatchMeasurement : RowObjective::LeastRadiation;
+    const RowObjective objective =
+        c == Command::Inverse ? RowObjective::MatchMeasurement : RowObjective::LeastRadiation;
     if (v == Version::Yardstick)
         return yardstick::searchRows(s, objective, rng);
     return searchRows(s, objective, rng, {}, v == Version::OneThread ? 1 : 0);
@@ -145,9 +146,8 @@ void registerSearches()
                 // One thread or two makes no difference to DE1.
                 if (c == Command::Smooth && v == Version::OneThread)
                     continue;
-                auto* b = benchmark::RegisterBenchmark(searchName(c, name, N).c_str(), [=](benchmark::State& state) {
-                    runSearch(state, c, v, N);
-                });
+                auto* b = benchmark::RegisterBenchmark(searchName(c, name, N).c_str(),
+                                                       [=](benchmark::State& state) { runSearch(state, c, v, N); });
                 // Process CPU time over wall time shows how many cores a search kept busy.
                 b->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
                 if (v == Version::Yardstick && N > kSampleRows) {
@@ -155,9 +155,9 @@ void registerSearches()
                 } else {
                     // The build machine is shared: the fastest of five runs is the one
                     // least disturbed by others.
-                    b->Repetitions(5)->DisplayAggregatesOnly()->ComputeStatistics("min", [](const std::vector<double>& times) {
-                        return *std::min_element(times.begin(), times.end());
-                    });
+                    b->Repetitions(5)->DisplayAggregatesOnly()->ComputeStatistics(
+                        "min",
+                        [](const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); });
                 }
             }
 }

@@ -127,7 +127,13 @@ void BM_ComposeAndPaint(benchmark::State& state)
     }
     state.SetLabel(labelFor(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_ComposeAndPaint)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_ComposeAndPaint)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 // The most sources a scene may have: the chart holds three doubles a source and
 // generates the circles' outlines as it paints them.
 BENCHMARK(BM_ComposeAndPaint)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -123,13 +123,15 @@ double rowDE(const Scene& scene, int i, double xL, double xR, Rng& rng)
 {
     const double y = -i;
     const double measured = scene.WR[i];
-    return evolveRow(xL, xR, [&](double x) { return std::fabs(Rad(scene, x, y) - measured); }, rng);
+    const auto miss = [&](double x) { return std::fabs(Rad(scene, x, y) - measured); };
+    return evolveRow(xL, xR, miss, rng);
 }
 
 double rowDE2(const Scene& scene, int i, double xL, double xR, Rng& rng)
 {
     const double y = -i;
-    return evolveRow(xL, xR, [&](double x) { return std::fabs(Rad(scene, x, y)); }, rng);
+    const auto miss = [&](double x) { return std::fabs(Rad(scene, x, y)); };
+    return evolveRow(xL, xR, miss, rng);
 }
 
 constexpr int kSmoothStartSteps = 1000;
@@ -146,8 +148,8 @@ std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& 
     for (int i = 0; i <= scene.N; ++i) {
         const double xL = left[i];
         const double xR = right[i];
-        route[i] = objective == RowObjective::MatchMeasurement ? rowDE(scene, i, xL, xR, rng)
-                                                               : rowDE2(scene, i, xL, xR, rng);
+        route[i] =
+            objective == RowObjective::MatchMeasurement ? rowDE(scene, i, xL, xR, rng) : rowDE2(scene, i, xL, xR, rng);
     }
     return route;
 }

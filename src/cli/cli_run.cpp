@@ -1,9 +1,9 @@
 #include "cli/cli_run.h"
 
+#include "common/errors.h"
 #include "routes/route_command.h"
 #include "routes/route_csv.h"
 #include "routes/route_report.h"
-#include "common/errors.h"
 #include "routes/search_method.h"
 #include "scene/scene_file.h"
 #include "scene/scene_writer.h"
@@ -13,8 +13,8 @@
 #include "view/chart_overlay.h"
 #include "view/chart_painter.h"
 #include "view/png_file.h"
-#include "view/tradeoff_chart.h"
 #include "view/scene_view.h"
+#include "view/tradeoff_chart.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -236,8 +236,7 @@ void addTurnLimitOptions(CLI::App& app, Options& o, std::string& limitsText)
 }
 
 // Parses the arguments; returns an exit code when there is nothing more to do.
-std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, std::ostream& out,
-                                std::ostream& err)
+std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, std::ostream& out, std::ostream& err)
 {
     const std::vector<std::string> names = commandNames();
     std::string namesList;
@@ -262,8 +261,8 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
         err << "trassomer-cli: " << e.what() << "\n\n" << app.help();
         return kExitError;
     }
-    const bool least = std::find(o.commands.begin(), o.commands.end(), commandName(RouteCommand::Least)) !=
-                       o.commands.end();
+    const bool least =
+        std::find(o.commands.begin(), o.commands.end(), commandName(RouteCommand::Least)) != o.commands.end();
     if (o.maxTurn && least && o.method != SearchMethod::Optimal) {
         err << "trassomer-cli: --max-turn needs --method optimal: the evolutionary search takes no turn limit\n";
         return kExitError;
@@ -494,10 +493,8 @@ std::optional<TradeoffCurve> findCurve(const Session& session, const Options& o,
 {
     std::optional<TradeoffCurve> curve;
     try {
-        std::vector<double> limits = o.turnLimits;
-        if (o.maxTurn)  // the limit the picture marks is a point of the curve
-            limits.push_back(*o.maxTurn);
-        curve = session.tradeoff(limits, progress.stage(std::string(kTradeoffCommand)));
+        // The limit the picture marks is a point of the curve.
+        curve = session.tradeoff(limitsWith(o.turnLimits, o.maxTurn), progress.stage(std::string(kTradeoffCommand)));
     } catch (const ClosedRow& e) {
         progress.finish();
         err << "trassomer-cli: «" << kTradeoffCommand << "»: " << e.what() << '\n';
@@ -520,8 +517,7 @@ std::optional<RouteResult> findRoute(Session& session, RouteCommand c, const Opt
         return std::nullopt;
     } catch (const TurnLimitUnreachable& e) {
         progress.finish();
-        err << "trassomer-cli: «" << commandName(c) << "»: " << e.what()
-            << "; a limit from there on finds a route\n";
+        err << "trassomer-cli: «" << commandName(c) << "»: " << e.what() << "; a limit from there on finds a route\n";
         return std::nullopt;
     }
     progress.finish();

@@ -1,13 +1,21 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 // A turn limit is an angle in degrees, more than 0 and at most 180. Every route turns
 // less than 180°, so 180° is no limit at all.
 inline constexpr double kLargestTurnLimitDeg = 180.0;
 
-inline bool isTurnLimit(double deg) { return deg > 0 && deg <= kLargestTurnLimitDeg; }
+inline bool isTurnLimit(double deg)
+{
+    return deg > 0 && deg <= kLargestTurnLimitDeg;
+}
+
+// The limits a curve takes: the list, and the limit marked on its picture as a point of
+// its own (when there is one).
+std::vector<double> limitsWith(std::span<const double> limits, std::optional<double> marked);
 
 // Throws TurnLimitInvalid for a limit that is no turn limit.
 void checkTurnLimit(double deg);

@@ -1,9 +1,9 @@
 #include "evolution/row_search.h"
 
+#include "evolution/choose.h"
 #include "geometry/corridor.h"
 #include "geometry/row_radiation.h"
 #include "geometry/row_sources.h"
-#include "evolution/choose.h"
 
 #include <algorithm>
 #include <array>
@@ -84,14 +84,16 @@ double evolveRow(double xL, double xR, Objective objective, Rng& rng)
 }
 
 // Row i of the route: radiation must already be set to the row.
-double searchRow(const Scene& scene, RowObjective objective, int i, double xL, double xR,
-                 const RowRadiation& radiation, Rng& rng)
+double searchRow(const Scene& scene, RowObjective objective, int i, double xL, double xR, const RowRadiation& radiation,
+                 Rng& rng)
 {
     if (objective == RowObjective::MatchMeasurement) {
         const double measured = scene.WR[i];
-        return evolveRow(xL, xR, [&](double x) { return std::fabs(radiation(x) - measured); }, rng);
+        const auto miss = [&](double x) { return std::fabs(radiation(x) - measured); };
+        return evolveRow(xL, xR, miss, rng);
     }
-    return evolveRow(xL, xR, [&](double x) { return std::fabs(radiation(x)); }, rng);
+    const auto miss = [&](double x) { return std::fabs(radiation(x)); };
+    return evolveRow(xL, xR, miss, rng);
 }
 
 double searchOneRow(const Scene& scene, RowObjective objective, int i, double xL, double xR, Rng& rng)

@@ -1,7 +1,7 @@
 #include "evolution/smooth_route.h"
 
-#include "geometry/measures.h"
 #include "evolution/choose.h"
+#include "geometry/measures.h"
 
 #include <algorithm>
 #include <array>

@@ -21,7 +21,10 @@ class RowRadiation {
 public:
     // Room for every source of the scene, so that setRow never allocates.
     explicit RowRadiation(const Scene& scene)
-        : m_x(scene.XR.size() + 1), m_dy2(m_x.size()), m_r(m_x.size()), m_r2(m_x.size())
+        : m_x(scene.XR.size() + 1)
+        , m_dy2(m_x.size())
+        , m_r(m_x.size())
+        , m_r2(m_x.size())
     {
     }
 
@@ -75,10 +78,16 @@ public:
         return sum;
     }
 
-    std::size_t reaching() const { return m_count; }
+    std::size_t reaching() const
+    {
+        return m_count;
+    }
 
 private:
-    void begin() { m_count = 0; }
+    void begin()
+    {
+        m_count = 0;
+    }
     void consider(const Scene& scene, std::size_t i, double y)
     {
         const double dy = scene.YR[i] + y;
@@ -89,7 +98,10 @@ private:
             put(m_count++, scene.XR[i], dy2, r, r2);
     }
     // A pair's second half that no source fills: d² < 0 never holds.
-    void finish() { put(m_count, 0.0, 0.0, 0.0, 0.0); }
+    void finish()
+    {
+        put(m_count, 0.0, 0.0, 0.0, 0.0);
+    }
 
     void put(std::size_t k, double x, double dy2, double r, double r2)
     {

@@ -30,7 +30,8 @@ std::vector<std::vector<double>> knotPositions(const std::vector<int>& knots, co
                                                double step)
 {
     // As many points a knot as the pairs' budget allows, at most kMostKnotPoints.
-    const double most = std::min(kMostKnotPoints, std::floor(std::sqrt(kMostPairs / static_cast<double>(knots.size()))));
+    const double most =
+        std::min(kMostKnotPoints, std::floor(std::sqrt(kMostPairs / static_cast<double>(knots.size()))));
     std::vector<std::vector<double>> at(knots.size());
     for (std::size_t b = 0; b < knots.size(); ++b) {
         const int r = knots[b];
@@ -50,8 +51,12 @@ class Runs {
 public:
     Runs(const Scene& scene, std::span<const std::vector<int>> sources, const Room& room, std::vector<int> knots,
          std::vector<std::vector<double>> at)
-        : m_scene(scene), m_sources(sources), m_room(room), m_knots(std::move(knots)), m_at(std::move(at)),
-          m_field(scene)
+        : m_scene(scene)
+        , m_sources(sources)
+        , m_room(room)
+        , m_knots(std::move(knots))
+        , m_at(std::move(at))
+        , m_field(scene)
     {
     }
 
@@ -102,8 +107,7 @@ public:
         std::vector<double> x(static_cast<std::size_t>(m_knots.back() + 1));
         for (std::size_t b = 0; b + 1 < count(); ++b)
             for (int r = m_knots[b]; r <= m_knots[b + 1]; ++r)
-                x[static_cast<std::size_t>(r)] =
-                    along(b, m_at[b][pick[b]], m_at[b + 1][pick[b + 1]], r - m_knots[b]);
+                x[static_cast<std::size_t>(r)] = along(b, m_at[b][pick[b]], m_at[b + 1][pick[b + 1]], r - m_knots[b]);
         return x;
     }
 

@@ -64,7 +64,8 @@ std::vector<std::vector<double>> carry(const std::vector<std::vector<Span>>& row
         previous = here;
     }
     return carried;
-}}  // namespace
+}
+}  // namespace
 
 std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows)
 {
@@ -124,9 +125,7 @@ std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows
     for (long sweep = 0; sweep < sweeps; ++sweep) {
         double moved = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const double wanted = i == 0         ? x[1]
-                                  : i == n - 1   ? x[n - 2]
-                                                 : x[i - 1] + (x[i + 1] - x[i - 1]) / 2;
+            const double wanted = i == 0 ? x[1] : i == n - 1 ? x[n - 2] : x[i - 1] + (x[i + 1] - x[i - 1]) / 2;
             const double v = std::clamp(x[i] + kOverRelaxation * (wanted - x[i]), chosen[i].lo, chosen[i].hi);
             moved = std::max(moved, std::fabs(v - x[i]));
             x[i] = v;

@@ -19,5 +19,4 @@ struct OptimalSmooth {
 //   programme), refined by sequential linear programmes on the true turning angles
 //   within a shrinking trust region, keeping a small margin from the walls.
 // Throws ClosedRow when a row's corridor is empty.
-OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const double> GR,
-                                 const Progress& progress = {});
+OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const double> GR, const Progress& progress = {});

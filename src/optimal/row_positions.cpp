@@ -21,7 +21,10 @@ struct Candidate {
 class RowField {
 public:
     RowField(const Scene& scene, std::span<const int> sources, int row, double target)
-        : m_scene(scene), m_sources(sources), m_y(-row), m_target(target)
+        : m_scene(scene)
+        , m_sources(sources)
+        , m_y(-row)
+        , m_target(target)
     {
     }
     double rad(double x) const { return Rad(m_scene, m_sources, x, m_y); }
@@ -178,7 +181,9 @@ private:
 class Candidates {
 public:
     Candidates(const Scene& scene, std::span<const int> sources, const RowField& f, double target, double tolerance)
-        : m_f(f), m_target(target), m_tolerance(tolerance)
+        : m_f(f)
+        , m_target(target)
+        , m_tolerance(tolerance)
     {
         // How far from the target a root found to adjacent doubles can miss: the slope
         // (at most 1 a source) times a double's spacing, and the rounding of the sum. A

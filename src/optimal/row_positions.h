@@ -20,8 +20,7 @@ struct Span {
 // no source reaches and target is 0. Where no position reaches target, the
 // positions that come closest, within `tolerance` of the best |Rad − target| found.
 // Sorted, disjoint. Throws ClosedRow when no double lies between xL and xR.
-std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR, double target,
-                               double tolerance);
+std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR, double target, double tolerance);
 // The same with the sources that reach the row given (as RowSources lists them, in
 // index order): the very same positions, without looking at the others.
 std::vector<Span> rowPositions(const Scene& scene, std::span<const int> sources, int row, double xL, double xR,

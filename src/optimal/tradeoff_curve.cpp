@@ -43,7 +43,10 @@ void keepNonIncreasing(std::vector<TradeoffPoint>& points)
 class SharedSearches {
 public:
     SharedSearches(const std::vector<double>& limits, const LimitSearch& search, const Progress& progress)
-        : m_limits(limits), m_search(search), m_progress(progress), m_points(limits.size())
+        : m_limits(limits)
+        , m_search(search)
+        , m_progress(progress)
+        , m_points(limits.size())
     {
     }
 

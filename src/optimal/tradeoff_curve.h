@@ -10,7 +10,8 @@
 
 // The least route under one limit, or nothing when none is found; check() is called
 // now and then and may throw Cancelled.
-using LimitSearch = std::function<std::optional<TurnLimitedRoute>(double maxTurnDeg, const std::function<void()>& check)>;
+using LimitSearch =
+    std::function<std::optional<TurnLimitedRoute>(double maxTurnDeg, const std::function<void()>& check)>;
 
 // The routes for several limits (any order; the answer is sorted by limit, each limit
 // once; none for none), each searched on its own, the limits shared out between the

@@ -255,7 +255,7 @@ TurnLimitedRoute TurnLimitedSearch::Data::refine(std::vector<double> x, double m
 // The least radioactive route without a limit comes from each row's positions of
 // least radiation; the sources reaching each row are kept for the searches.
 std::vector<std::vector<Span>> TurnLimitedSearch::Data::leastSpans(const CorridorRows& corridor,
-                                                                    const Progress& progress)
+                                                                   const Progress& progress)
 {
     const int n = rows;
     std::vector<std::vector<Span>> spans(static_cast<std::size_t>(n));
@@ -283,8 +283,8 @@ int TurnLimitedSearch::Data::latticeSize(const std::vector<std::vector<Span>>& s
     extras /= rows;
     int lattice = latticePoints;
     if (lattice <= 0)
-        lattice = static_cast<int>(
-            std::clamp(std::floor(affordable - extras), double(kLeastLattice), double(kMostLattice)));
+        lattice =
+            static_cast<int>(std::clamp(std::floor(affordable - extras), double(kLeastLattice), double(kMostLattice)));
     return std::max(lattice, 2);
 }
 
@@ -379,11 +379,26 @@ TurnLimitedSearch::~TurnLimitedSearch()
 #endif
 }
 
-double TurnLimitedSearch::smallestFeasibleDeg() const { return m->smallestDeg; }
-double TurnLimitedSearch::latticeSpacing() const { return m->spacing; }
-double TurnLimitedSearch::totalBound() const { return m->bound; }
-const std::vector<double>& TurnLimitedSearch::leastRoute() const { return m->least; }
-const std::vector<double>& TurnLimitedSearch::smoothRoute() const { return m->smooth; }
+double TurnLimitedSearch::smallestFeasibleDeg() const
+{
+    return m->smallestDeg;
+}
+double TurnLimitedSearch::latticeSpacing() const
+{
+    return m->spacing;
+}
+double TurnLimitedSearch::totalBound() const
+{
+    return m->bound;
+}
+const std::vector<double>& TurnLimitedSearch::leastRoute() const
+{
+    return m->least;
+}
+const std::vector<double>& TurnLimitedSearch::smoothRoute() const
+{
+    return m->smooth;
+}
 
 // One limit on its own: the routes of each grid, of each knot programme and the
 // smoothest route (where they keep the limit), each settled by the finer bands and
@@ -414,8 +429,8 @@ std::optional<TurnLimitedRoute> TurnLimitedSearch::Data::solveAlone(double maxTu
     // Settled both ways: the local moves of each end in different places on a field
     // of many cones.
     for (auto& [start, step] : starts) {
-        for (TurnLimitedRoute r : {refine(bandRefine(start, step, maxTurnDeg, check), maxTurnDeg, check),
-                                   refine(start, maxTurnDeg, check)})
+        for (TurnLimitedRoute r :
+             {refine(bandRefine(start, step, maxTurnDeg, check), maxTurnDeg, check), refine(start, maxTurnDeg, check)})
             if (!best || r.total < best->total)
                 best = std::move(r);
     }

@@ -14,10 +14,10 @@ enum class RouteCommand { Random, Inverse, Least, Smooth };
 // or offered; one row per command, in the order of the enum.
 struct RouteCommandInfo {
     RouteCommand command;
-    std::string_view name;        // the command-line name
-    const char* seriesName;       // the chart series the route is drawn as
-    bool needsMeasurements;       // the scene must carry measured radiation
-    bool reportsSmoothness;       // the route's PR is shown
+    std::string_view name;   // the command-line name
+    const char* seriesName;  // the chart series the route is drawn as
+    bool needsMeasurements;  // the scene must carry measured radiation
+    bool reportsSmoothness;  // the route's PR is shown
 };
 
 inline constexpr std::array<RouteCommandInfo, 4> kRouteCommands{{

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "routes/route_command.h"
 #include "common/turn_limit.h"
+#include "routes/route_command.h"
 #include "scene/scene.h"
 
 #include <string>

@@ -2,7 +2,6 @@
 
 #include "text/number_text.h"
 
-
 std::string toCp1251(std::string_view utf8)
 {
     std::string out;
@@ -65,8 +64,10 @@ const std::filesystem::path& smoothReportName()
 std::optional<Report> commandReport(const RouteResult& result, bool smoothReportDue)
 {
     if (result.command == RouteCommand::Random)
-        return Report{randomReportName(), formatRouteReport(result.route, result.summary.total, RowNumberForm::AsDouble)};
+        return Report{randomReportName(),
+                      formatRouteReport(result.route, result.summary.total, RowNumberForm::AsDouble)};
     if (result.command == RouteCommand::Smooth && smoothReportDue)
-        return Report{smoothReportName(), formatRouteReport(result.route, result.summary.total, RowNumberForm::AsInteger)};
+        return Report{smoothReportName(),
+                      formatRouteReport(result.route, result.summary.total, RowNumberForm::AsInteger)};
     return std::nullopt;
 }

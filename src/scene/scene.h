@@ -6,12 +6,12 @@
 // per-row arrays the commands share. Point lists are vectors whose size is the count
 // of points, so a count can never drift from the storage behind it.
 struct Scene {
-    int N = 0;    // highest row index; rows are 0 … N
-    int FF = 0;   // measurement flag of the file: exactly 1 means WR was read
+    int N = 0;                    // highest row index; rows are 0 … N
+    int FF = 0;                   // measurement flag of the file: exactly 1 means WR was read
     static constexpr int P = -1;  // scene y to chart y
 
-    std::vector<double> XTL, YTL;  // left boundary points
-    std::vector<double> XTR, YTR;  // right boundary points
+    std::vector<double> XTL, YTL;    // left boundary points
+    std::vector<double> XTR, YTR;    // right boundary points
     std::vector<double> XR, YR, RR;  // sources: centre x, centre y, radius
 
     // Per-row arrays, N + 1 entries each (WR and WX only with measurements).

@@ -20,11 +20,11 @@
 
 SceneFileError::SceneFileError(std::string file, int line, int column, std::string message)
     : std::runtime_error([&] {
-          std::string what = "«" + visibleText(file) + "»";
-          if (line > 0)
-              what += ", строка " + std::to_string(line) + ", столбец " + std::to_string(column);
-          return what + ": " + message;
-      }())
+        std::string what = "«" + visibleText(file) + "»";
+        if (line > 0)
+            what += ", строка " + std::to_string(line) + ", столбец " + std::to_string(column);
+        return what + ": " + message;
+    }())
     , m_file(std::move(file))
     , m_line(line)
     , m_column(column)
@@ -45,7 +45,10 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Splits the text into white-space separated tokens, keeping their positions.
 // Columns count characters, not bytes, so a message points at the right place in
@@ -169,8 +172,8 @@ long long magnitude(std::string_view real)
     const auto first = mantissa.find_first_of("123456789");
     if (first == std::string_view::npos)
         return 0;
-    const long long position = first < point ? static_cast<long long>(point - first)
-                                             : -static_cast<long long>(first - point - 1);
+    const long long position =
+        first < point ? static_cast<long long>(point - first) : -static_cast<long long>(first - point - 1);
     return position + exponent;
 }
 
@@ -183,7 +186,9 @@ std::string shown(std::string_view token)
 class Parser {
 public:
     Parser(std::string_view text, const std::string& fileName, const Progress& progress)
-        : m_tokens(text), m_file(fileName), m_progress(progress)
+        : m_tokens(text)
+        , m_file(fileName)
+        , m_progress(progress)
     {
     }
 
@@ -195,8 +200,8 @@ public:
         if (s.N < 0)
             failAtLast("N не может быть отрицательным: " + std::to_string(s.N));
         if (s.N > kMaxRowIndex)
-            failAtLast("N = " + std::to_string(s.N) + " слишком велико (не больше " +
-                       std::to_string(kMaxRowIndex) + ")");
+            failAtLast("N = " + std::to_string(s.N) + " слишком велико (не больше " + std::to_string(kMaxRowIndex) +
+                       ")");
         const int tl = readBoundaryCount("TL", "левой");
         const int tr = readBoundaryCount("TR", "правой");
         const int m = readInt("M — число источников радиации");
@@ -232,10 +237,7 @@ private:
     {
         throw SceneFileError(m_file, line, column, message);
     }
-    [[noreturn]] void failAtLast(const std::string& message) const
-    {
-        fail(m_last.line, m_last.column, message);
-    }
+    [[noreturn]] void failAtLast(const std::string& message) const { fail(m_last.line, m_last.column, message); }
 
     // Now and then, how much of the text is read; the callback may stop the read by
     // throwing.
@@ -331,8 +333,8 @@ private:
     void checkLimit(int count, int limit, const std::string& what)
     {
         if (count > limit)
-            failAtLast(what + " = " + std::to_string(count) + " — слишком много (не больше " +
-                       std::to_string(limit) + ")");
+            failAtLast(what + " = " + std::to_string(count) + " — слишком много (не больше " + std::to_string(limit) +
+                       ")");
     }
 
     void readPoints(int count, const char* side, std::vector<double>& xs, std::vector<double>& ys)

@@ -46,4 +46,3 @@ std::string readSceneText(const std::filesystem::path& path, const std::string& 
 // Reads and parses the file at path; fileName is the name used in messages. Only an
 // ordinary file is read, and never more than kMaxSceneFileBytes of it.
 Scene readSceneFile(const std::filesystem::path& path, const std::string& fileName, const Progress& progress = {});
-

@@ -1,12 +1,12 @@
 #include "session/session.h"
 
+#include "evolution/random_route.h"
+#include "evolution/row_search.h"
+#include "evolution/smooth_route.h"
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
 #include "optimal/optimal_rows.h"
 #include "optimal/optimal_smooth.h"
-#include "evolution/random_route.h"
-#include "evolution/row_search.h"
-#include "evolution/smooth_route.h"
 #include "optimal/turn_limited.h"
 #include "scene/scene_file.h"
 #include "scene/scene_writer.h"
@@ -325,9 +325,7 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
     result.method = method;
     const bool optimal = method == SearchMethod::Optimal;
     switch (command) {
-    case RouteCommand::Random:
-        result.route = randomRoute(scene, rng);
-        break;
+    case RouteCommand::Random: result.route = randomRoute(scene, rng); break;
     case RouteCommand::Inverse:
     case RouteCommand::Least: {
         const auto objective =
@@ -357,8 +355,8 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
     // its last step, so a progress shown stays at its end and can still stop it.
     Progress summaryProgress;
     if (progress)
-        summaryProgress = command == RouteCommand::Random ? progress
-                                                          : Progress([&](int, int total) { progress(total, total); });
+        summaryProgress =
+            command == RouteCommand::Random ? progress : Progress([&](int, int total) { progress(total, total); });
     result.summary = summarizeRoute(scene, result.route, commandInfo(command).reportsSmoothness, summaryProgress);
     m_scene = std::move(scene);
     m_rng = rng;

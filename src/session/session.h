@@ -1,11 +1,11 @@
 #pragma once
 
+#include "common/errors.h"
 #include "common/progress.h"
+#include "common/turn_limit.h"
 #include "evolution/rng.h"
 #include "routes/route_command.h"
 #include "routes/route_report.h"
-#include "common/errors.h"
-#include "common/turn_limit.h"
 #include "scene/scene.h"
 #include "text/decimal.h"
 
@@ -125,8 +125,7 @@ public:
     // searches draw nothing. Throws std::logic_error for a command the scene does not
     // allow, and ClosedRow when an optimal search finds no route strictly inside the
     // corridor. If the search throws, the run is left as it was.
-    RouteResult run(RouteCommand command, SearchMethod method = SearchMethod::Evolution,
-                    const Progress& progress = {});
+    RouteResult run(RouteCommand command, SearchMethod method = SearchMethod::Evolution, const Progress& progress = {});
     RouteResult run(RouteCommand command, const Progress& progress)
     {
         return run(command, SearchMethod::Evolution, progress);

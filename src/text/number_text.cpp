@@ -10,8 +10,7 @@ std::string general(double value, int precision)
 {
     std::array<char, 64> buf{};
     // to_chars with a precision is defined as printf's %.*g in the C locale.
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
-                                   std::chars_format::general, precision);
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::general, precision);
     return std::string(buf.data(), res.ptr);
 }
 

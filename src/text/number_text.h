@@ -10,4 +10,3 @@ std::string windowNumber(double value, const std::string& decimalSeparator = "."
 // Numbers as the reports write them: %g with precision 6 in the C locale,
 // whatever locale the process runs in.
 std::string reportNumber(double value);
-

@@ -66,8 +66,8 @@ struct Series {
     int borderWidth = kDefaultLineWidth;
     DashStyle dash = DashStyle::Solid;
     std::vector<double> xs, ys;
-    std::vector<double> radii;      // Circles: one radius per point
-    std::vector<Rgba> pointColors;  // empty, or one colour per point
+    std::vector<double> radii;         // Circles: one radius per point
+    std::vector<Rgba> pointColors;     // empty, or one colour per point
     std::vector<std::uint8_t> shades;  // Shades: one a sample
 
     void addXY(double x, double y)

@@ -48,7 +48,6 @@ QString tickText(double v)
     return QString::number(std::fabs(v) < 1e-12 ? 0.0 : v, 'g', 6);
 }
 
-
 void paintAxes(QPainter& p, const QRectF& area, const AxisRange& a)
 {
     if (!(a.xMax > a.xMin) || !(a.yMax > a.yMin))

@@ -70,8 +70,8 @@ QImage markerSprite(int diameter, int ring, Rgba fill, Rgba ringColour)
             auto channel = [&](std::uint8_t f, std::uint8_t r) {
                 return static_cast<int>(std::lround(part(inside, f, fill.a) + part(inRing, r, ringColour.a)));
             };
-            line[x] = qRgba(channel(fill.r, ringColour.r), channel(fill.g, ringColour.g),
-                            channel(fill.b, ringColour.b), channel(255, 255));
+            line[x] = qRgba(channel(fill.r, ringColour.r), channel(fill.g, ringColour.g), channel(fill.b, ringColour.b),
+                            channel(255, 255));
         }
     }
     return sprite;
@@ -287,7 +287,10 @@ bool sameRuleStyle(const Series& a, const Series& b)
 class RuleRun {
 public:
     RuleRun(const Series& style, const Mapping& map, const QRectF& area, QSize image, double scale)
-        : m_style(style), m_map(map), m_area(area), m_image(image)
+        : m_style(style)
+        , m_map(map)
+        , m_area(area)
+        , m_image(image)
         , m_pen(linePen(style, scale))
         , m_height(static_cast<int>(std::ceil(m_pen.widthF())) + 4)
     {
@@ -339,7 +342,6 @@ private:
 
 }  // namespace
 
-
 // Level lines of one style closer than this (in pixels of the design size) are thinned.
 constexpr double kRuleSpacing = 4.0;
 
@@ -357,8 +359,8 @@ void paintChart(QImage& image, const ChartModel& model, const AxisRange& axes, C
 {
     // Markers and lines keep their proportions when the chart is drawn larger than
     // its design size, so a dense heat map stays closed at any size.
-    const double scale = std::max(1.0, std::sqrt(image.width() / double(kDefaultChartSize.width()) *
-                                                 image.height() / double(kDefaultChartSize.height())));
+    const double scale = std::max(1.0, std::sqrt(image.width() / double(kDefaultChartSize.width()) * image.height() /
+                                                 double(kDefaultChartSize.height())));
     const QRectF area = plotArea(image.size());
     const Mapping map(axes, area);
     if (!map.valid() || area.width() <= 0 || area.height() <= 0)
@@ -389,20 +391,14 @@ void paintChart(QImage& image, const ChartModel& model, const AxisRange& axes, C
             continue;
         }
         switch (s.type) {
-        case ChartType::Shades:
-            drawShades(painter, map, s, colours);
-            break;
-        case ChartType::Circles:
-            drawCircles(painter, clip, map, area, s, scale);
-            break;
+        case ChartType::Shades: drawShades(painter, map, s, colours); break;
+        case ChartType::Circles: drawCircles(painter, clip, map, area, s, scale); break;
         case ChartType::Line:
             drawLine(painter, map, area, s, scale);
             if (s.circleMarkers)
                 drawMarkers(painter, clip, map, s, scale);
             break;
-        case ChartType::Point:
-            drawMarkers(painter, clip, map, s, scale);
-            break;
+        case ChartType::Point: drawMarkers(painter, clip, map, s, scale); break;
         }
     }
 }

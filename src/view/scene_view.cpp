@@ -136,8 +136,7 @@ void addHeatMap(SceneView& v, const FieldGrid& g)
     ++v.ch;
 }
 
-void addBoundary(SceneView& v, const char* name, const std::vector<double>& xs,
-                 const std::vector<double>& ys, int P)
+void addBoundary(SceneView& v, const char* name, const std::vector<double>& xs, const std::vector<double>& ys, int P)
 {
     Series& s = v.chart.add(name);
     s.type = ChartType::Line;

@@ -128,9 +128,9 @@ QImage plotImage(std::span<const TradeoffChartPoint> points, std::optional<doubl
     if (firstFound) {
         const double right = area.left() + (xOf(*firstFound) - a.xMin) / (a.xMax - a.xMin) * area.width();
         QPainter shade(&plot);
-        shade.fillRect(QRectF(area.left(), area.top(), std::clamp(right - area.left(), 0.0, area.width()),
-                              area.height()),
-                       QColor(225, 225, 225));
+        shade.fillRect(
+            QRectF(area.left(), area.top(), std::clamp(right - area.left(), 0.0, area.width()), area.height()),
+            QColor(225, 225, 225));
     }
     paintChart(plot, tradeoffModel(points, chosenDeg, a, shown));
     return plot;
@@ -193,8 +193,7 @@ void paintCaptions(QPainter& p, const Frame& f, const QFont& font, std::optional
     p.translate(f.px(14), frame.center().y());
     p.rotate(-90);
     p.drawText(QRectF(-frame.height() / 2, -fm.height() / 2 - f.px(2), frame.height(), fm.height() + f.px(4)),
-               Qt::AlignCenter,
-               QStringLiteral("Доза на маршруте"));
+               Qt::AlignCenter, QStringLiteral("Доза на маршруте"));
     p.restore();
     QFont bold = font;
     bold.setBold(true);

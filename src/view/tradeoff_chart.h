@@ -23,8 +23,8 @@ inline constexpr QSize kDefaultTradeoffSize(760, 480);
 // the image's pixels per pixel of the design (2 for a screen of twice the density):
 // margins, type and lines grow with it.
 struct TradeoffLayout {
-    QRect plot;       // the chart painter's image, placed here
-    AxisRange axes;   // x is log10 of the limit in degrees
+    QRect plot;      // the chart painter's image, placed here
+    AxisRange axes;  // x is log10 of the limit in degrees
 };
 TradeoffLayout tradeoffLayout(std::span<const TradeoffChartPoint> points, QSize size, double scale = 1.0);
 

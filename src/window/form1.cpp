@@ -1,8 +1,8 @@
 #include "window/form1.h"
 
+#include "common/errors.h"
 #include "routes/route_csv.h"
 #include "routes/route_report.h"
-#include "common/errors.h"
 #include "scene/scene_file.h"
 #include "text/number_text.h"
 #include "view/chart_painter.h"
@@ -71,9 +71,8 @@ int selectedIndex(const QComboBox* box)
 Form1::Form1(QWidget* parent)
     : QWidget(parent)
     , m_view(std::make_shared<SceneView>())
-    , m_chooseFile([](QWidget* owner) {
-        return QFileDialog::getOpenFileName(owner, QStringLiteral("Выберите файл сцены"));
-    })
+    , m_chooseFile(
+          [](QWidget* owner) { return QFileDialog::getOpenFileName(owner, QStringLiteral("Выберите файл сцены")); })
     , m_seed([] { return static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()); })
     , m_warn([this](const QString& title, const QString& text) { QMessageBox::warning(this, title, text); })
 {
@@ -142,10 +141,9 @@ bool Form1::openFile(const QString& path)
     m_add.box->setEnabled(true);
     m_move.box->setEnabled(true);
     // "Выбрать файл" stays enabled: another scene can be opened at any time.
-    for (const auto& [button, command] : {std::pair{button2, RouteCommand::Random},
-                                          std::pair{button3, RouteCommand::Inverse},
-                                          std::pair{button4, RouteCommand::Smooth},
-                                          std::pair{button5, RouteCommand::Least}})
+    for (const auto& [button, command] :
+         {std::pair{button2, RouteCommand::Random}, std::pair{button3, RouteCommand::Inverse},
+          std::pair{button4, RouteCommand::Smooth}, std::pair{button5, RouteCommand::Least}})
         button->setEnabled(m_session.commandAvailable(command));
     updateCommandTips();
     clearResults();
@@ -339,9 +337,8 @@ bool Form1::showTradeoff()
 {
     if (!m_session.loaded())
         return false;
-    const std::optional<double> chosen = maxTurnLimit().value_or(180);
-    std::vector<double> limits(std::begin(kDefaultTurnLimits), std::end(kDefaultTurnLimits));
-    limits.push_back(*chosen);
+    const std::optional<double> chosen = maxTurnLimit().value_or(kLargestTurnLimitDeg);
+    const std::vector<double> limits = limitsWith(kDefaultTurnLimits, chosen);
     TradeoffCurve curve;
     try {
         SearchProgress progress(this, QStringLiteral("Строим кривую «доза и плавность»…"), m_progressDelayMs);
@@ -380,8 +377,7 @@ void Form1::showTradeoffRoute(std::size_t index)
     if (!p.found)
         return;
     RouteResult result = m_session.describeRoute(RouteCommand::Least, SearchMethod::Optimal, p.found->route);
-    if (p.maxTurnDeg < 180)
-        result.maxTurnDeg = p.maxTurnDeg;
+    result.maxTurnDeg = limitOrNone(p.maxTurnDeg);
     showRoute(result);
     emit status(QStringLiteral("Показан путь кривой: поворот не более %1°, доза %2")
                     .arg(number(p.maxTurnDeg), number(result.summary.total)));
@@ -432,7 +428,19 @@ void Form1::runCommand(RouteCommand command)
     emit stateChanged();
 }
 
-void Form1::button2_Click() { runCommand(RouteCommand::Random); }
-void Form1::button3_Click() { runCommand(RouteCommand::Inverse); }
-void Form1::button4_Click() { runCommand(RouteCommand::Smooth); }
-void Form1::button5_Click() { runCommand(RouteCommand::Least); }
+void Form1::button2_Click()
+{
+    runCommand(RouteCommand::Random);
+}
+void Form1::button3_Click()
+{
+    runCommand(RouteCommand::Inverse);
+}
+void Form1::button4_Click()
+{
+    runCommand(RouteCommand::Smooth);
+}
+void Form1::button5_Click()
+{
+    runCommand(RouteCommand::Least);
+}

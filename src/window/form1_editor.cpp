@@ -102,8 +102,23 @@ void Form1::numericUpDown4_ValueChanged()
     emit stateChanged();
 }
 
-void Form1::numericUpDown1_ValueChanged() { plot(); }
-void Form1::numericUpDown2_ValueChanged() { plot(); }
-void Form1::numericUpDown3_ValueChanged() { plot(); }
-void Form1::checkBox1_CheckedChanged() { plot(); }
-void Form1::checkBox2_CheckedChanged() { plot(); }
+void Form1::numericUpDown1_ValueChanged()
+{
+    plot();
+}
+void Form1::numericUpDown2_ValueChanged()
+{
+    plot();
+}
+void Form1::numericUpDown3_ValueChanged()
+{
+    plot();
+}
+void Form1::checkBox1_CheckedChanged()
+{
+    plot();
+}
+void Form1::checkBox2_CheckedChanged()
+{
+    plot();
+}

@@ -311,11 +311,11 @@ void Form1::createViewOptions(QWidget* panel)
 // Keyboard order follows the panel from top to bottom.
 void Form1::arrangeTabOrder()
 {
-    const std::initializer_list<QWidget*> order{button1,    button2,     button3,     button4,  button5,   textBox1,
-                                                turnBox,    listBox1,    listBox2,    m_add.kind, m_add.x,  m_add.y,
-                                                m_add.r,    m_add.show,  button6,     m_move.kind, m_move.x, m_move.y,
-                                                m_move.r,   m_move.show, comboBox3,   methodBox, maxTurnBox, tradeoffButton, equalScalesBox,
-                                                colourMapBox};
+    const std::initializer_list<QWidget*> order{
+        button1,   button2,     button3,        button4,        button5,     textBox1,    turnBox,
+        listBox1,  listBox2,    m_add.kind,     m_add.x,        m_add.y,     m_add.r,     m_add.show,
+        button6,   m_move.kind, m_move.x,       m_move.y,       m_move.r,    m_move.show, comboBox3,
+        methodBox, maxTurnBox,  tradeoffButton, equalScalesBox, colourMapBox};
     for (auto it = order.begin(); it + 1 != order.end(); ++it)
         setTabOrder(*it, *(it + 1));
 }
@@ -352,7 +352,8 @@ void Form1::connectHandlers()
     });
     connect(chart1, &ChartWidget::hoverLeft, this, [this] { emit status(QString()); });
     connect(maxTurnBox, &NumericUpDown::valueChanged, this, [this] {
-        QSettings(kSettingsOrganization, kSettingsApplication).setValue(kSettingsMaxTurnKey, maxTurnBox->valueAsDouble());
+        QSettings(kSettingsOrganization, kSettingsApplication)
+            .setValue(kSettingsMaxTurnKey, maxTurnBox->valueAsDouble());
     });
     connect(tradeoffButton, &QPushButton::clicked, this, &Form1::showTradeoff);
 }
@@ -369,13 +370,17 @@ void Form1::updateCommandTips()
                                        "рядом с файлом сцены (Ctrl+1).") +
                         (loaded ? QString() : needScene));
     button3->setToolTip(QStringLiteral("Восстановить путь по радиации, замеренной вдоль него (Ctrl+2).") +
-                        (measured ? QString() : loaded ? needMeasurements : needScene));
+                        (measured ? QString()
+                         : loaded ? needMeasurements
+                                  : needScene));
     button4->setToolTip(QStringLiteral("Путь, у которого самый крутой поворот наименьший; первый в запуске "
                                        "пишется в «Плавный маршрут.txt» (Ctrl+3).") +
                         (loaded ? QString() : needScene));
     button5->setToolTip(QStringLiteral("Путь с наименьшей суммарной радиацией (Ctrl+4); оптимальным методом — "
                                        "среди путей, что нигде не поворачивают круче предела.") +
-                        (measured ? QString() : loaded ? needMeasurements : needScene));
+                        (measured ? QString()
+                         : loaded ? needMeasurements
+                                  : needScene));
     if (!methodBox)  // the search group is made after the commands
         return;
     const bool optimal = searchMethod() == SearchMethod::Optimal;

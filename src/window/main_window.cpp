@@ -6,13 +6,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -42,9 +42,9 @@ MainWindow::MainWindow(QWidget* parent)
         return QInputDialog::getText(this, title, label, QLineEdit::Normal, text, ok);
     })
     , m_askSave([this] {
-        const auto answer = QMessageBox::question(
-            this, QStringLiteral("Трассомер"), QStringLiteral("Сохранить изменения?"),
-            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        const auto answer =
+            QMessageBox::question(this, QStringLiteral("Трассомер"), QStringLiteral("Сохранить изменения?"),
+                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
         return answer == QMessageBox::Save ? 1 : answer == QMessageBox::Discard ? 0 : -1;
     })
 {
@@ -52,7 +52,8 @@ MainWindow::MainWindow(QWidget* parent)
     setAcceptDrops(true);
     createMenus();
     m_form->setBeforeReplace([this] { return mayDiscard(); });
-    connect(m_form, &Form1::status, this, [this](const QString& message) { statusBar()->showMessage(message, kStatusMs); });
+    connect(m_form, &Form1::status, this,
+            [this](const QString& message) { statusBar()->showMessage(message, kStatusMs); });
     connect(m_form, &Form1::stateChanged, this, &MainWindow::updateState);
     connect(m_form, &Form1::stateChanged, this, [this] {
         if (!m_form->currentFile().isEmpty())
@@ -205,9 +206,9 @@ void MainWindow::exportImage()
         return;
     const QSize size = parseImageSize(asked);
     if (!size.isValid()) {
-        QMessageBox::warning(this, QStringLiteral("Трассомер"),
-                             QStringLiteral("«%1» — не размер; нужно, например, 1600 × 1200 (от 16 до 16384).")
-                                 .arg(asked));
+        QMessageBox::warning(
+            this, QStringLiteral("Трассомер"),
+            QStringLiteral("«%1» — не размер; нужно, например, 1600 × 1200 (от 16 до 16384).").arg(asked));
         return;
     }
     m_form->exportImage(path, size);

@@ -31,7 +31,8 @@ public:
     using SaveChooser = std::function<QString(const QString& title, const QString& suggested, const QString& filter)>;
     void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
     // How the window asks for a line of text (the size of an exported picture).
-    using TextQuestion = std::function<QString(const QString& title, const QString& label, const QString& text, bool* ok)>;
+    using TextQuestion =
+        std::function<QString(const QString& title, const QString& label, const QString& text, bool* ok)>;
     void setTextQuestion(TextQuestion ask) { m_askText = std::move(ask); }
     // How the window asks whether to save edits: 1 save, 0 discard, −1 cancel.
     void setSaveQuestion(std::function<int()> ask) { m_askSave = std::move(ask); }

@@ -110,7 +110,6 @@ bool SearchProgress::eventFilter(QObject* watched, QEvent* event)
             event->ignore();
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }

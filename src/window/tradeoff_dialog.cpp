@@ -270,7 +270,8 @@ void TradeoffDialog::updateNote()
                                .arg(shown(smallest))
                          : QStringLiteral("В коридор помещается прямая: путь есть при любом пределе. ");
     const auto rough = [this](double v) { return locale().toString(v, 'g', 3); };
-    text += QStringLiteral("Поиск точен на сетке с шагом %1, затем уточняет путь локально.").arg(rough(m_curve->latticeSpacing));
+    text += QStringLiteral("Поиск точен на сетке с шагом %1, затем уточняет путь локально.")
+                .arg(rough(m_curve->latticeSpacing));
     if (const auto promise = tradeoffGuarantee(*m_curve))
         text += QStringLiteral(" Найденная доза не больше наименьшей при пределе, меньшем на %1°, плюс %2 "
                                "(без источников отрицательного радиуса).")
@@ -285,8 +286,9 @@ bool TradeoffDialog::exportCsv(const QString& path)
         return false;
     const std::string error = writeFileReplacing(nativePath(path), formatTradeoffCsv(*m_curve));
     if (!error.empty()) {
-        m_warn(QStringLiteral("Кривая не сохранена"), QStringLiteral("Не удалось записать «%1»:\n%2")
-                                                          .arg(QDir::toNativeSeparators(path), QString::fromStdString(error)));
+        m_warn(QStringLiteral("Кривая не сохранена"),
+               QStringLiteral("Не удалось записать «%1»:\n%2")
+                   .arg(QDir::toNativeSeparators(path), QString::fromStdString(error)));
         return false;
     }
     return true;
@@ -298,8 +300,9 @@ bool TradeoffDialog::exportPng(const QString& path)
         return false;
     const std::string error = writePng(renderTradeoff(tradeoffChartPoints(*m_curve), m_chosen), nativePath(path));
     if (!error.empty()) {
-        m_warn(QStringLiteral("Рисунок не сохранён"), QStringLiteral("Не удалось записать «%1»:\n%2")
-                                                          .arg(QDir::toNativeSeparators(path), QString::fromStdString(error)));
+        m_warn(QStringLiteral("Рисунок не сохранён"),
+               QStringLiteral("Не удалось записать «%1»:\n%2")
+                   .arg(QDir::toNativeSeparators(path), QString::fromStdString(error)));
         return false;
     }
     return true;

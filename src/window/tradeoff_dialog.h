@@ -37,7 +37,7 @@ protected:
 private:
     std::optional<std::size_t> pointAt(QPointF position) const;
 
-    const TradeoffCurve* m_curve = nullptr;  // for the tooltip's numbers
+    const TradeoffCurve* m_curve = nullptr;    // for the tooltip's numbers
     std::vector<TradeoffChartPoint> m_points;  // what the picture draws of it
     std::optional<double> m_chosen;
     std::optional<std::size_t> m_shown;

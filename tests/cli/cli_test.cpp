@@ -142,8 +142,8 @@ TEST(Cli, PrintsTheGoldenLinesByteForByte)
     for (const auto& golden : fs::directory_iterator(fs::path(TRASSOMER_TEST_DATA) / "golden")) {
         const std::string scene = golden.path().stem().string() + ".txt";
         const fs::path examplePath = fs::path(TRASSOMER_EXAMPLES) / scene;
-        const CliRun r = cli(goldenArgs(fs::exists(examplePath) ? examplePath
-                                                                 : fs::path(TRASSOMER_TEST_DATA) / "scenes" / scene));
+        const CliRun r =
+            cli(goldenArgs(fs::exists(examplePath) ? examplePath : fs::path(TRASSOMER_TEST_DATA) / "scenes" / scene));
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(withoutMethodAndTurn(r.out), slurp(golden.path())) << scene;
     }
@@ -200,7 +200,9 @@ TEST(Cli, ErrorsExitTwoWithAMessage)
         const char* message;
     };
     const fs::path bad = fs::temp_directory_path() / ("trassomer-cli-bad-" + std::to_string(::getpid()) + ".txt");
-    { std::ofstream(bad) << "2 1 1 1 0 0 0 5 0 x"; }
+    {
+        std::ofstream(bad) << "2 1 1 1 0 0 0 5 0 x";
+    }
     const Case cases[] = {
         {{example("small.txt"), "inverse"}, "needs measured radiation"},
         {{example("small.txt"), "random", "least"}, "needs measured radiation"},
@@ -235,12 +237,13 @@ TEST(Cli, ReportsLikeTheWindow)
 {
     const fs::path dir = fs::temp_directory_path() / ("trassomer-cli-reports-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const CliRun r = cli({"--seed", "5", "--reports", dir.string(), example("small.txt"), "smooth", "random", "smooth"});
+    const CliRun r =
+        cli({"--seed", "5", "--reports", dir.string(), example("small.txt"), "smooth", "random", "smooth"});
     ASSERT_EQ(r.code, 0) << r.err;
     const auto objs = lines(r.out);
     // The smooth report holds the first smooth route, with integer row numbers.
     const std::string first = formatRouteReport(objs[0]["route"].get<std::vector<double>>(),
-                                                 objs[0]["total"].get<double>(), RowNumberForm::AsInteger);
+                                                objs[0]["total"].get<double>(), RowNumberForm::AsInteger);
     EXPECT_EQ(slurp(dir / smoothReportName()), first);
     EXPECT_TRUE(fs::exists(dir / randomReportName()));
     fs::remove_all(dir);
@@ -342,7 +345,9 @@ TEST(Cli, OptimalMethod)
 
     // A closed row: the reason, exit 2, and nothing for that command.
     const fs::path closed = fs::temp_directory_path() / ("trassomer-cli-closed-" + std::to_string(::getpid()) + ".txt");
-    { std::ofstream(closed) << "2 2 2 1 0\n0 0 5 2\n5 0 0 2\n2 1 1\n"; }
+    {
+        std::ofstream(closed) << "2 2 2 1 0\n0 0 5 2\n5 0 0 2\n2 1 1\n";
+    }
     const CliRun c = cli({"--method", "optimal", closed.string(), "random", "smooth"});
     EXPECT_EQ(c.code, 2);
     EXPECT_EQ(lines(c.out).size(), 1u);
@@ -501,7 +506,8 @@ TEST(Cli, SavesTheSceneAndTheRoute)
 
 fs::path scratchDir(const char* what)
 {
-    const fs::path dir = fs::temp_directory_path() / ("trassomer-cli-" + std::string(what) + "-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("trassomer-cli-" + std::string(what) + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -518,7 +524,9 @@ TEST(Cli, NonFiniteNumbersAreStringsThatReadBack)
     // infinite or NaN. Every value printed reads back as the session's very double.
     const fs::path dir = scratchDir("inf");
     const fs::path scene = dir / "wide.txt";
-    { std::ofstream(scene) << "4 2 2 1 0\n-1e308 0 -1e308 4\n1e308 0 1e308 4\n0 2 1\n"; }
+    {
+        std::ofstream(scene) << "4 2 2 1 0\n-1e308 0 -1e308 4\n1e308 0 1e308 4\n0 2 1\n";
+    }
     const CliRun r = cli({"--seed", "4", scene.string(), "random", "smooth"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out.find("null"), std::string::npos) << r.out;
@@ -566,10 +574,13 @@ TEST(Cli, ReadOnlyFilesAreKeptWithAWarning)
         {{"--save-scene", (dir / "saved.txt").string()}, dir / "saved.txt"},
     };
     for (const Case& c : cases) {
-        { std::ofstream(c.file) << "mine"; }
+        {
+            std::ofstream(c.file) << "mine";
+        }
         fs::permissions(c.file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         std::vector<std::string> args = c.args;
-        for (const std::string& a : {std::string("--seed"), std::string("1"), example("small.txt"), std::string("random")})
+        for (const std::string& a :
+             {std::string("--seed"), std::string("1"), example("small.txt"), std::string("random")})
             args.push_back(a);
         const CliRun r = cli(args);
         EXPECT_EQ(r.code, 1) << c.file;
@@ -598,8 +609,8 @@ TEST(Cli, CtrlCStopsTheWorkAndWritesNothingMore)
 {
     // The inverse problem over 100 001 rows, where the measured value is reached
     // nowhere but near the one source, takes seconds, and it runs eight times;
-    // Ctrl+C seconds in stops one of them, however fast the machine: the route printed before stays, no CSV or PNG appears, nothing is
-    // left half written, and the exit code says so.
+    // Ctrl+C seconds in stops one of them, however fast the machine: the route printed before stays, no CSV or PNG
+    // appears, nothing is left half written, and the exit code says so.
     if (std::system("command -v timeout >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no timeout(1)";
     const fs::path dir = scratchDir("interrupt");

@@ -2,12 +2,12 @@
 // the same doubles and the same generator draws, also where the fast paths have
 // edge cases of their own (penalised positions, closed and uncovered rows, flat
 // objectives where every tie rule shows, NaN routes).
-#include "geometry/corridor.h"
-#include "geometry/measures.h"
-#include "oracle/reference_searches.h"
 #include "evolution/random_route.h"
 #include "evolution/row_search.h"
 #include "evolution/smooth_route.h"
+#include "geometry/corridor.h"
+#include "geometry/measures.h"
+#include "oracle/reference_searches.h"
 
 #include <gtest/gtest.h>
 
@@ -113,9 +113,9 @@ TEST(AgainstReference, BoundaryRowsOfAnyPointList)
         std::vector<double> xs, ys;
         for (int k = 0; k < points; ++k) {
             const int kind = pick(gen);
-            const double y = kind < 6    ? std::floor((N + 6) * unit(gen)) - 3.0    // a row, or just beyond
-                             : kind < 9  ? std::floor(N * unit(gen)) + 0.5          // between rows
-                             : kind < 11 ? (N + 2) * unit(gen) - 1.0                 // anywhere
+            const double y = kind < 6     ? std::floor((N + 6) * unit(gen)) - 3.0       // a row, or just beyond
+                             : kind < 9   ? std::floor(N * unit(gen)) + 0.5             // between rows
+                             : kind < 11  ? (N + 2) * unit(gen) - 1.0                   // anywhere
                              : kind == 11 ? (ys.empty() ? 0.0 : ys[gen() % ys.size()])  // a y again
                              : kind == 12 ? nan
                              : kind == 13 ? (pick(gen) % 2 ? inf : -inf)
@@ -133,8 +133,8 @@ TEST(AgainstReference, BoundaryRowsOfAnyPointList)
         ASSERT_EQ(got.size(), expected.size());
         for (int r = 0; r <= N; ++r)
             ASSERT_TRUE(got[r] == expected[r] || (std::isnan(got[r]) && std::isnan(expected[r])))
-                << "case " << c << " (N " << N << ", " << points << " points) row " << r << ": " << got[r]
-                << " vs " << expected[r];
+                << "case " << c << " (N " << N << ", " << points << " points) row " << r << ": " << got[r] << " vs "
+                << expected[r];
     }
 }
 

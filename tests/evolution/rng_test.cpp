@@ -58,9 +58,9 @@ TEST(RngJump, LandsWhereSteppingDrawByDrawDoes)
     std::vector<std::uint64_t> counts;
     for (std::uint64_t k = 0; k <= 1000; ++k)
         counts.push_back(k);
-    for (const std::uint64_t k : {std::uint64_t{30100}, std::uint64_t{65535}, std::uint64_t{65536},
-                                  std::uint64_t{9060100}, kPeriod / 2 - 1, kPeriod / 2, kPeriod - 1, kPeriod,
-                                  kPeriod + 1, kPeriod + 30103})
+    for (const std::uint64_t k :
+         {std::uint64_t{30100}, std::uint64_t{65535}, std::uint64_t{65536}, std::uint64_t{9060100}, kPeriod / 2 - 1,
+          kPeriod / 2, kPeriod - 1, kPeriod, kPeriod + 1, kPeriod + 30103})
         counts.push_back(k);
     const std::array<std::uint32_t, 4> seeds{1u, 0u, 0xFFFFFFFFu, 2024u};
     std::array<Rng, 4> stepped;

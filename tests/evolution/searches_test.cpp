@@ -1,10 +1,10 @@
+#include "evolution/random_route.h"
+#include "evolution/row_search.h"
+#include "evolution/smooth_route.h"
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
 #include "oracle/reference_searches.h"
-#include "evolution/random_route.h"
 #include "routes/route_summary.h"
-#include "evolution/row_search.h"
-#include "evolution/smooth_route.h"
 #include "scene/scene_file.h"
 
 #include "scene_builders.h"
@@ -124,8 +124,8 @@ TEST(RowSearch, SameDoublesAsTheReferenceOnTheLargeScene)
     for (int i = 0; i <= s.N; i += 7) {
         const bool match = i % 2 == 0;
         const double expected = reference::rowSearch(s, i, rows.left[i], rows.right[i], match, reference);
-        const double got = match ? DE(s, i, rows.left[i], rows.right[i], fast)
-                                 : DE2(s, i, rows.left[i], rows.right[i], fast);
+        const double got =
+            match ? DE(s, i, rows.left[i], rows.right[i], fast) : DE2(s, i, rows.left[i], rows.right[i], fast);
         ASSERT_EQ(got, expected) << "row " << i;
     }
     EXPECT_EQ(fast.rand(), reference.rand());
@@ -190,13 +190,14 @@ TEST(RowSearch, ProgressComesInOrderOnTheCallingThread)
         bool elsewhere = false;
         const auto caller = std::this_thread::get_id();
         Rng rng = seeded(4);
-        searchRows(s, RowObjective::LeastRadiation, rng,
-                   [&](int d, int total) {
-                       EXPECT_EQ(total, s.N + 1);
-                       elsewhere |= std::this_thread::get_id() != caller;
-                       done.push_back(d);
-                   },
-                   threads);
+        searchRows(
+            s, RowObjective::LeastRadiation, rng,
+            [&](int d, int total) {
+                EXPECT_EQ(total, s.N + 1);
+                elsewhere |= std::this_thread::get_id() != caller;
+                done.push_back(d);
+            },
+            threads);
         ASSERT_EQ(done.size(), static_cast<std::size_t>(s.N + 1)) << threads << " threads";
         for (std::size_t k = 0; k < done.size(); ++k)
             ASSERT_EQ(done[k], static_cast<int>(k) + 1) << threads << " threads";
@@ -210,13 +211,14 @@ TEST(RowSearch, AProgressReportThatThrowsStopsTheSearchAndLeavesTheGenerator)
     for (const unsigned threads : {1u, 2u}) {
         Rng rng = seeded(4);
         int calls = 0;
-        EXPECT_THROW(searchRows(s, RowObjective::MatchMeasurement, rng,
-                                [&](int d, int) {
-                                    ++calls;
-                                    if (d == 5)
-                                        throw std::runtime_error("cancelled");
-                                },
-                                threads),
+        EXPECT_THROW(searchRows(
+                         s, RowObjective::MatchMeasurement, rng,
+                         [&](int d, int) {
+                             ++calls;
+                             if (d == 5)
+                                 throw std::runtime_error("cancelled");
+                         },
+                         threads),
                      std::runtime_error);
         EXPECT_EQ(calls, 5);
         EXPECT_EQ(rng.state(), seeded(4).state());

@@ -2,10 +2,10 @@
 // steps after a load. It stops (traps) where a property breaks: a message with a
 // control character, a written scene that reads back different, a corridor pass that
 // differs from the row rule; the sanitizers catch the rest.
+#include "common/errors.h"
 #include "geometry/corridor.h"
 #include "routes/route_csv.h"
 #include "routes/route_report.h"
-#include "common/errors.h"
 #include "scene/scene_file.h"
 #include "scene/scene_writer.h"
 #include "session/session.h"
@@ -71,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const Scene again = parseScene(formatScene(scene), "again.txt");
-    for (const auto& [a, b] : {std::pair{&scene.XTL, &again.XTL}, std::pair{&scene.YTL, &again.YTL},
-                               std::pair{&scene.XTR, &again.XTR}, std::pair{&scene.YTR, &again.YTR},
-                               std::pair{&scene.XR, &again.XR}, std::pair{&scene.YR, &again.YR},
-                               std::pair{&scene.RR, &again.RR}, std::pair{&scene.WR, &again.WR}})
+    for (const auto& [a, b] :
+         {std::pair{&scene.XTL, &again.XTL}, std::pair{&scene.YTL, &again.YTL}, std::pair{&scene.XTR, &again.XTR},
+          std::pair{&scene.YTR, &again.YTR}, std::pair{&scene.XR, &again.XR}, std::pair{&scene.YR, &again.YR},
+          std::pair{&scene.RR, &again.RR}, std::pair{&scene.WR, &again.WR}})
         require(sameBits(*a, *b));
     require(again.N == scene.N && again.FF == scene.FF);
 

@@ -35,21 +35,19 @@ TEST_P(CorridorRowRule, GivesTheExactDouble)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Corridor, CorridorRowRule,
-    ::testing::Values(
-        RowCase{"at_a_point", {0, 2}, {0, 4}, 4, 2.0},
-        RowCase{"between_points", {0, 2}, {0, 4}, 1, 0.5},
-        RowCase{"first_segment", {0, 3, 3}, {0, 1.5, 4}, 1, 2.0},
-        RowCase{"second_segment", {0, 3, 3}, {0, 1.5, 4}, 2, 3.0},
-        // ((0.2 − 0.1)·3)/7 + 0.1; the other groupings give 0.14285714285714285.
-        RowCase{"interpolation_order", {0.1, 0.2}, {0, 7}, 3, 0.14285714285714288},
-        RowCase{"equal_y_takes_first", {0, 5}, {2, 2}, 2, 0.0},
-        RowCase{"falling_pair_closes_nothing", {0, 0}, {4, 0}, 2, std::nullopt},
-        RowCase{"above_last_point", {0, 1}, {0, 2}, 3, std::nullopt},
-        RowCase{"below_first_point", {0, 1}, {1, 2}, 0, std::nullopt},
-        RowCase{"no_points", {}, {}, 0, std::nullopt}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Corridor, CorridorRowRule,
+                         ::testing::Values(RowCase{"at_a_point", {0, 2}, {0, 4}, 4, 2.0},
+                                           RowCase{"between_points", {0, 2}, {0, 4}, 1, 0.5},
+                                           RowCase{"first_segment", {0, 3, 3}, {0, 1.5, 4}, 1, 2.0},
+                                           RowCase{"second_segment", {0, 3, 3}, {0, 1.5, 4}, 2, 3.0},
+                                           // ((0.2 − 0.1)·3)/7 + 0.1; the other groupings give 0.14285714285714285.
+                                           RowCase{"interpolation_order", {0.1, 0.2}, {0, 7}, 3, 0.14285714285714288},
+                                           RowCase{"equal_y_takes_first", {0, 5}, {2, 2}, 2, 0.0},
+                                           RowCase{"falling_pair_closes_nothing", {0, 0}, {4, 0}, 2, std::nullopt},
+                                           RowCase{"above_last_point", {0, 1}, {0, 2}, 3, std::nullopt},
+                                           RowCase{"below_first_point", {0, 1}, {1, 2}, 0, std::nullopt},
+                                           RowCase{"no_points", {}, {}, 0, std::nullopt}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Corridor, InterpolationOrderDiffersFromOtherForms)
 {
@@ -157,7 +155,8 @@ TEST(Corridor, PassOnLongBoundaries)
     Points X, Y;
     for (int k = 0; k < 5000; ++k) {
         const double u = unit(gen);
-        Y.push_back(u < 0.9 ? std::floor(u * N) + 0.25 + 0.5 * unit(gen) : (u < 0.95 ? std::floor(unit(gen) * 2 * N) : -k));
+        Y.push_back(u < 0.9 ? std::floor(u * N) + 0.25 + 0.5 * unit(gen)
+                            : (u < 0.95 ? std::floor(unit(gen) * 2 * N) : -k));
         X.push_back(unit(gen) * 10);
     }
     EXPECT_TRUE(sameBits(boundaryRows(X, Y, N), rowRulePass(X, Y, N)));

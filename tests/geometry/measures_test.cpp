@@ -30,9 +30,9 @@ TEST(Rad, NoSourcesGiveZero)
 TEST(Rad, OneSourceInChartCoordinates)
 {
     const Scene s = withSources({2}, {3}, {1});
-    EXPECT_EQ(Rad(s, 2, -3), 1.0);    // centre
-    EXPECT_EQ(Rad(s, 2, 3), 0.0);     // six rows away
-    EXPECT_EQ(Rad(s, 3, -3), 0.0);    // on the rim
+    EXPECT_EQ(Rad(s, 2, -3), 1.0);  // centre
+    EXPECT_EQ(Rad(s, 2, 3), 0.0);   // six rows away
+    EXPECT_EQ(Rad(s, 3, -3), 0.0);  // on the rim
     EXPECT_EQ(Rad(s, 2.5, -3), 0.5);
 }
 

@@ -1,12 +1,12 @@
 // The optimal method: exact row positions, the least squared steps through them,
 // and the smoothest route by linear programmes.
+#include "evolution/smooth_route.h"
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
 #include "optimal/least_steps.h"
 #include "optimal/optimal_rows.h"
 #include "optimal/optimal_smooth.h"
 #include "optimal/row_positions.h"
-#include "evolution/smooth_route.h"
 #include "scene/scene_file.h"
 #include "session/session.h"
 
@@ -85,8 +85,9 @@ TEST(LeastSquaredSteps, ThroughPointsAndSpans)
         // Free ends follow the fixed row: 5, 7, 7.
         {"free ends", {{{-5, 5}}, {{7, 7}}, {{0, 20}}}, 4},
         // The one position common to all rows lies two rows away from the first span.
-        {"a common position", {{{-42.291, 25.656}}, {{-29.548, 16.002}, {16.997, 16.997}},
-                               {{-31.01, -31.01}, {-6.645, -6.645}}}, 0},
+        {"a common position",
+         {{{-42.291, 25.656}}, {{-29.548, 16.002}, {16.997, 16.997}}, {{-31.01, -31.01}, {-6.645, -6.645}}},
+         0},
     };
     for (const Case& c : cases) {
         const auto x = leastSquaredSteps(c.rows);
@@ -237,7 +238,8 @@ TEST(OptimalSmooth, AStraightLineIsExactAndProven)
         Scene scene;
     } const cases[] = {
         {"upright", straightCorridor(20, 0, 3)},
-        {"slanted and narrow", [] {
+        {"slanted and narrow",
+         [] {
              Scene s;
              s.N = 40;
              s.XTL = {0, 28};

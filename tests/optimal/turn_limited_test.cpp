@@ -73,8 +73,8 @@ TEST(TurnLimited, EveryRouteKeepsItsLimitStrictlyInside)
     for (const Case& c : cases) {
         const TurnLimitedSearch search(c.scene);
         for (const double limit : c.limits)
-            expectKeepsLimitInside(c.scene, search.solve(limit),
-                                   limit, std::string(c.name) + " at " + std::to_string(limit) + "°");
+            expectKeepsLimitInside(c.scene, search.solve(limit), limit,
+                                   std::string(c.name) + " at " + std::to_string(limit) + "°");
     }
 }
 
@@ -246,8 +246,8 @@ TEST(TurnLimited, LimitsNoRouteKeepsAreReportedWithTheSmallestThatIs)
 TEST(TurnLimited, LimitsOutOfRangeAreRefused)
 {
     const TurnLimitedSearch search(zigzagScene());
-    for (const double limit : {0.0, -5.0, 180.5, std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::infinity()}) {
+    for (const double limit :
+         {0.0, -5.0, 180.5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         EXPECT_THROW(search.solve(limit), TurnLimitInvalid) << limit;
         EXPECT_THROW(search.curve(std::vector<double>{10, limit}), TurnLimitInvalid) << limit;
     }
@@ -286,7 +286,8 @@ TEST(TradeoffCurve, ALimitOnItsOwnIsThePointOfTheCurve)
     limits.push_back(7.5);
     const auto points = search.curve(limits);
     for (const double limit : {5.0, 7.5}) {
-        const auto at = std::find_if(points.begin(), points.end(), [&](const TradeoffPoint& p) { return p.maxTurnDeg == limit; });
+        const auto at =
+            std::find_if(points.begin(), points.end(), [&](const TradeoffPoint& p) { return p.maxTurnDeg == limit; });
         ASSERT_NE(at, points.end());
         ASSERT_TRUE(at->found);
         EXPECT_EQ(search.solve(limit).route, at->found->route) << limit;

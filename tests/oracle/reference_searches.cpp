@@ -58,8 +58,7 @@ void showRoute(const Scene& scene, Run& run)
     }
     run.cosines.clear();
     for (int k = 1; k <= N - 1; ++k)
-        run.cosines.push_back(cosine(run.route[k - 1] - run.route[k], -1.0,
-                                     run.route[k + 1] - run.route[k], 1.0));
+        run.cosines.push_back(cosine(run.route[k - 1] - run.route[k], -1.0, run.route[k + 1] - run.route[k], 1.0));
 }
 
 }  // namespace
@@ -120,8 +119,7 @@ double cosine(double x1, double y1, double x2, double y2)
     return (x1 * x2 + y1 * y2) / (std::sqrt(x1 * x1 + y1 * y1) * std::sqrt(x2 * x2 + y2 * y2));
 }
 
-double smoothness(const std::vector<double>& GL, const std::vector<double>& GR,
-                  const std::vector<double>& route)
+double smoothness(const std::vector<double>& GL, const std::vector<double>& GR, const std::vector<double>& route)
 {
     const int N = static_cast<int>(route.size()) - 1;
     for (int i = 0; i <= N; ++i) {

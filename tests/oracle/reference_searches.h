@@ -51,8 +51,7 @@ double cosine(double x1, double y1, double x2, double y2);
 
 // Worst turn of the route, or 1000000.0 when it is not strictly inside GL/GR.
 // With fewer than three rows there is no turn: 0.0 inside, 1000000.0 otherwise.
-double smoothness(const std::vector<double>& GL, const std::vector<double>& GR,
-                  const std::vector<double>& route);
+double smoothness(const std::vector<double>& GL, const std::vector<double>& GR, const std::vector<double>& route);
 
 // One random x per row, bounds taken from the boundary points.
 std::vector<double> randomRoute(const Scene& scene, Lcg& rng);

@@ -29,8 +29,8 @@ public:
     TempDir()
     {
         static int n = 0;
-        m_path = fs::temp_directory_path() / ("trassomer-report-test-" + std::to_string(::getpid()) + "-" +
-                                              std::to_string(n++));
+        m_path = fs::temp_directory_path() /
+                 ("trassomer-report-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
         fs::create_directories(m_path);
     }
     ~TempDir()
@@ -82,9 +82,12 @@ TEST(RouteReport, WhichCommandWritesWhat)
         bool smoothDue;
         const char* file;  // nullptr: no report
     } const cases[] = {
-        {RouteCommand::Random, true, "Случайный маршрут.txt"}, {RouteCommand::Random, false, "Случайный маршрут.txt"},
-        {RouteCommand::Smooth, true, "Плавный маршрут.txt"},   {RouteCommand::Smooth, false, nullptr},
-        {RouteCommand::Inverse, true, nullptr},                 {RouteCommand::Least, true, nullptr},
+        {RouteCommand::Random, true, "Случайный маршрут.txt"},
+        {RouteCommand::Random, false, "Случайный маршрут.txt"},
+        {RouteCommand::Smooth, true, "Плавный маршрут.txt"},
+        {RouteCommand::Smooth, false, nullptr},
+        {RouteCommand::Inverse, true, nullptr},
+        {RouteCommand::Least, true, nullptr},
     };
     for (const Case& c : cases) {
         const auto report = commandReport(result(c.command, {1, 2}, 3), c.smoothDue);
@@ -125,7 +128,9 @@ TEST(RouteReport, AFailedWriteKeepsTheOldReport)
     // longer than a file system allows, so the write fails before anything is replaced.
     TempDir dir;
     const fs::path file = dir.path() / (std::string(246, 'r') + ".txt");
-    { std::ofstream(file, std::ios::binary) << "old report"; }
+    {
+        std::ofstream(file, std::ios::binary) << "old report";
+    }
     ASSERT_EQ(slurp(file), "old report");
     EXPECT_NE(writeFileReplacing(file, "new report"), "");
     EXPECT_EQ(slurp(file), "old report");

@@ -97,8 +97,8 @@ std::string pointsBetweenRows(double x, int count)
 struct Hostile {
     const char* name;
     std::function<fs::path(const fs::path& dir)> make;  // writes the file, returns its path
-    const char* refusal;                              // a part of the message, or nullptr: accepted
-    long mostMiB;                                     // resident memory the load and a redraw may add
+    const char* refusal;                                // a part of the message, or nullptr: accepted
+    long mostMiB;                                       // resident memory the load and a redraw may add
     std::function<void(const Session&, const SceneView&)> check = {};
 };
 
@@ -114,9 +114,9 @@ const Hostile kHostile[] = {
      [](const fs::path& d) {
          // 100 001 rows, 200 000 points per side, none on a row: the row rule would
          // scan every point on every row (10^10 tests a pass).
-         return write(d, "uncovered.txt",
-                      scene(100000, pointsBetweenRows(0, 200000), 200000, pointsBetweenRows(10, 200000), 200000,
-                            "5 5 1", 1));
+         return write(
+             d, "uncovered.txt",
+             scene(100000, pointsBetweenRows(0, 200000), 200000, pointsBetweenRows(10, 200000), 200000, "5 5 1", 1));
      },
      nullptr, 80,
      [](const Session& s, const SceneView&) {
@@ -126,7 +126,8 @@ const Hostile kHostile[] = {
      }},
     {"a_million_sources",
      [](const fs::path& d) {
-         return write(d, "million.txt", scene(10, "0 0 0 10", 2, "10 0 10 10", 2, repeat("5 5 0.5\n", 1000000), 1000000));
+         return write(d, "million.txt",
+                      scene(10, "0 0 0 10", 2, "10 0 10 10", 2, repeat("5 5 0.5\n", 1000000), 1000000));
      },
      nullptr, 100,
      [](const Session& s, const SceneView& v) {
@@ -163,7 +164,11 @@ const Hostile kHostile[] = {
          EXPECT_GT(v.chart[0].shades.size(), 0u);  // the heat map stays
      }},
     {"byte_order_mark",
-     [](const fs::path& d) { return write(d, "bom.txt", "\xEF\xBB\xBF" "2 2 2 1 0\n0 0 0 2\n5 0 5 2\n2.5 1 1\n"); },
+     [](const fs::path& d) {
+         return write(d, "bom.txt",
+                      "\xEF\xBB\xBF"
+                      "2 2 2 1 0\n0 0 0 2\n5 0 5 2\n2.5 1 1\n");
+     },
      nullptr, 10,
      [](const Session& s, const SceneView&) {
          EXPECT_EQ(s.scene().N, 2);
@@ -173,7 +178,11 @@ const Hostile kHostile[] = {
      [](const fs::path& d) { return write(d, "esc.txt", "2 2 2 1 0\n0 0 0 2\n5 0 5 2\n\x1b[2J\x1b]0;x\x07 1 1\n"); },
      "«\\x1b[2J\\x1b]0;x\\x07» — не число", 10},
     {"byte_order_mark_inside",
-     [](const fs::path& d) { return write(d, "bom2.txt", "2 \xEF\xBB\xBF" "2 2 1 0\n"); },
+     [](const fs::path& d) {
+         return write(d, "bom2.txt",
+                      "2 \xEF\xBB\xBF"
+                      "2 2 1 0\n");
+     },
      "«<U+FEFF>2» — не число", 10},
     {"a_pipe",
      [](const fs::path& d) {

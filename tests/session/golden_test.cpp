@@ -121,8 +121,8 @@ TEST(GoldenRoutes, EverySceneHasItsFile)
     for (const fs::path& dir : {fs::path(TRASSOMER_EXAMPLES), fs::path(TRASSOMER_TEST_DATA) / "scenes"}) {
         for (const auto& entry : fs::directory_iterator(dir)) {
             // Reports the program wrote beside a sample scene are no scenes.
-            const bool report = entry.path().filename() == randomReportName() ||
-                                entry.path().filename() == smoothReportName();
+            const bool report =
+                entry.path().filename() == randomReportName() || entry.path().filename() == smoothReportName();
             if (entry.path().extension() == ".txt" && !report) {
                 EXPECT_NE(std::find(names.begin(), names.end(), entry.path().stem().string()), names.end())
                     << entry.path() << " has no golden file";

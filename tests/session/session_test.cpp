@@ -2,18 +2,18 @@
 #include "session/session.h"
 #include "session/tradeoff_display.h"
 
+#include "evolution/row_search.h"
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
-#include "evolution/row_search.h"
 #include "scene/scene_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,9 +25,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Decimal dec(const char* text) { return Decimal::parse(text).value(); }
-Decimal dec(double v) { return Decimal::fromDouble(v); }
-Decimal dec(int v) { return Decimal::fromParts(v, 0); }
+Decimal dec(const char* text)
+{
+    return Decimal::parse(text).value();
+}
+Decimal dec(double v)
+{
+    return Decimal::fromDouble(v);
+}
+Decimal dec(int v)
+{
+    return Decimal::fromParts(v, 0);
+}
 
 // Rows 0 … 10; left boundary (0, 0), (0, 5), (0, 10); right (10, 2), (10, 10);
 // one source at (5, 5) radius 1.
@@ -65,7 +74,8 @@ TEST(SessionLoad, SourceOnePassesThroughTheMoveFields)
         {"-0 1e-300 5", {-0.0, 1e-300, 5}, {dec(0), dec(1e-300), dec(5)}},
     };
     for (const Case& c : cases) {
-        const Session s = opened(std::string("2 2 2 2 0\n0 0 0 2\n5 0 5 2\n") + c.source + "\n1.23456789012345678 1 1\n");
+        const Session s =
+            opened(std::string("2 2 2 2 0\n0 0 0 2\n5 0 5 2\n") + c.source + "\n1.23456789012345678 1 1\n");
         const Scene& sc = s.scene();
         EXPECT_EQ(sc.XR[0], c.stored[0]) << c.source;
         EXPECT_EQ(std::signbit(sc.XR[0]), std::signbit(c.stored[0])) << c.source;
@@ -80,7 +90,9 @@ TEST(SessionLoad, FillsTheTableSeedsAndPointsReportsBesideTheFile)
 {
     const fs::path dir = fs::temp_directory_path() / ("trassomer-session-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    { std::ofstream(dir / "scene.txt") << "2 2 2 1 0\n0 0 0 2\n5 0 5 2\n2.5 1 1\n"; }
+    {
+        std::ofstream(dir / "scene.txt") << "2 2 2 1 0\n0 0 0 2\n5 0 5 2\n2.5 1 1\n";
+    }
     Session s;
     s.load(dir / "scene.txt", "scene.txt", 77);
     EXPECT_EQ(s.scene().GL, (std::vector<double>{0, 0, 0}));
@@ -91,7 +103,9 @@ TEST(SessionLoad, FillsTheTableSeedsAndPointsReportsBesideTheFile)
     EXPECT_FALSE(s.commandAvailable(RouteCommand::Inverse));
 
     // A file that cannot be used leaves the run as it was.
-    { std::ofstream(dir / "bad.txt") << "2 2 2 1 0\n0 0 0 2\n5 0 5 x\n"; }
+    {
+        std::ofstream(dir / "bad.txt") << "2 2 2 1 0\n0 0 0 2\n5 0 5 x\n";
+    }
     const Scene before = s.scene();
     EXPECT_THROW(s.load(dir / "bad.txt", "bad.txt", 5), SceneFileError);
     EXPECT_EQ(s.scene().XTR, before.XTR);
@@ -134,8 +148,8 @@ TEST(SessionEditor, AddingPoints)
         {"left beyond the last row", kScene, PointKind::LeftPoint, 1, 12, true, 1, 4, 2, 12},
         {"right beyond the last row", kScene, PointKind::RightPoint, 1, 12.9, true, 1, 3, 3, 12},
         {"left inside", kScene, PointKind::LeftPoint, 1, 3, true, 1, 4, 2, 10},
-        {"12.7 already on the left", "10 2 2 1 0\n0 0 0 12.7\n10 0 10 10\n5 5 1\n", PointKind::LeftPoint, 1, 3,
-         true, 1, 3, 2, 12},
+        {"12.7 already on the left", "10 2 2 1 0\n0 0 0 12.7\n10 0 10 10\n5 5 1\n", PointKind::LeftPoint, 1, 3, true, 1,
+         3, 2, 12},
         {"no kind", kScene, std::nullopt, 1, 3, false, 1, 3, 2, 10},
     };
     for (const AddCase& c : cases) {
@@ -353,10 +367,11 @@ TEST(SessionRoutes, ASearchThatThrowsLeavesTheRunAsItWas)
     const Scene before = s.scene();
     const auto state = s.rng().state();
     for (const RouteCommand c : {RouteCommand::Inverse, RouteCommand::Smooth}) {
-        EXPECT_THROW(s.run(c, [](int done, int) {
-            if (done == 2)
-                throw std::runtime_error("stop");
-        }),
+        EXPECT_THROW(s.run(c,
+                           [](int done, int) {
+                               if (done == 2)
+                                   throw std::runtime_error("stop");
+                           }),
                      std::runtime_error);
         EXPECT_EQ(s.rng().state(), state);
         EXPECT_EQ(s.scene().GL, before.GL);
@@ -567,11 +582,11 @@ TEST(SessionHistory, UndoBringsBackTheSceneRedoTheChange)
 TEST(SessionHistory, OnlyRealChangesAreSteps)
 {
     Session s = opened(kScene);
-    s.moveX(kSource1, dec(5));   // the value it has
-    s.moveY(kLeft1, dec(10));    // refused: another point's y
+    s.moveX(kSource1, dec(5));                                 // the value it has
+    s.moveY(kLeft1, dec(10));                                  // refused: another point's y
     s.addPoint(PointKind::LeftPoint, dec(1), dec(5), dec(0));  // refused: y taken
-    s.addPoint(std::nullopt, dec(1), dec(3), dec(0));           // no kind
-    s.moveX(std::nullopt, dec(9));                              // no point
+    s.addPoint(std::nullopt, dec(1), dec(3), dec(0));          // no kind
+    s.moveX(std::nullopt, dec(9));                             // no point
     EXPECT_FALSE(s.canUndo());
     EXPECT_FALSE(s.modified());
     // Steps are undone last first; a new change forgets what could be redone.

@@ -179,9 +179,9 @@ TEST(ChartPainter, NothingOutsideTheVisibleRange)
     far.type = ChartType::Point;
     far.circleMarkers = true;
     far.color = named_colors::Red;
-    far.addXY(50, -5);    // right of the view
-    far.addXY(5, 40);     // above it
-    far.addXY(-1e300, 0); // absurdly far
+    far.addXY(50, -5);     // right of the view
+    far.addXY(5, 40);      // above it
+    far.addXY(-1e300, 0);  // absurdly far
     Series& line = m.add("line");
     line.type = ChartType::Line;
     line.color = named_colors::Blue;
@@ -255,7 +255,8 @@ ChartModel withSeriesPerSource(const Scene& scene, const SceneView& compact)
             circle.dash = DashStyle::Dash;
             for (int j = 0; j <= 100; ++j) {
                 const double a = (j * 6.2832) / 100;
-                circle.addXY(std::cos(a) * scene.RR[k] + scene.XR[k], (std::sin(a) * scene.RR[k] + scene.YR[k]) * Scene::P);
+                circle.addXY(std::cos(a) * scene.RR[k] + scene.XR[k],
+                             (std::sin(a) * scene.RR[k] + scene.YR[k]) * Scene::P);
             }
         }
     }

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 TEST(Dmima, NarrowCorridorIsWidenedAboutItsMidpoint)
 {
     const ViewExtents e = Dmima(straightCorridor(100, 100, 110));
@@ -232,10 +231,10 @@ TEST(Plot, ShadeOfEveryFieldValue)
         int alpha;
     };
     const Case cases[] = {
-        {1, 1, 255},           {0.5, 1, 127},        {1, 255, 1},        {0.999, 255, 0},  // truncated
-        {0, 1, 0},             {-3, 1, 0},           {1e308, 1e308, 255}, {5e307, 1e308, 127},  // f·255 overflows
-        {big, big, 255},       {inf, inf, 255},      {7, inf, 0},        {-inf, inf, 0},
-        {nan, 1, 0},           {1, nan, 0},          {nan, nan, 0},
+        {1, 1, 255},     {0.5, 1, 127},   {1, 255, 1},         {0.999, 255, 0},      // truncated
+        {0, 1, 0},       {-3, 1, 0},      {1e308, 1e308, 255}, {5e307, 1e308, 127},  // f·255 overflows
+        {big, big, 255}, {inf, inf, 255}, {7, inf, 0},         {-inf, inf, 0},
+        {nan, 1, 0},     {1, nan, 0},     {nan, nan, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(shade(c.f, c.max), c.alpha) << c.f << " of " << c.max;

@@ -7,7 +7,10 @@
 
 namespace {
 
-Decimal dec(double v) { return Decimal::fromDouble(v); }
+Decimal dec(double v)
+{
+    return Decimal::fromDouble(v);
+}
 
 // Rows 0 … 10; left boundary (0, 0), (0, 5), (0, 10); right (10, 2), (10, 10);
 // one source at (5, 5) radius 1.
@@ -88,8 +91,8 @@ private slots:
         QTest::newRow("right at 12") << kScene << 2 << 12.0 << 12;
         QTest::newRow("source at 12") << kScene << 0 << 12.0 << 10;
         QTest::newRow("left inside") << kScene << 1 << 3.0 << 10;
-        QTest::newRow("12.7 already on the left") << QByteArray("10 2 2 1 0\n0 0 0 12.7\n10 0 10 10\n5 5 1\n") << 1
-                                                  << 3.0 << 12;
+        QTest::newRow("12.7 already on the left")
+            << QByteArray("10 2 2 1 0\n0 0 0 12.7\n10 0 10 10\n5 5 1\n") << 1 << 3.0 << 12;
     }
     void addingBeyondTheLastRowRaisesN()
     {

@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(first[0], QByteArray("0"));
         QCOMPARE(first[1].toDouble(), h.form.scene().WX[0]);
         QCOMPARE(first[3], QByteArray("0"));  // measured on row 0
-        QCOMPARE(first[4], QByteArray(""));    // no turn at an end
+        QCOMPARE(first[4], QByteArray(""));   // no turn at an end
         QVERIFY(!rows[2].split(',')[4].isEmpty());
 
         const QString png = h.dir.filePath("chart.png");

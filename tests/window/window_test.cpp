@@ -1,31 +1,31 @@
 #include "window_fixture.h"
 
+#include "geometry/measures.h"
 #include "routes/route_command.h"
+#include "routes/route_csv.h"
 #include "routes/route_report.h"
 #include "session/session.h"
 #include "session/tradeoff_display.h"
 #include "text/number_text.h"
-#include "view/chart_widget.h"
-#include "geometry/measures.h"
 #include "view/chart_painter.h"
+#include "view/chart_widget.h"
+#include "view/tradeoff_chart.h"
 #include "window/main_window.h"
 #include "window/search_progress.h"
 #include "window/tradeoff_dialog.h"
-#include "routes/route_csv.h"
-#include "view/tradeoff_chart.h"
 #include "window/window_settings.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QLocale>
+#include <QProgressDialog>
 #include <QScopeGuard>
 #include <QScrollArea>
-#include <QTableWidget>
-#include <QTimer>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableWidget>
+#include <QTimer>
 
 #include <array>
 #include <filesystem>
@@ -112,35 +112,34 @@ private slots:
         auto* scroll = w.findChild<QScrollArea*>("panelScroll");
         QVERIFY(scroll);
         QVERIFY(w.findChild<QWidget*>("chart1")->width() >= 300);
-        for (const char* name : {"button1", "button2", "button3", "button4", "button5", "textBox1", "turnBox",
-                                 "listBox1", "listBox2", "comboBox1", "numericUpDown1", "numericUpDown2",
-                                 "numericUpDown3", "checkBox1", "button6", "comboBox2", "numericUpDown6",
-                                 "numericUpDown5", "numericUpDown4", "checkBox2", "comboBox3", "methodBox",
-                                 "maxTurnBox", "tradeoffButton"}) {
+        for (const char* name :
+             {"button1",        "button2",   "button3",   "button4",   "button5",        "textBox1",
+              "turnBox",        "listBox1",  "listBox2",  "comboBox1", "numericUpDown1", "numericUpDown2",
+              "numericUpDown3", "checkBox1", "button6",   "comboBox2", "numericUpDown6", "numericUpDown5",
+              "numericUpDown4", "checkBox2", "comboBox3", "methodBox", "maxTurnBox",     "tradeoffButton"}) {
             auto* c = w.findChild<QWidget*>(name);
             QVERIFY2(c, name);
             // Reachable: scrolled to, the whole control is in view and inside the window.
             scroll->ensureWidgetVisible(c, 0, 0);
             QApplication::processEvents();
             const QRect inView(c->mapTo(scroll->viewport(), QPoint(0, 0)), c->size());
-            QVERIFY2(scroll->viewport()->rect().contains(inView),
-                     qPrintable(QString("%1 at %2,%3 %4×%5 in %6×%7")
-                                    .arg(name)
-                                    .arg(inView.x())
-                                    .arg(inView.y())
-                                    .arg(inView.width())
-                                    .arg(inView.height())
-                                    .arg(scroll->viewport()->width())
-                                    .arg(scroll->viewport()->height())));
+            QVERIFY2(scroll->viewport()->rect().contains(inView), qPrintable(QString("%1 at %2,%3 %4×%5 in %6×%7")
+                                                                                 .arg(name)
+                                                                                 .arg(inView.x())
+                                                                                 .arg(inView.y())
+                                                                                 .arg(inView.width())
+                                                                                 .arg(inView.height())
+                                                                                 .arg(scroll->viewport()->width())
+                                                                                 .arg(scroll->viewport()->height())));
             const QRect inWindow(c->mapTo(&w, QPoint(0, 0)), c->size());
             QVERIFY2(w.rect().contains(inWindow), qPrintable(QString("%1 at %2,%3 %4×%5 in %6×%7")
-                                                                  .arg(name)
-                                                                  .arg(inWindow.x())
-                                                                  .arg(inWindow.y())
-                                                                  .arg(inWindow.width())
-                                                                  .arg(inWindow.height())
-                                                                  .arg(w.width())
-                                                                  .arg(w.height())));
+                                                                 .arg(name)
+                                                                 .arg(inWindow.x())
+                                                                 .arg(inWindow.y())
+                                                                 .arg(inWindow.width())
+                                                                 .arg(inWindow.height())
+                                                                 .arg(w.width())
+                                                                 .arg(w.height())));
             // Wide enough for what it shows: a field's whole value fits.
             if (auto* field = qobject_cast<NumericUpDown*>(c))
                 QVERIFY2(field->width() >= field->minimumSizeHint().width(), name);
@@ -432,8 +431,8 @@ private slots:
 
     void searchMethodIsChosenRememberedAndShown()
     {
-        const auto forget = qScopeGuard(
-            [] { QSettings(kSettingsOrganization, kSettingsApplication).remove(kSettingsMethodKey); });
+        const auto forget =
+            qScopeGuard([] { QSettings(kSettingsOrganization, kSettingsApplication).remove(kSettingsMethodKey); });
         {
             Harness h;
             QCOMPARE(h.combo("methodBox")->currentIndex(), 0);  // evolution, as always
@@ -461,8 +460,8 @@ private slots:
 
     void optimalSearchWithoutARouteChangesNothing()
     {
-        const auto forget = qScopeGuard(
-            [] { QSettings(kSettingsOrganization, kSettingsApplication).remove(kSettingsMethodKey); });
+        const auto forget =
+            qScopeGuard([] { QSettings(kSettingsOrganization, kSettingsApplication).remove(kSettingsMethodKey); });
         Harness h;
         h.load("2 2 2 1 0\n0 0 5 2\n5 0 0 2\n2 1 1\n");  // row 1 is closed
         h.button("button2")->click();
@@ -643,8 +642,8 @@ private slots:
 
     void tradeoffViewShowsTheCurveAndPicksItsRoutes()
     {
-        const auto forget = qScopeGuard(
-            [] { QSettings(kSettingsOrganization, kSettingsApplication).remove(kSettingsMaxTurnKey); });
+        const auto forget =
+            qScopeGuard([] { QSettings(kSettingsOrganization, kSettingsApplication).remove(kSettingsMaxTurnKey); });
         Harness h;
         QVERIFY(!h.button("tradeoffButton")->isEnabled());
         h.load(kZigzagScene);
@@ -674,9 +673,10 @@ private slots:
         const TurnLimitedRoute& r = *curve.points[chosen].found;
         QCOMPARE(h.routeSeriesCount(), 1);
         QCOMPARE(h.text("turnBox"), QString::fromStdString(windowNumber(r.sharpestTurnDeg)));
-        QCOMPARE(h.text("textBox1"), QString::fromStdString(windowNumber(h.form.session().describeRoute(
-                                                                RouteCommand::Least, SearchMethod::Optimal, r.route)
-                                                                .summary.total)));
+        QCOMPARE(
+            h.text("textBox1"),
+            QString::fromStdString(windowNumber(
+                h.form.session().describeRoute(RouteCommand::Least, SearchMethod::Optimal, r.route).summary.total)));
         QCOMPARE(h.form.scene().WX, keptRoute);  // shown, not kept as the scene's route
 
         // A click on a point of the picture does the same.
