@@ -2,26 +2,26 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+namespace fs = std::filesystem;
 
 namespace {
 
 // A file the user made read-only: no write permission for anyone, or none for us.
 // Root may write anything, so the permission bits decide for root too.
-bool readOnly(const std::filesystem::path& file)
+bool readOnly(const fs::path& file, const fs::file_status& status)
 {
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (ec || !std::filesystem::is_regular_file(status))
-        return false;
-    using std::filesystem::perms;
+    using fs::perms;
     if ((status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) == perms::none)
         return true;
 #ifndef _WIN32
@@ -31,43 +31,122 @@ bool readOnly(const std::filesystem::path& file)
     return false;
 }
 
+std::string withReason(const char* what, int err)
+{
+    return std::string(what) + ": " + std::strerror(err);
+}
+
+// What is to be replaced: the file a name stands for (through any symbolic links, so
+// that a link stays a link), or why nothing may be.
+struct Target {
+    fs::path file;
+    bool exists = false;
+    std::string refusal;
+};
+
+Target targetOf(const fs::path& name)
+{
+    Target t;
+    std::error_code ec;
+    const fs::file_status link = fs::symlink_status(name, ec);
+    if (ec || !fs::exists(link))
+        return {name, false, {}};
+    t.file = name;
+    if (fs::is_symlink(link)) {
+        t.file = fs::canonical(name, ec);
+        if (ec)
+            return {name, false, "ссылка никуда не ведёт, файл не записан"};
+    }
+    const fs::file_status status = fs::status(t.file, ec);
+    if (ec)
+        return {name, false, withReason("не удалось прочитать сведения о файле", ec.value())};
+    // A folder, a device, a pipe or a socket would be replaced by a plain file: a
+    // write to /dev/null must not remove the device.
+    if (!fs::is_regular_file(status))
+        return {name, true, "это не обычный файл, он не заменён"};
+    // Renaming over a read-only file would quietly replace it; the user meant it kept.
+    if (readOnly(t.file, status))
+        return {name, true, "файл только для чтения, он не заменён"};
+    // A new file in its place would leave its other names with the old bytes.
+    if (fs::hard_link_count(t.file, ec) > 1 && !ec)
+        return {name, true, "у файла есть другие жёсткие ссылки, он не заменён"};
+    t.exists = true;
+    return t;
+}
+
+// A new file beside the target whose name is short whatever the target's: a legal
+// name plus a suffix could pass the file system's limit.
+std::FILE* createTemporary(const fs::path& folder, fs::path& temp)
+{
+    static std::atomic<unsigned> serial{0};
+#ifdef _WIN32
+    const long process = _getpid();
+#else
+    const long process = ::getpid();
+#endif
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = folder / (".trassomer-" + std::to_string(process) + "-" + std::to_string(serial++) + ".tmp");
+        errno = 0;
+        // "x": never opens a file that is already there.
+#ifdef _WIN32
+        std::FILE* f = ::_wfopen(temp.c_str(), L"wbx");
+#else
+        std::FILE* f = std::fopen(temp.c_str(), "wbx");
+#endif
+        if (f || errno != EEXIST)
+            return f;
+    }
+    return nullptr;
+}
+
+// The temporary file takes the old file's permissions, and its owner where we may set
+// it, so that replacing a file keeps who may read it.
+void keepAccess(const fs::path& from, const fs::path& temp)
+{
+    std::error_code ignored;
+    fs::permissions(temp, fs::status(from, ignored).permissions(), fs::perm_options::replace, ignored);
+#ifndef _WIN32
+    struct stat old {};
+    if (::stat(from.c_str(), &old) == 0 && ::chown(temp.c_str(), old.st_uid, old.st_gid) != 0) {
+        // Not ours to give away: the file keeps its owner's permissions, with us as owner.
+    }
+#endif
+}
+
 }  // namespace
 
-std::string writeFileReplacing(const std::filesystem::path& file, std::string_view bytes)
+std::string writeFileReplacing(const fs::path& file, std::string_view bytes)
 {
-    // Renaming over a read-only file would quietly replace it; the user meant it kept.
-    if (readOnly(file))
-        return "файл только для чтения, он не заменён";
-    static std::atomic<unsigned> serial{0};
-    std::filesystem::path temp = file;
-    temp += ".tmp" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
-            std::to_string(serial++);
+    const Target target = targetOf(file);
+    if (!target.refusal.empty())
+        return target.refusal;
+    fs::path folder = target.file.parent_path();
+    if (folder.empty())
+        folder = ".";
+    fs::path temp;
+    std::FILE* f = createTemporary(folder, temp);
+    if (!f)
+        return withReason("не удалось создать файл", errno);
 
     auto failure = [&](const char* what, int err) {
         std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return std::string(what) + ": " + std::strerror(err);
+        fs::remove(temp, ignored);
+        return withReason(what, err);
     };
-
     errno = 0;
-#ifdef _WIN32
-    std::FILE* f = ::_wfopen(temp.c_str(), L"wb");
-#else
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-#endif
-    if (!f)
-        return failure("не удалось создать файл", errno);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     const int writeErr = errno;
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed)
         return failure("не удалось записать файл", writeErr ? writeErr : errno);
+    if (target.exists)
+        keepAccess(target.file, temp);
 
     std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
+    fs::rename(temp, target.file, ec);
     if (ec) {
         std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
+        fs::remove(temp, ignored);
         return "не удалось заменить файл: " + ec.message();
     }
     return {};

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -591,6 +592,29 @@ TEST(Cli, ReadOnlyFilesAreKeptWithAWarning)
     }
     for (const auto& entry : fs::directory_iterator(dir))  // no temporary file left behind
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    fs::remove_all(dir);
+}
+
+TEST(Cli, APipeInAFilesPlaceIsLeftAsItIs)
+{
+    // Each file the CLI may write, where a pipe (or a link to one) stands: a plain file
+    // in its place would silently replace it; the route is printed, the pipe stays,
+    // a message names it, exit code 1.
+    const fs::path dir = scratchDir("pipes");
+    const fs::path fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const fs::path link = dir / "to-pipe";
+    fs::create_symlink(fifo, link);
+    for (const std::string option : {"--csv", "--png", "--save-scene"})
+        for (const fs::path& target : {fifo, link}) {
+            const CliRun r = cli({option, target.string(), "--seed", "1", example("small.txt"), "random"});
+            EXPECT_EQ(r.code, 1) << option << ' ' << target;
+            EXPECT_EQ(lines(r.out).size(), 1u) << option;
+            EXPECT_NE(r.err.find("не обычный файл"), std::string::npos) << r.err;
+        }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
     fs::remove_all(dir);
 }
 

@@ -6,6 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -124,17 +128,113 @@ TEST(RouteReport, AFolderInTheReportsPlaceIsLeftAlone)
 
 TEST(RouteReport, AFailedWriteKeepsTheOldReport)
 {
-    // The temporary file beside a report whose name is 250 bytes long gets a name
-    // longer than a file system allows, so the write fails before anything is replaced.
+    // A file size limit makes the write of the new bytes fail half way, after the
+    // temporary file exists: nothing is replaced and nothing is left beside it. (The
+    // limit holds for root as well, where permissions would not.)
+    TempDir dir;
+    const fs::path file = dir.path() / randomReportName();
+    {
+        std::ofstream(file, std::ios::binary) << "old report";
+    }
+    ASSERT_EQ(slurp(file), "old report");
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto onExcess = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string error = writeFileReplacing(file, std::string(100000, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, onExcess);
+    EXPECT_NE(error, "");
+    EXPECT_EQ(slurp(file), "old report");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(FileWrite, ANameAsLongAsTheFileSystemAllowsIsWritten)
+{
+    // 250 bytes: a temporary name made by adding to it would pass the 255-byte limit.
     TempDir dir;
     const fs::path file = dir.path() / (std::string(246, 'r') + ".txt");
     {
         std::ofstream(file, std::ios::binary) << "old report";
     }
-    ASSERT_EQ(slurp(file), "old report");
-    EXPECT_NE(writeFileReplacing(file, "new report"), "");
-    EXPECT_EQ(slurp(file), "old report");
+    ASSERT_EQ(writeFileReplacing(file, "new report"), "");
+    EXPECT_EQ(slurp(file), "new report");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(FileWrite, WhatIsNoPlainFileIsLeftAsItIs)
+{
+    // A pipe, a link to one, a link to nothing: a plain file in their place would
+    // silently change what the name is; the write is refused and the name stays.
+    TempDir dir;
+    const fs::path fifo = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const fs::path toFifo = dir.path() / "to-pipe";
+    fs::create_symlink(fifo, toFifo);
+    const fs::path dangling = dir.path() / "to-nothing";
+    fs::create_symlink(dir.path() / "missing", dangling);
+    for (const fs::path& name : {fifo, toFifo, dangling}) {
+        EXPECT_NE(writeFileReplacing(name, "bytes"), "") << name;
+        EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(toFifo)));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dangling)));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+}
+
+TEST(FileWrite, ALinkStaysALinkAndItsFileIsReplaced)
+{
+    TempDir dir;
+    const fs::path file = dir.path() / "report.txt";
+    const fs::path link = dir.path() / "latest.txt";
+    {
+        std::ofstream(file, std::ios::binary) << "old";
+    }
+    fs::create_symlink("report.txt", link);  // relative, as people make them
+    ASSERT_EQ(writeFileReplacing(link, "new"), "");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(fs::read_symlink(link), "report.txt");
+    EXPECT_EQ(slurp(file), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+TEST(FileWrite, TheOldFilesPermissionsAreKept)
+{
+    TempDir dir;
+    using fs::perms;
+    for (const perms mode :
+         {perms::owner_read | perms::owner_write, perms::owner_read | perms::owner_write | perms::group_read,
+          perms::owner_all | perms::group_read | perms::others_read}) {
+        const fs::path file = dir.path() / "report.txt";
+        {
+            std::ofstream(file, std::ios::binary) << "old";
+        }
+        fs::permissions(file, mode);
+        ASSERT_EQ(writeFileReplacing(file, "new"), "");
+        EXPECT_EQ(slurp(file), "new");
+        EXPECT_EQ(fs::status(file).permissions() & perms::mask, mode);
+        fs::remove(file);
+    }
+}
+
+TEST(FileWrite, AFileWithOtherNamesIsKept)
+{
+    // Renaming a new file over one name would leave the other names with the old bytes.
+    TempDir dir;
+    const fs::path file = dir.path() / "report.txt";
+    const fs::path other = dir.path() / "copy.txt";
+    {
+        std::ofstream(file, std::ios::binary) << "old";
+    }
+    fs::create_hard_link(file, other);
+    const std::string error = writeFileReplacing(file, "new");
+    EXPECT_NE(error.find("жёсткие ссылки"), std::string::npos) << error;
+    EXPECT_EQ(slurp(file), "old");
+    EXPECT_EQ(slurp(other), "old");
+    EXPECT_EQ(fs::hard_link_count(file), 2u);
 }
 
 }  // namespace
