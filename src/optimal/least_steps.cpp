@@ -8,6 +8,11 @@
 
 namespace {
 
+// How often a long programme looks whether it is to stop: rows of the programme,
+// sweeps of the relaxation (a sweep visits every row).
+constexpr std::size_t kRowsPerCheck = 1024;
+constexpr long kSweepsPerCheck = 16;
+
 // Positions tried inside a span of positions, besides its two ends.
 constexpr int kInnerSamples = 15;
 // The relaxation stops when no position moves more than this share of the route's
@@ -67,7 +72,7 @@ std::vector<std::vector<double>> carry(const std::vector<std::vector<Span>>& row
 }
 }  // namespace
 
-std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows)
+std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows, const std::function<void()>& check)
 {
     const std::size_t n = rows.size();
     if (n == 0)
@@ -90,6 +95,8 @@ std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows
             throw std::invalid_argument("row " + std::to_string(i) + " has no position");
         cost[i].assign(samples[i].size(), 0.0);
         from[i].assign(samples[i].size(), 0);
+        if (check && i % kRowsPerCheck == 0)
+            check();
         if (i == 0)
             continue;
         for (std::size_t b = 0; b < samples[i].size(); ++b) {
@@ -123,6 +130,8 @@ std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows
     // free stretch's length to settle it.
     const long sweeps = n > 1 ? std::max(1L, kMostUpdates / static_cast<long>(n)) : 0;
     for (long sweep = 0; sweep < sweeps; ++sweep) {
+        if (check && sweep % kSweepsPerCheck == 0)
+            check();
         double moved = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const double wanted = i == 0 ? x[1] : i == n - 1 ? x[n - 2] : x[i - 1] + (x[i + 1] - x[i - 1]) / 2;

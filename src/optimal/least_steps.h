@@ -2,11 +2,14 @@
 
 #include "optimal/row_positions.h"
 
+#include <functional>
 #include <vector>
 
 // A route x[0 … N] with x[i] in one of row i's spans and a small sum of squared
 // steps Σ (x[i+1] − x[i])²: a dynamic programme over the spans' ends and evenly
 // spaced samples picks a span on every row (exact where every span is a single
 // position), then the positions settle within those spans by relaxation, each move
-// lowering the sum. Every row needs at least one span.
-std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows);
+// lowering the sum. Every row needs at least one span. check is called now and then
+// and may throw to stop.
+std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows,
+                                      const std::function<void()>& check = {});

@@ -1,10 +1,13 @@
 #include "optimal/linear_programme.h"
 
+#include <ClpEventHandler.hpp>
 #include <ClpSimplex.hpp>
 #include <CoinPackedMatrix.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <exception>
 
 int LinearProgramme::addColumn(double lower, double upper, double cost)
 {
@@ -46,9 +49,46 @@ bool solvableCoefficient(double v)
     return v == 0 || (std::fabs(v) >= kSmallestCoefficient && std::fabs(v) < kLargestData);
 }
 
+// Asks check between the solver's iterations, a few times a second, and stops the
+// solver when it throws. The solver keeps a copy of the handler: the state is shared.
+class Poll : public ClpEventHandler {
+public:
+    struct State {
+        const std::function<void()>* check = nullptr;
+        std::chrono::steady_clock::time_point next;
+        std::exception_ptr thrown;
+    };
+    explicit Poll(State* state) : m_state(state) {}
+    ClpEventHandler* clone() const override { return new Poll(*this); }
+
+    int event(Event whichEvent) override
+    {
+        constexpr int kCarryOn = -1, kStop = 0;
+        if (m_state->thrown)
+            return kStop;
+        // Every event is a chance to listen (a factorization of a large programme
+        // takes a while between iterations); what the solver does stays as it would.
+        const int plain = ClpEventHandler::event(whichEvent);
+        const auto now = std::chrono::steady_clock::now();
+        if (plain != kCarryOn || now < m_state->next)
+            return plain;
+        m_state->next = now + std::chrono::milliseconds(30);
+        try {
+            (*m_state->check)();
+        } catch (...) {
+            m_state->thrown = std::current_exception();
+            return kStop;
+        }
+        return kCarryOn;
+    }
+
+private:
+    State* m_state;
+};
+
 }  // namespace
 
-std::optional<std::vector<double>> LinearProgramme::minimise() const
+std::optional<std::vector<double>> LinearProgramme::minimise(const std::function<void()>& check) const
 {
     for (const auto* data : {&m_colLower, &m_colUpper, &m_rowLower, &m_rowUpper, &m_cost})
         if (!std::all_of(data->begin(), data->end(), solvable))
@@ -72,9 +112,16 @@ std::optional<std::vector<double>> LinearProgramme::minimise() const
     model.setLogLevel(0);
     model.loadProblem(matrix, colLower.data(), colUpper.data(), m_cost.data(), rowLower.data(), rowUpper.data());
     model.setOptimizationDirection(1);
+    Poll::State polled{&check, std::chrono::steady_clock::now(), {}};
+    if (check) {
+        const Poll poll(&polled);
+        model.passInEventHandler(&poll);
+    }
     model.dual();
-    if (!model.isProvenOptimal())
+    if (!model.isProvenOptimal() && !polled.thrown)
         model.primal();
+    if (polled.thrown)
+        std::rethrow_exception(polled.thrown);
     if (!model.isProvenOptimal())
         return std::nullopt;
     const double* x = model.primalColumnSolution();

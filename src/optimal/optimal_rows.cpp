@@ -30,7 +30,11 @@ std::vector<double> optimalRows(const Scene& scene, RowObjective objective, cons
         if (progress)
             progress(i + 1, scene.N + 2);
     }
-    std::vector<double> route = leastSquaredSteps(positions);
+    const auto poll = [&] {
+        if (progress)
+            progress(scene.N + 1, scene.N + 2);
+    };
+    std::vector<double> route = leastSquaredSteps(positions, poll);
     if (progress)
         progress(scene.N + 2, scene.N + 2);
     return route;

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
+using Check = std::function<void()>;
 constexpr double kUnbounded = LinearProgramme::kUnbounded;
 // Refinement steps at most, and the smallest trust region relative to the widest row.
 constexpr int kRefinements = 60;
@@ -30,7 +32,8 @@ double sharpestTurn(const std::vector<double>& x)
 // strictly inside. Its points are placed on a grid fine enough to follow the line
 // and coarse enough that every step is the very same double, so that PR, which
 // measures the turn from those steps, finds none.
-std::optional<std::vector<double>> straightLine(std::span<const double> GL, std::span<const double> GR)
+std::optional<std::vector<double>> straightLine(std::span<const double> GL, std::span<const double> GR,
+                                                const Check& check)
 {
     const int n = static_cast<int>(GL.size());
     const double centre = (n - 1) / 2.0;
@@ -52,7 +55,7 @@ std::optional<std::vector<double>> straightLine(std::span<const double> GL, std:
         lp.set(above, b, i - centre);
         lp.set(above, m, 1);
     }
-    const auto solution = lp.minimise();
+    const auto solution = lp.minimise(check);
     if (!solution || !((*solution)[m] > 0))
         return std::nullopt;
     const double A = frame.out((*solution)[a]), B = (*solution)[b] * frame.scale;
@@ -77,7 +80,7 @@ std::optional<std::vector<double>> straightLine(std::span<const double> GL, std:
 }
 
 // The route whose largest second difference is least: a convex start.
-std::vector<double> leastSecondDifference(const Room& room, const Frame& frame)
+std::vector<double> leastSecondDifference(const Room& room, const Frame& frame, const Check& check)
 {
     const int n = static_cast<int>(room.lo.size());
     LinearProgramme lp;
@@ -95,7 +98,7 @@ std::vector<double> leastSecondDifference(const Room& room, const Frame& frame)
         }
     }
     std::vector<double> x(n);
-    if (const auto solution = lp.minimise())
+    if (const auto solution = lp.minimise(check))
         for (int i = 0; i < n; ++i)
             x[i] = frame.out((*solution)[i]);
     else
@@ -108,7 +111,7 @@ std::vector<double> leastSecondDifference(const Room& room, const Frame& frame)
 // One step of sequential linear programming: the move within ±step that least
 // raises the largest linearised turn.
 std::optional<std::vector<double>> refineStep(const std::vector<double>& x, const Room& room, double step,
-                                              const Frame& frame)
+                                              const Frame& frame, const Check& check)
 {
     const int n = static_cast<int>(x.size());
     // The moves δ are measured in the frame's units: δ = scale·δ'.
@@ -126,7 +129,7 @@ std::optional<std::vector<double>> refineStep(const std::vector<double>& x, cons
         const int down = turns.addRow(lp, k, -turn, kUnbounded);
         lp.set(down, z, 1);
     }
-    const auto solution = lp.minimise();
+    const auto solution = lp.minimise(check);
     if (!solution)
         return std::nullopt;
     std::vector<double> moved(x);
@@ -146,7 +149,11 @@ OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const dou
             throw ClosedRow(static_cast<int>(i));
     if (GL.empty())
         return {};
-    if (auto line = straightLine(GL, GR)) {
+    // The linear programmes of a long corridor can take minutes: they hear progress,
+    // which may stop them, while they work.
+    int k = 0;
+    const Check check = progress ? Check([&] { progress(k, kRefinements); }) : Check();
+    if (auto line = straightLine(GL, GR, check)) {
         if (progress)
             progress(1, 1);
         return {std::move(*line), true};
@@ -154,15 +161,14 @@ OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const dou
 
     const Room room = roomOf(GL, GR);
     const Frame frame = frameOf(GL, GR);
-    std::vector<double> x = leastSecondDifference(room, frame);
+    std::vector<double> x = leastSecondDifference(room, frame, check);
     double turn = sharpestTurn(x);
     double widest = 0;
     for (std::size_t i = 0; i < GL.size(); ++i)
         widest = std::max(widest, room.hi[i] - room.lo[i]);
     double step = widest / 4;
-    int k = 0;
     for (; k < kRefinements && step > widest * kSmallestStep; ++k) {
-        const auto moved = refineStep(x, room, step, frame);
+        const auto moved = refineStep(x, room, step, frame, check);
         const double movedTurn = moved ? sharpestTurn(*moved) : turn;
         if (moved && movedTurn < turn) {
             x = *moved;

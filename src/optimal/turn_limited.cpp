@@ -232,7 +232,7 @@ TurnLimitedRoute TurnLimitedSearch::Data::refine(std::vector<double> x, double m
         const LinearisedTurns turns(x, frame.scale);
         for (int i = 1; i + 1 < n; ++i)
             turns.addRow(lp, i, -limit - turns.turn(i), limit - turns.turn(i));
-        const auto solution = lp.minimise();
+        const auto solution = lp.minimise(check);
         bool taken = false;
         if (solution) {
             std::vector<double> moved(x);
@@ -337,8 +337,12 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
     d.frame = frameOf(corridor.left, corridor.right);
 
     const std::vector<std::vector<Span>> spans = d.leastSpans(corridor, progress);
-    d.least = leastSquaredSteps(spans);
-    d.smooth = optimalSmoothRoute(corridor.left, corridor.right).route;
+    // These take long on a long corridor: they hear the progress of where the
+    // preparation stands, which may stop them.
+    const std::function<void()> poll = progress ? std::function<void()>([&] { progress(n, 2 * n); }) : nullptr;
+    d.least = leastSquaredSteps(spans, poll);
+    const Progress smoothProgress = progress ? Progress([&](int, int) { poll(); }) : Progress();
+    d.smooth = optimalSmoothRoute(corridor.left, corridor.right, smoothProgress).route;
     d.smallestDeg = sharpestTurnDeg(d.smooth);
 
     // The lattice: spacing from the widest row, shared by every row so that straight

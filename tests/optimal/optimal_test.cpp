@@ -4,6 +4,7 @@
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
 #include "optimal/least_steps.h"
+#include "optimal/linear_programme.h"
 #include "optimal/optimal_rows.h"
 #include "optimal/optimal_smooth.h"
 #include "optimal/row_positions.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -306,6 +308,53 @@ TEST(OptimalSmooth, AWindingCorridorTurnsFarLessThanTheEvolution)
     Rng rng;
     rng.srand(1);
     EXPECT_GT(sharpestTurnDeg(DE1(s.GL, s.GR, rng)), 3 * sharpestTurnDeg(found.route));
+}
+
+TEST(OptimalSmooth, AStopReachesInsideTheLinearProgrammes)
+{
+    // A long winding corridor: the first programme alone takes many iterations. A stop
+    // asked for at the first word of progress must come while it is being solved
+    // (nothing is done yet: 0 refinements), not after it, and nothing comes back.
+    Scene s;
+    s.N = 3000;
+    for (int r = 0; r <= s.N; ++r) {
+        const double c = 20 * std::sin(r / 15.0 * 300 / s.N);
+        s.XTL.push_back(c - 2);
+        s.YTL.push_back(r);
+        s.XTR.push_back(c + 2);
+        s.YTR.push_back(r);
+    }
+    s.fitRows();
+    f1(s);
+    std::optional<int> firstDone;
+    const Progress stop = [&](int done, int) {
+        firstDone = done;
+        throw Cancelled();
+    };
+    EXPECT_THROW(optimalSmoothRoute(s.GL, s.GR, stop), Cancelled);
+    ASSERT_TRUE(firstDone);
+    EXPECT_EQ(*firstDone, 0);
+}
+
+TEST(LinearProgramme, AStopDuringTheSolveComesBackAndAnAnswerIsTheSameWithoutOne)
+{
+    // min Σ x subject to x[i] + x[i+1] ≥ 1, 0 ≤ x ≤ 1 over a chain: many iterations.
+    LinearProgramme lp;
+    constexpr int n = 400;
+    for (int i = 0; i < n; ++i)
+        lp.addColumn(0, 1, 1 + (i % 7) * 0.01);
+    for (int i = 0; i + 1 < n; ++i) {
+        const int row = lp.addRow(1, LinearProgramme::kUnbounded);
+        lp.set(row, i, 1);
+        lp.set(row, i + 1, 1);
+    }
+    int calls = 0;
+    const auto heard = lp.minimise([&] { ++calls; });
+    const auto plain = lp.minimise();
+    ASSERT_TRUE(heard && plain);
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(*heard, *plain);  // listening changes nothing the solver does
+    EXPECT_THROW(lp.minimise([] { throw Cancelled(); }), Cancelled);
 }
 
 TEST(OptimalSmooth, AClosedRowHasNoRoute)
