@@ -18,8 +18,11 @@ constexpr int kRowsPerReport = 8;
 void Grid::indexLattice()
 {
     lattice.assign(points.size(), {});
-    if (!(spacing > 0) || !std::isfinite(spacing))
+    if (!(spacing > 0) || !std::isfinite(spacing)) {  // no lattice: every point is off it
+        for (std::size_t i = 0; i < points.size(); ++i)
+            lattice[i].assign(points[i].size(), kOffLattice);
         return;
+    }
     for (std::size_t i = 0; i < points.size(); ++i)
         for (const double x : points[i]) {
             const double j = std::round((x - origin) / spacing);
@@ -50,7 +53,7 @@ public:
         if (lat.size() != g.points.size() || lat.empty())
             return;
         constexpr std::int64_t kMostSteps = 1 << 16;
-        std::int64_t widest = 0;
+        std::int64_t widest = -1;  // none until two rows hold lattice points
         std::int64_t lo0 = 0, hi0 = -1;
         for (std::size_t i = 0; i < lat.size(); ++i) {
             std::int64_t lo = 0, hi = -1;
@@ -59,6 +62,8 @@ public:
                     lo = hi < lo ? j : std::min(lo, j);
                     hi = std::max(hi, j);
                 }
+            if (lat[i].size() != g.points[i].size())
+                return;
             if (i > 0 && hi >= lo && hi0 >= lo0)
                 widest = std::max({widest, hi - lo0, hi0 - lo});
             if (widest > kMostSteps)
@@ -66,6 +71,8 @@ public:
             lo0 = lo;
             hi0 = hi;
         }
+        if (widest < 0)
+            return;
         m_reach = widest;
         m_atan.resize(static_cast<std::size_t>(2 * widest + 1));
         for (std::int64_t k = -widest; k <= widest; ++k)

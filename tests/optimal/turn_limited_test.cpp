@@ -243,6 +243,59 @@ TEST(TurnLimited, LimitsNoRouteKeepsAreReportedWithTheSmallestThatIs)
     EXPECT_TRUE(points[2].found);
 }
 
+TEST(TurnLimited, HairWideCorridorsGiveARouteOrSayWhichLimitWorks)
+{
+    // Corridors a few doubles wide, where the lattice's spacing is below a double's
+    // reach: every limit, down to the tiniest, ends with a route that keeps it or with
+    // the smallest limit known to work, never with a crash.
+    const auto ulps = [](double x, int k) {
+        for (int i = 0; i < k; ++i)
+            x = std::nextafter(x, std::numeric_limits<double>::infinity());
+        return x;
+    };
+    struct Case {
+        const char* what;
+        std::vector<double> left, right;
+    };
+    std::vector<Case> cases;
+    {
+        Case bent{"two doubles wide, bent by one", {}, {}};
+        Case zigzag{"walls a row apart in turn", {}, {}};
+        for (int r = 0; r <= 30; ++r) {
+            const double l = r < 15 ? 1.0 : ulps(1.0, 1);
+            bent.left.push_back(l);
+            bent.right.push_back(ulps(l, 2));
+            const double z = r % 2 == 0 ? 1.0 : 5.0;
+            zigzag.left.push_back(z);
+            zigzag.right.push_back(ulps(z, 2 + r % 2));
+        }
+        cases.push_back(bent);
+        cases.push_back(zigzag);
+    }
+    for (const Case& c : cases) {
+        Scene s;
+        s.N = static_cast<int>(c.left.size()) - 1;
+        for (int r = 0; r <= s.N; ++r) {
+            s.XTL.push_back(c.left[r]);
+            s.YTL.push_back(r);
+            s.XTR.push_back(c.right[r]);
+            s.YTR.push_back(r);
+        }
+        s.fitRows();
+        s = withSources(s, {{3, 10, 4}});
+        const TurnLimitedSearch search(s);
+        for (const double limit : {1e-300, 1e-5, 1.0, 45.0, 90.0, 180.0}) {
+            const std::string what = std::string(c.what) + " at " + std::to_string(limit) + "°";
+            try {
+                expectKeepsLimitInside(s, search.solve(limit), limit, what);
+            } catch (const TurnLimitUnreachable& e) {
+                EXPECT_GT(e.smallestDeg(), limit) << what;
+                EXPECT_NO_THROW(search.solve(e.smallestDeg())) << what;
+            }
+        }
+    }
+}
+
 TEST(TurnLimited, LimitsOutOfRangeAreRefused)
 {
     const TurnLimitedSearch search(zigzagScene());
