@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QWindow>
 
 #include <exception>
 #include <thread>
@@ -103,6 +104,10 @@ bool SearchProgress::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Close: {
+        // The window system hands a click to the dialog's window before its widgets:
+        // dropping it there would drop every click on «Отмена».
+        if (watched->isWindowType() && watched == static_cast<QObject*>(m_dialog.windowHandle()))
+            return false;
         for (auto* o = watched; o; o = o->parent())
             if (o == &m_dialog)
                 return false;

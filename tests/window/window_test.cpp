@@ -429,6 +429,31 @@ private slots:
         QCOMPARE(h.text("textBox1"), QString::fromStdString(windowNumber(second.summary.total)));
     }
 
+    void aMouseClickOnCancelStopsTheSearch()
+    {
+        // The click as the window system delivers it (to the dialog's window first),
+        // not as a call on the button: the search must stop, not run to its end.
+        Harness h;
+        h.form.setProgressDelay(0);
+        h.load("20000 2 2 1 0\n0 0 0 20000\n100 0 100 20000\n50 1000 30\n");
+        const QStringList before = h.items("listBox1");
+        bool clicked = false;
+        QTimer poll;
+        whenProgressShows(poll, h, [&](QProgressDialog* dialog) {
+            auto* cancel = dialog->findChild<QPushButton*>();
+            QVERIFY(cancel && dialog->windowHandle());
+            QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {},
+                              cancel->mapTo(dialog, cancel->rect().center()));
+            clicked = true;
+        });
+        QSignalSpy status(&h.form, &Form1::status);
+        h.button("button4")->click();  // the smoothest route of 20 000 rows: seconds
+        QVERIFY(clicked);
+        QCOMPARE(h.items("listBox1"), before);
+        QVERIFY(!status.isEmpty());
+        QVERIFY2(status.last().at(0).toString().contains("отмен"), qPrintable(status.last().at(0).toString()));
+    }
+
     void searchMethodIsChosenRememberedAndShown()
     {
         const auto forget =
