@@ -1,5 +1,7 @@
 #include "window/numeric_up_down.h"
 
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QLocale>
 #include <QWheelEvent>
@@ -134,6 +136,20 @@ QSize NumericUpDown::sizeHint() const
 QSize NumericUpDown::minimumSizeHint() const
 {
     return sizeHint();
+}
+
+// Undo and redo are the scene's, as the menu says, also while a field has the focus
+// after a typed edit: the field's own text undo is left to its context menu.
+bool NumericUpDown::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            event->ignore();  // not ours: the window's shortcut takes it
+            return true;
+        }
+    }
+    return QAbstractSpinBox::event(event);
 }
 
 // The wheel changes a field only while it has the focus, so scrolling the panel

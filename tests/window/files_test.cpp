@@ -208,6 +208,32 @@ private slots:
         QCOMPARE(QImage(png).size(), QSize(321, 123));
     }
 
+    void undoKeysUndoTheSceneWhileAFieldHasFocus()
+    {
+        // After a typed edit the field keeps the focus; Ctrl+Z and Ctrl+Shift+Z still
+        // mean the scene, as the menu says, not the field's own text.
+        MainWindow w;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("scene.txt");
+        spill(path, kMeasured);
+        QVERIFY(w.open(path));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* radius = w.form().findChild<NumericUpDown*>("numericUpDown4");
+        QVERIFY(radius);
+        const double before = w.form().scene().RR[0];
+        radius->setFocus();
+        radius->selectAll();
+        QTest::keyClicks(radius, "2");
+        QTest::keyClick(radius, Qt::Key_Enter);
+        QCOMPARE(w.form().scene().RR[0], 2.0);
+        QVERIFY(radius->hasFocus());
+        QTest::keyClick(radius, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.form().scene().RR[0], before);
+        QTest::keyClick(radius, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(w.form().scene().RR[0], 2.0);
+    }
+
     void mainWindowTitleMenusAndQuestions()
     {
         MainWindow w;
