@@ -20,6 +20,25 @@ inline Scene straightCorridor(int N, double left, double right)
     return s;
 }
 
+// A corridor halfWidth either side of x = centre(r), a boundary point on every row,
+// its table filled.
+template <class Centre>
+Scene corridorAbout(int N, Centre centre, double halfWidth)
+{
+    Scene s;
+    s.N = N;
+    for (int r = 0; r <= N; ++r) {
+        const double c = centre(r);
+        s.XTL.push_back(c - halfWidth);
+        s.YTL.push_back(r);
+        s.XTR.push_back(c + halfWidth);
+        s.YTR.push_back(r);
+    }
+    s.fitRows();
+    f1(s);
+    return s;
+}
+
 // The scene with sources (x, y, r) added.
 inline Scene withSources(Scene s, const std::vector<std::array<double, 3>>& sources)
 {

@@ -288,17 +288,8 @@ TEST(OptimalSmooth, OneBendOfFortyFiveDegreesInANarrowCorridor)
 TEST(OptimalSmooth, AWindingCorridorTurnsFarLessThanTheEvolution)
 {
     // x = 10·sin(r/8) ± 1.5 over 80 rows: no straight line fits.
-    Scene s;
-    s.N = 80;
-    for (int r = 0; r <= s.N; ++r) {
-        const double c = 10 * std::sin(r / 8.0);
-        s.XTL.push_back(c - 1.5);
-        s.YTL.push_back(r);
-        s.XTR.push_back(c + 1.5);
-        s.YTR.push_back(r);
-    }
-    s.fitRows();
-    f1(s);
+    const Scene s = corridorAbout(
+        80, [](int r) { return 10 * std::sin(r / 8.0); }, 1.5);
     const OptimalSmooth found = optimalSmoothRoute(s.GL, s.GR);
     EXPECT_FALSE(found.provenOptimal);
     EXPECT_LT(PR(s.GL, s.GR, found.route), kOutsideCorridor);
@@ -315,17 +306,8 @@ TEST(OptimalSmooth, AStopReachesInsideTheLinearProgrammes)
     // A long winding corridor: the first programme alone takes many iterations. A stop
     // asked for at the first word of progress must come while it is being solved
     // (nothing is done yet: 0 refinements), not after it, and nothing comes back.
-    Scene s;
-    s.N = 3000;
-    for (int r = 0; r <= s.N; ++r) {
-        const double c = 20 * std::sin(r / 15.0 * 300 / s.N);
-        s.XTL.push_back(c - 2);
-        s.YTL.push_back(r);
-        s.XTR.push_back(c + 2);
-        s.YTR.push_back(r);
-    }
-    s.fitRows();
-    f1(s);
+    const Scene s = corridorAbout(
+        3000, [](int r) { return 20 * std::sin(r / 15.0 * 300 / 3000); }, 2.0);
     std::optional<int> firstDone;
     const Progress stop = [&](int done, int) {
         firstDone = done;
