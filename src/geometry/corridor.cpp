@@ -5,11 +5,36 @@
 
 namespace {
 
+// The same x for points so far apart that a difference or the product overflows:
+// the fraction of the way from the nearer end first, on halved values so that no
+// difference can leave the doubles, and kept between the two points' x.
+double interpolateFar(double x0, double y0, double x1, double y1, double y)
+{
+    const double h = 0.5;
+    const double dx = x1 * h - x0 * h;
+    const double dy = y1 * h - y0 * h;
+    const double fromStart = y * h - y0 * h;
+    const double toEnd = y1 * h - y * h;
+    const double x = fromStart <= toEnd ? (x0 * h + dx * (fromStart / dy)) / h : (x1 * h - dx * (toEnd / dy)) / h;
+    const double lo = x0 < x1 ? x0 : x1;
+    const double hi = x0 < x1 ? x1 : x0;
+    return x < lo ? lo : (x > hi ? hi : x);
+}
+
 // The x of the segment from point i to point i + 1 on row y, grouped as the row rule
-// has always grouped it.
+// has always grouped it wherever that grouping stays within the doubles.
 double interpolate(std::span<const double> X, std::span<const double> Y, std::size_t i, double y)
 {
-    return ((X[i + 1] - X[i]) * (y - Y[i])) / (Y[i + 1] - Y[i]) + X[i];
+    const double product = (X[i + 1] - X[i]) * (y - Y[i]);
+    const double span = Y[i + 1] - Y[i];
+    const double x = product / span + X[i];
+    if (std::isfinite(product) && std::isfinite(span) && std::isfinite(x))
+        return x;
+    // Points that are not numbers themselves describe no line: their row stays as
+    // the grouping gives it.
+    const bool finitePoints =
+        std::isfinite(X[i]) && std::isfinite(Y[i]) && std::isfinite(X[i + 1]) && std::isfinite(Y[i + 1]);
+    return finitePoints ? interpolateFar(X[i], Y[i], X[i + 1], Y[i + 1], y) : x;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -29,18 +30,33 @@ void label(QPainter& p, const QPointF& at, const QString& text, Qt::Alignment al
     p.drawText(box, Qt::AlignCenter, text);
 }
 
+// The least 1, 2 or 5 times a power of ten that is at least v (v > 0, finite).
+double niceAtLeast(double v)
+{
+    const double power = std::pow(10.0, std::floor(std::log10(v)));
+    for (const double f : {1.0, 2.0, 5.0})
+        if (f * power >= v)
+            return f * power;
+    return 10 * power;
+}
+
+// The distance from m to the next double up (m ≥ 0, finite).
+double ulpAt(double m)
+{
+    return m < std::numeric_limits<double>::min() ? std::numeric_limits<double>::denorm_min()
+                                                  : std::ldexp(1.0, std::ilogb(m) - 52);
+}
+
 }  // namespace
 
 double niceStep(double range, double length, double pixels)
 {
-    const double raw = range * pixels / length;
+    double raw = range * pixels / length;
+    if (std::isinf(raw) && std::isfinite(range))
+        raw = range / length * pixels;  // a range near the largest doubles
     if (!(raw > 0) || !std::isfinite(raw))
         return 0;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double f : {1.0, 2.0, 5.0})
-        if (f * power >= raw)
-            return f * power;
-    return 10 * power;
+    return niceAtLeast(raw);
 }
 
 QString tickText(double v)
@@ -48,26 +64,79 @@ QString tickText(double v)
     return QString::number(std::fabs(v) < 1e-12 ? 0.0 : v, 'g', 6);
 }
 
+Ticks axisTicks(double lo, double hi, double step)
+{
+    Ticks t;
+    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(lo) || !std::isfinite(hi) || !(lo <= hi))
+        return t;
+    // first + k·step carries at most about 1.5 ulp of the range's largest magnitude in
+    // rounding, so a step of 4 ulp keeps consecutive ticks apart.
+    const double ulp = ulpAt(std::max(std::fabs(lo), std::fabs(hi)));
+    t.step = step < 4 * ulp ? niceAtLeast(4 * ulp) : step;
+    const double first = std::ceil(lo / t.step) * t.step;
+    if (!std::isfinite(first))
+        return t;
+    const double span = (hi - first) / t.step;  // about how many steps fit; may overflow
+    const int count = span < kMaxTicks ? static_cast<int>(std::max(span, -1.0)) + 2 : kMaxTicks;
+    // Where a step is a million roundings wide, the ticks are summed step by step as
+    // the axes have always placed them, so every picture keeps its pixels; the
+    // roundings of kMaxTicks sums stay far below a step. Nearer the resolution of the
+    // doubles each tick is taken from the first, so that no rounding piles up.
+    const bool summed = t.step >= 0x1p20 * ulp;
+    double x = first;
+    for (int k = 0; k < count; ++k) {
+        if (k > 0)
+            x = summed ? x + t.step : first + k * t.step;
+        if (x > hi)
+            break;
+        if (x >= lo && (t.at.empty() || x > t.at.back()))
+            t.at.push_back(x);
+    }
+    return t;
+}
+
+QStringList tickLabels(std::span<const double> values, double step)
+{
+    // Ticks are multiples of step: one nearer 0 than half a step is the one at 0.
+    QStringList labels;
+    for (int digits = 6; digits <= 17; ++digits) {
+        labels.clear();
+        bool distinct = true;
+        for (const double v : values) {
+            labels.append(QString::number(std::fabs(v) < step / 2 ? 0.0 : v, 'g', digits));
+            distinct = distinct && (labels.size() < 2 || labels.back() != labels[labels.size() - 2]);
+        }
+        if (distinct)
+            break;
+    }
+    return labels;
+}
+
 void paintAxes(QPainter& p, const QRectF& area, const AxisRange& a)
 {
     if (!(a.xMax > a.xMin) || !(a.yMax > a.yMin))
         return;
-    const double xStep = niceStep(a.xMax - a.xMin, area.width(), 90);
-    const double yStep = niceStep(a.yMax - a.yMin, area.height(), 60);
-    if (xStep > 0)
-        for (double x = std::ceil(a.xMin / xStep) * xStep; x <= a.xMax; x += xStep) {
-            const double px = area.left() + (x - a.xMin) / (a.xMax - a.xMin) * area.width();
-            p.setPen(Qt::black);
-            p.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() - 5));
-            label(p, QPointF(px, area.bottom() - 6), tickText(x), Qt::AlignHCenter | Qt::AlignBottom);
-        }
-    if (yStep > 0)
-        for (double y = std::ceil(a.yMin / yStep) * yStep; y <= a.yMax; y += yStep) {
-            const double py = area.top() + (a.yMax - y) / (a.yMax - a.yMin) * area.height();
-            p.setPen(Qt::black);
-            p.drawLine(QPointF(area.left(), py), QPointF(area.left() + 5, py));
-            label(p, QPointF(area.left() + 6, py), tickText(-y), Qt::AlignLeft | Qt::AlignVCenter);
-        }
+    const Ticks xs = axisTicks(a.xMin, a.xMax, niceStep(a.xMax - a.xMin, area.width(), 90));
+    const QStringList xLabels = tickLabels(xs.at, xs.step);
+    for (std::size_t k = 0; k < xs.at.size(); ++k) {
+        const double px = area.left() + (xs.at[k] - a.xMin) / (a.xMax - a.xMin) * area.width();
+        p.setPen(Qt::black);
+        p.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() - 5));
+        label(p, QPointF(px, area.bottom() - 6), xLabels[static_cast<qsizetype>(k)],
+              Qt::AlignHCenter | Qt::AlignBottom);
+    }
+    // Rows: the chart's y is minus the row.
+    const Ticks ys = axisTicks(a.yMin, a.yMax, niceStep(a.yMax - a.yMin, area.height(), 60));
+    std::vector<double> rows;
+    for (const double y : ys.at)
+        rows.push_back(-y);
+    const QStringList yLabels = tickLabels(rows, ys.step);
+    for (std::size_t k = 0; k < ys.at.size(); ++k) {
+        const double py = area.top() + (a.yMax - ys.at[k]) / (a.yMax - a.yMin) * area.height();
+        p.setPen(Qt::black);
+        p.drawLine(QPointF(area.left(), py), QPointF(area.left() + 5, py));
+        label(p, QPointF(area.left() + 6, py), yLabels[static_cast<qsizetype>(k)], Qt::AlignLeft | Qt::AlignVCenter);
+    }
 }
 
 void paintColourScale(QPainter& p, const QRectF& area, double fieldMax, ColourMap colours)

@@ -171,14 +171,14 @@ void paintLimitTicks(QPainter& p, const Frame& f, std::span<const TradeoffChartP
 void paintDoseTicks(QPainter& p, const Frame& f)
 {
     const AxisRange& a = f.layout.axes;
-    const double step = niceStep(a.yMax - std::max(0.0, a.yMin), 6, 1);  // about six steps
-    if (step > 0)
-        for (double y = 0; y <= a.yMax; y += step) {
-            const QPointF at = pixel(f.layout, a.xMin, y);
-            p.drawLine(QPointF(f.rect.left() - f.px(4), at.y()), QPointF(f.rect.left(), at.y()));
-            p.drawText(QRectF(0, at.y() - f.fm.height() / 2, f.rect.left() - f.px(7), f.fm.height()),
-                       Qt::AlignRight | Qt::AlignVCenter, tickText(y));
-        }
+    const Ticks ticks = axisTicks(0.0, a.yMax, niceStep(a.yMax - std::max(0.0, a.yMin), 6, 1));  // about six steps
+    const QStringList labels = tickLabels(ticks.at, ticks.step);
+    for (std::size_t k = 0; k < ticks.at.size(); ++k) {
+        const QPointF at = pixel(f.layout, a.xMin, ticks.at[k]);
+        p.drawLine(QPointF(f.rect.left() - f.px(4), at.y()), QPointF(f.rect.left(), at.y()));
+        p.drawText(QRectF(0, at.y() - f.fm.height() / 2, f.rect.left() - f.px(7), f.fm.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, labels[static_cast<qsizetype>(k)]);
+    }
 }
 
 // The axes' names, the title in bold, and over the shaded limits that no route was

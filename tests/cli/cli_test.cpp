@@ -559,6 +559,31 @@ TEST(Cli, NonFiniteNumbersAreStringsThatReadBack)
     fs::remove_all(dir);
 }
 
+TEST(Cli, AxesOfScenesFarFromTheOriginAreDrawn)
+{
+    // Walls two doubles apart at 1e17, and one double apart at 1e300: no tick step the
+    // axis would take at a glance moves a number there. The picture is still painted
+    // with its axes, and the command ends.
+    const fs::path dir = scratchDir("far");
+    const char* scenes[] = {
+        "4 2 2 1 0\n1e17 0 1e17 4\n100000000000000032 0 100000000000000032 4\n100000000000000016 2 1\n",
+        "4 2 2 1 0\n1e300 0 1e300 4\n1.0000000000000002e300 0 1.0000000000000002e300 4\n1e300 2 1\n",
+    };
+    for (const char* text : scenes) {
+        const fs::path scene = dir / "far.txt", plain = dir / "plain.png", axes = dir / "axes.png";
+        std::ofstream(scene) << text;
+        const CliRun r = cli({"--seed", "2", scene.string(), "random", "--png", axes.string(), "--png-axes"});
+        ASSERT_EQ(r.code, 0) << text << r.err;
+        ASSERT_EQ(cli({"--seed", "2", scene.string(), "random", "--png", plain.string()}).code, 0);
+        const QImage withAxes = QImage(QString::fromStdString(axes.string())).convertToFormat(QImage::Format_RGB32);
+        const QImage without = QImage(QString::fromStdString(plain.string())).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(withAxes.isNull()) << text;
+        EXPECT_EQ(withAxes.size(), without.size());
+        EXPECT_NE(withAxes, without) << text;
+    }
+    fs::remove_all(dir);
+}
+
 TEST(Cli, ReadOnlyFilesAreKeptWithAWarning)
 {
     // Each file the CLI may write, made read-only by the user beforehand: the route

@@ -55,6 +55,82 @@ TEST(Corridor, InterpolationOrderDiffersFromOtherForms)
     EXPECT_NE(0.1 + (0.2 - 0.1) * (3.0 / 7.0), 0.14285714285714288);
 }
 
+struct FarCase {
+    const char* name;
+    Points X, Y;
+    int row;
+    double line;  // the nearest double to the x of the straight line through the points
+};
+
+void PrintTo(const FarCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CorridorRowsFarOut : public ::testing::TestWithParam<FarCase> {};
+
+TEST_P(CorridorRowsFarOut, GiveTheLinesX)
+{
+    // Points near the ends of the doubles: their differences or the product of the
+    // usual grouping overflow, yet the row lies on the line between them.
+    // Exact to a few roundings of the row's x and of its distance from the nearer
+    // point, as any interpolation from that point is.
+    const FarCase& c = GetParam();
+    const auto x = corridorRowX(c.X, c.Y, c.row);
+    ASSERT_TRUE(x.has_value());
+    const double nearer = c.row - c.Y[0] <= c.Y[1] - c.row ? c.X[0] : c.X[1];
+    const double slack = 4 * std::numeric_limits<double>::epsilon() * (std::fabs(c.line) + std::fabs(c.line - nearer));
+    EXPECT_LE(std::fabs(*x - c.line), slack) << *x;
+    const Points rows = boundaryRows(c.X, c.Y, c.row);
+    EXPECT_EQ(rows.back(), *x);
+}
+
+// The exact x of each line differs from `line` by far less than half its ulp: the
+// terms that are dropped are about 1e-307.
+INSTANTIATE_TEST_SUITE_P(Corridor, CorridorRowsFarOut,
+                         ::testing::Values(
+                             // −3 + 4 (r + 1e308) / 2e308 = −1 + 2r / 1e308.
+                             FarCase{"ends_of_the_doubles", {-3, 1}, {-1e308, 1e308}, 0, -1.0},
+                             FarCase{"ends_of_the_doubles_higher_row", {-3, 1}, {-1e308, 1e308}, 7, -1.0},
+                             // The usual grouping drops the slope here (a finite product over an infinite
+                             // span) and would give 0.
+                             FarCase{"span_beyond_the_doubles", {0, 1}, {-1e308, 1e308}, 3, 0.5},
+                             // 14 + (1e308 − 14)(10 − r) / (1e308 + 10) = 24 − r − 24 (10 − r) / (1e308 + 10).
+                             FarCase{"far_below_and_far_right", {1e308, 14}, {-1e308, 10}, 4, 20.0},
+                             // 2 − (1e308 + 2) · 3 / 1e308 = −1 − 6 / 1e308: near its first point.
+                             FarCase{"near_the_first_point", {2, -1e308}, {0, 1e308}, 3, -1.0},
+                             // 7 − (1e308 + 7) · 6 / (1e308 + 10) = 1 + 18 / (1e308 + 10).
+                             FarCase{"both_far_below", {-1e308, 7}, {-1e308, 10}, 4, 1.0},
+                             // The largest doubles: 0.75·max at row 0 (a line of slope 0.5 · max / max).
+                             FarCase{"largest_doubles",
+                                     {0.5 * std::numeric_limits<double>::max(), std::numeric_limits<double>::max()},
+                                     {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()},
+                                     0,
+                                     0.75 * std::numeric_limits<double>::max()}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(Corridor, RowsOfExtremeFinitePointsStayBetweenTheirX)
+{
+    // Whatever finite points a file holds, a row's x is finite and lies between the
+    // x of the two points it is interpolated from, give or take the rounding of the
+    // larger of them.
+    const double max = std::numeric_limits<double>::max();
+    const double values[] = {-max, -1e308, -1e300, -3e7, -1, -1e-300, 0, 1e-300, 0.5, 2, 9e15, 1e306, 1e308, max};
+    for (const double x0 : values)
+        for (const double x1 : values)
+            for (const double y0 : values)
+                for (const double y1 : values) {
+                    if (!(y0 < 3 && y1 > 3))
+                        continue;
+                    const auto x = corridorRowX(Points{x0, x1}, Points{y0, y1}, 3);
+                    ASSERT_TRUE(x.has_value());
+                    const double slack =
+                        4 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(x0), std::fabs(x1));
+                    EXPECT_TRUE(std::isfinite(*x) && *x >= std::min(x0, x1) - slack && *x <= std::max(x0, x1) + slack)
+                        << *x << " from (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
+                }
+}
+
 TEST(Corridor, RowsCarryTheRowBelow)
 {
     EXPECT_EQ(boundaryRows(Points{0, 2}, Points{0, 4}, 4), (Points{0, 0.5, 1, 1.5, 2}));

@@ -329,6 +329,33 @@ TEST(SessionRoutes, SmoothRefreshesTheTableTheOthersReadItAsItIs)
     EXPECT_EQ(s.scene().PX, smooth.route);
 }
 
+TEST(SessionRoutes, WallsFromTheEdgesOfTheDoublesGiveTheirRowsAndRoutes)
+{
+    // The left wall runs from (−3, −1e308) to (1, 1e308): x = −1 on every row. The right
+    // one from (1e308, −1e308) to (14, 10): x = 24 − r, to within 1e−306. The source
+    // covers the whole corridor.
+    Session s = opened("10 2 2 1 0\n-3 -1e308 1 1e308\n1e308 -1e308 14 10\n10 5 40\n", 3);
+    const Scene& sc = s.scene();
+    for (int r = 0; r <= 10; ++r) {
+        EXPECT_NEAR(sc.GL[r], -1.0, 1e-14) << r;
+        EXPECT_NEAR(sc.GR[r], 24.0 - r, 1e-13) << r;
+    }
+    const auto inside = [&](const RouteResult& route) {
+        ASSERT_EQ(route.route.size(), 11u);
+        for (int r = 0; r <= 10; ++r) {
+            EXPECT_GT(route.route[r], sc.GL[r]) << r;
+            EXPECT_LT(route.route[r], sc.GR[r]) << r;
+            EXPECT_GT(route.summary.radiation[r], 0.0) << r;
+        }
+        EXPECT_TRUE(std::isfinite(route.summary.total) && route.summary.total > 0) << route.summary.total;
+    };
+    inside(s.run(RouteCommand::Random));
+    // A straight route fits (x between −1 and 14 on every row): the smoothest turns nowhere.
+    const RouteResult smooth = s.run(RouteCommand::Smooth, SearchMethod::Optimal);
+    inside(smooth);
+    EXPECT_EQ(sharpestTurnDeg(smooth.route), 0.0);
+}
+
 TEST(SessionRoutes, RaisedRowsAreSolvedAsMeasuredZero)
 {
     Session s = opened("2 2 2 1 1\n0 0 0 2\n10 0 10 2\n5 1 3\n1 1 1\n", 9);

@@ -1,5 +1,6 @@
 #include "view/chart_painter.h"
 
+#include "view/chart_overlay.h"
 #include "view/scene_view.h"
 #include "view/tradeoff_chart.h"
 
@@ -14,7 +15,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <random>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -319,6 +323,85 @@ TEST(ChartPainter, DenseRowsAreThinnedNotAWash)
     EXPECT_GT(all, 0.4);
     EXPECT_LT(thinned, all * 0.6);
     EXPECT_GT(thinned, 0.05);  // the rows still show
+}
+
+struct TickCase {
+    const char* name;
+    double lo, hi, length, pixels;
+    std::vector<QString> labels;  // when known: the ticks' numbers in order
+};
+
+void PrintTo(const TickCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AxisTicks : public ::testing::TestWithParam<TickCase> {};
+
+TEST_P(AxisTicks, AreFewInOrderInsideAndReadApart)
+{
+    const TickCase& c = GetParam();
+    const Ticks t = axisTicks(c.lo, c.hi, niceStep(c.hi - c.lo, c.length, c.pixels));
+    // Ticks about `pixels` apart or further: no more than fit along the axis.
+    EXPECT_LE(t.at.size(), static_cast<std::size_t>(c.length / c.pixels) + 1);
+    for (std::size_t k = 0; k < t.at.size(); ++k) {
+        EXPECT_GE(t.at[k], c.lo) << k;
+        EXPECT_LE(t.at[k], c.hi) << k;
+        if (k > 0) {
+            EXPECT_GT(t.at[k], t.at[k - 1]) << k;
+        }
+    }
+    const QStringList labels = tickLabels(t.at, t.step);
+    ASSERT_EQ(static_cast<std::size_t>(labels.size()), t.at.size());
+    EXPECT_EQ(std::set<QString>(labels.begin(), labels.end()).size(), t.at.size()) << labels.join(' ').toStdString();
+    if (!c.labels.empty()) {
+        EXPECT_EQ(std::vector<QString>(labels.begin(), labels.end()), c.labels) << labels.join(' ').toStdString();
+    }
+}
+
+const double kMax = std::numeric_limits<double>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    ChartAxes, AxisTicks,
+    ::testing::Values(
+        // 10 over 800 pixels, about 90 apart: steps of 1.125 rounded up to 2.
+        TickCase{"ordinary", 0, 10, 800, 90, {"0", "2", "4", "6", "8", "10"}},
+        TickCase{"fractions", 0, 1, 800, 90, {"0", "0.2", "0.4", "0.6", "0.8", "1"}},
+        // Steps of 0.1 from −0.3: the sums near 0 read as 0, never as −0 or 1e-17.
+        TickCase{"about_zero", -0.35, 0.35, 800, 90, {"-0.3", "-0.2", "-0.1", "0", "0.1", "0.2", "0.3"}},
+        // Steps of 2000 near 1e17 (doubles 16 apart there): six digits would read alike,
+        // fifteen tell the ticks apart.
+        TickCase{"far_from_the_origin",
+                 1e17,
+                 1e17 + 1e4,
+                 800,
+                 90,
+                 {"1e+17", "1.00000000000002e+17", "1.00000000000004e+17", "1.00000000000006e+17",
+                  "1.00000000000008e+17", "1.0000000000001e+17"}},
+        TickCase{"far_below_the_origin",
+                 -1e17 - 1e4,
+                 -1e17,
+                 800,
+                 90,
+                 {"-1.0000000000001e+17", "-1.00000000000008e+17", "-1.00000000000006e+17", "-1.00000000000004e+17",
+                  "-1.00000000000002e+17", "-1e+17"}},
+        // Two walls 32 apart at 1e17: a step of 5 would not move 1e17 at all. The step
+        // grows to 100 (at least four doubles), and the one multiple in range is 1e17.
+        TickCase{"walls_two_doubles_apart", 1e17, 1e17 + 32, 800, 90, {"1e+17"}},
+        TickCase{"one_double_apart_at_1e300", 1e300, std::nextafter(1e300, 2e300), 800, 90, {}},
+        TickCase{"one_double_apart_at_one", 1, std::nextafter(1.0, 2.0), 800, 90, {}},
+        TickCase{"the_largest_doubles", std::nextafter(kMax, 0.0), kMax, 800, 90, {}},
+        TickCase{"up_to_the_largest_double", 0, 1e308, 800, 90, {}},
+        TickCase{"all_the_doubles", -kMax, kMax, 800, 90, {}},
+        TickCase{"below_the_normal_doubles", 0, 1e-320, 800, 90, {}}, TickCase{"a_tall_axis", -1e6, 0, 1e9, 1, {}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(ChartAxes, TicksStopAtTheirMostWhateverTheStep)
+{
+    EXPECT_EQ(axisTicks(0, 1e6, 1).at.size(), static_cast<std::size_t>(kMaxTicks));
+    EXPECT_TRUE(axisTicks(0, 1, 0).at.empty());
+    EXPECT_TRUE(axisTicks(1, 0, 0.1).at.empty());
+    EXPECT_TRUE(axisTicks(0, std::numeric_limits<double>::infinity(), 1).at.empty());
 }
 
 }  // namespace

@@ -567,6 +567,30 @@ private slots:
         QVERIFY(h.form.view().fieldMax > 0.9 && h.form.view().fieldMax <= 1.0);
     }
 
+    void chartOfASceneFarFromTheOriginPaints()
+    {
+        // Walls one double apart at 1e17 (16 apart): a step of 5, or even of 1, would
+        // not move a number there. The axes take a step that does, and the chart is
+        // painted with its ticks instead of freezing the window. (Wide enough for the
+        // step at a glance to be 5.)
+        Harness h;
+        h.form.resize(1100, 600);
+        h.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.form));
+        h.load("4 2 2 1 0\n1e17 0 1e17 4\n100000000000000016 0 100000000000000016 4\n1e17 2 1\n");
+        QVERIFY(h.warnings.isEmpty());
+        auto* chart = h.get<ChartWidget>("chart1");
+        const QImage img = chart->grab().toImage();
+        QVERIFY(!img.isNull());
+        // The rows' tick marks: separate dark dashes along the left edge of the plot.
+        const QRectF area = plotArea(chart->size());
+        int marks = 0;
+        for (int y = int(area.top()) + 1; y < int(area.bottom()); ++y)
+            marks +=
+                qGray(img.pixel(int(area.left()) + 3, y)) < 100 && qGray(img.pixel(int(area.left()) + 3, y - 1)) >= 100;
+        QVERIFY2(marks >= 4, qPrintable(QString::number(marks)));
+    }
+
     void viridisIsChosenShownAndRemembered()
     {
         const auto forget = qScopeGuard([] { QSettings(kSettingsOrganization, kSettingsApplication).clear(); });
