@@ -226,6 +226,8 @@ void addTurnLimitOptions(CLI::App& app, Options& o, std::string& limitsText)
             }
             if (limits.empty() || text.back() == ',')
                 return "a list of turn limits, such as 1,5,20";
+            if (limits.size() > kMostTurnLimits)
+                return TooManyTurnLimits(limits.size(), kMostTurnLimits).what();
             o.turnLimits = std::move(limits);
             return {};
         });

@@ -29,6 +29,12 @@ TurnLimitUnreachable::TurnLimitUnreachable(double limitDeg, double smallestDeg)
 {
 }
 
+TooManyTurnLimits::TooManyTurnLimits(std::size_t count, std::size_t most)
+    : std::invalid_argument("a curve takes at most " + std::to_string(most) + " turn limits, not " +
+                            std::to_string(count))
+{
+}
+
 TurnLimitInvalid::TurnLimitInvalid(double limitDeg)
     : std::invalid_argument("the turn limit must be more than 0° and at most 180°, not " + degrees(limitDeg))
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 
 // A row whose corridor is empty (its right boundary is not right of its left one):
@@ -24,6 +25,12 @@ public:
 
 private:
     double m_limit, m_smallest;
+};
+
+// More limits than one curve takes (kMostTurnLimits).
+class TooManyTurnLimits : public std::invalid_argument {
+public:
+    TooManyTurnLimits(std::size_t count, std::size_t most);
 };
 
 // A limit that is no angle between 0 (excluded) and 180.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <vector>
@@ -45,6 +46,11 @@ struct TradeoffCurve {
     double latticeSpacing = 0.0;        // the grid's spacing and what it can miss
     double totalBound = 0.0;
 };
+
+// The most limits one curve takes: each keeps its route, N + 1 doubles (400 MB for
+// them all on the longest scene), and a curve finer than a limit every 0.4° shows
+// nothing more.
+inline constexpr std::size_t kMostTurnLimits = 500;
 
 // The limits the trade-off curve takes unless told otherwise, in degrees.
 inline constexpr double kDefaultTurnLimits[] = {1, 2, 5, 10, 15, 20, 30, 45, 60, 90, 180};

@@ -21,6 +21,9 @@ std::vector<double> distinctLimits(std::span<const double> limitsDeg)
     std::vector<double> limits(limitsDeg.begin(), limitsDeg.end());
     std::sort(limits.begin(), limits.end());
     limits.erase(std::unique(limits.begin(), limits.end()), limits.end());
+    // The smallest feasible and the marked limit come on top of a user's list.
+    if (limits.size() > kMostTurnLimits + 2)
+        throw TooManyTurnLimits(limits.size(), kMostTurnLimits);
     return limits;
 }
 

@@ -18,6 +18,7 @@ using LimitSearch =
 // cores. A larger limit never gets a higher total: where its own search ends higher,
 // it takes the route of the smaller limit, which keeps it too. progress is heard on
 // the calling thread only and may throw to stop every search; what it throws comes
-// back, and so does the first failure of a search. Throws TurnLimitInvalid first.
+// back, and so does the first failure of a search. Throws TurnLimitInvalid first, and
+// TooManyTurnLimits for more than kMostTurnLimits (and the two a session adds).
 std::vector<TradeoffPoint> tradeoffCurve(std::span<const double> limitsDeg, const LimitSearch& search,
                                          const Progress& progress = {});

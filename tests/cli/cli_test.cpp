@@ -375,6 +375,15 @@ const char* const kZigzagScene = "4 2 2 3 1\n0.5 0 0.5 4\n8 0 8 4\n2 1 2 6 3 2 4
 // Rows 0 and 1 in (0, 1), row 2 in (5, 6): every route turns more than 30.9°.
 const char* const kJoggedScene = "2 3 3 1 1\n0 0 0 1 5 2\n1 0 1 1 6 2\n0.5 1 0.3\n0 0 0\n";
 
+// count limits from 0.1° on, a tenth of a degree apart, as --turn-limits takes them.
+std::string manyLimits(int count)
+{
+    std::ostringstream list;
+    for (int k = 1; k <= count; ++k)
+        list << (k > 1 ? "," : "") << k << "e-1";
+    return list.str();
+}
+
 TEST(Cli, LeastUnderATurnLimit)
 {
     const TempScene zigzag(kZigzagScene, "zigzag");
@@ -398,6 +407,9 @@ TEST(Cli, LeastUnderATurnLimit)
         {"no angle", {"--method", "optimal", "--max-turn", "0", zigzag.path.string(), "least"}, "turn limit"},
         {"past half a turn", {"--method", "optimal", "--max-turn", "181", zigzag.path.string(), "least"}, "turn limit"},
         {"limits of the curve too", {"--turn-limits", "5,-1", zigzag.path.string(), "tradeoff"}, "turn limit"},
+        {"more limits than a curve takes",
+         {"--turn-limits", manyLimits(501), zigzag.path.string(), "tradeoff"},
+         "at most 500 turn limits, not 501"},
     };
     for (const Case& c : cases) {
         const CliRun r = cli(c.args);

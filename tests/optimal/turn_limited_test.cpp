@@ -304,6 +304,13 @@ TEST(TurnLimited, LimitsOutOfRangeAreRefused)
         EXPECT_THROW(search.solve(limit), TurnLimitInvalid) << limit;
         EXPECT_THROW(search.curve(std::vector<double>{10, limit}), TurnLimitInvalid) << limit;
     }
+    // Too many distinct limits are refused before any is searched; repeats count once.
+    std::vector<double> many;
+    for (std::size_t k = 1; k <= kMostTurnLimits + 3; ++k)
+        many.push_back(static_cast<double>(k) * 0.1);
+    EXPECT_THROW(search.curve(many), TooManyTurnLimits);
+    const std::vector<double> repeated(10 * kMostTurnLimits, 5.0);
+    EXPECT_EQ(search.curve(repeated).size(), 1u);
 }
 
 TEST(TradeoffCurve, NonIncreasingFromTheSmoothestToTheLeastRadioactiveRoute)
