@@ -49,12 +49,17 @@ bool solvableCoefficient(double v)
     return v == 0 || (std::fabs(v) >= kSmallestCoefficient && std::fabs(v) < kLargestData);
 }
 
-// Asks check between the solver's iterations, a few times a second, and stops the
-// solver when it throws. The solver keeps a copy of the handler: the state is shared.
+constexpr long kIterationsPerCheck = 50;
+constexpr auto kTimePerCheck = std::chrono::milliseconds(30);
+
+// Asks check between the solver's iterations (every kIterationsPerCheck, and a few
+// times a second), and stops the solver when it throws. The solver keeps a copy of
+// the handler: the state is shared.
 class Poll : public ClpEventHandler {
 public:
     struct State {
-        const std::function<void()>* check = nullptr;
+        const LinearProgramme::Check* check = nullptr;
+        long iterations = 0, lastChecked = 0;
         std::chrono::steady_clock::time_point next;
         std::exception_ptr thrown;
     };
@@ -69,12 +74,16 @@ public:
         // Every event is a chance to listen (a factorization of a large programme
         // takes a while between iterations); what the solver does stays as it would.
         const int plain = ClpEventHandler::event(whichEvent);
+        if (whichEvent == endOfIteration)
+            ++m_state->iterations;
         const auto now = std::chrono::steady_clock::now();
-        if (plain != kCarryOn || now < m_state->next)
+        const bool due = m_state->iterations - m_state->lastChecked >= kIterationsPerCheck || now >= m_state->next;
+        if (plain != kCarryOn || !due)
             return plain;
-        m_state->next = now + std::chrono::milliseconds(30);
+        m_state->next = now + kTimePerCheck;
+        m_state->lastChecked = m_state->iterations;
         try {
-            (*m_state->check)();
+            (*m_state->check)(m_state->iterations);
         } catch (...) {
             m_state->thrown = std::current_exception();
             return kStop;
@@ -88,7 +97,7 @@ private:
 
 }  // namespace
 
-std::optional<std::vector<double>> LinearProgramme::minimise(const std::function<void()>& check) const
+std::optional<std::vector<double>> LinearProgramme::minimise(const Check& check) const
 {
     for (const auto* data : {&m_colLower, &m_colUpper, &m_rowLower, &m_rowUpper, &m_cost})
         if (!std::all_of(data->begin(), data->end(), solvable))
@@ -112,7 +121,7 @@ std::optional<std::vector<double>> LinearProgramme::minimise(const std::function
     model.setLogLevel(0);
     model.loadProblem(matrix, colLower.data(), colUpper.data(), m_cost.data(), rowLower.data(), rowUpper.data());
     model.setOptimizationDirection(1);
-    Poll::State polled{&check, std::chrono::steady_clock::now(), {}};
+    Poll::State polled{&check, 0, 0, std::chrono::steady_clock::now() + kTimePerCheck, {}};
     if (check) {
         const Poll poll(&polled);
         model.passInEventHandler(&poll);

@@ -18,10 +18,12 @@ public:
     // (infeasible, unbounded, or it gave up), or when its data are beyond what the
     // solver handles: a value other than ±kUnbounded that is NaN or from 1e20 on,
     // or a coefficient other than 0 below 1e-20.
-    // check is called now and then while the solver works (every few hundredths of a
-    // second at most) and may throw, Cancelled say: the solver then stops at once and
-    // what check threw comes back.
-    std::optional<std::vector<double>> minimise(const std::function<void()>& check = {}) const;
+    // check is called now and then while the solver works (every 50 iterations, and
+    // every few hundredths of a second at most) with the iterations done so far. It
+    // may throw, Cancelled say: the solver then stops at once and what it threw comes
+    // back.
+    using Check = std::function<void(long iterations)>;
+    std::optional<std::vector<double>> minimise(const Check& check = {}) const;
 
 private:
     std::vector<double> m_colLower, m_colUpper, m_cost;

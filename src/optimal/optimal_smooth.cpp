@@ -12,11 +12,13 @@
 
 namespace {
 
-using Check = std::function<void()>;
+using Check = LinearProgramme::Check;
 constexpr double kUnbounded = LinearProgramme::kUnbounded;
 // Refinement steps at most, and the smallest trust region relative to the widest row.
-constexpr int kRefinements = 60;
+constexpr int kRefinements = kSmoothRefinements;
 constexpr double kSmallestStep = 1e-7;
+// Progress counts this many units a refinement step, so that it moves within a step.
+constexpr long kStepUnits = 100;
 
 // The largest change of heading, in radians, between the step into a row and the
 // step out of it.
@@ -149,10 +151,17 @@ OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const dou
             throw ClosedRow(static_cast<int>(i));
     if (GL.empty())
         return {};
-    // The linear programmes of a long corridor can take minutes: they hear progress,
-    // which may stop them, while they work.
+    // The linear programmes of a long corridor can take minutes: they report progress,
+    // which may stop them, while they work. Within a step the share done grows with
+    // the solver's iterations (half at as many as there are rows), short of the step.
     int k = 0;
-    const Check check = progress ? Check([&] { progress(k, kRefinements); }) : Check();
+    const long rows = static_cast<long>(GL.size());
+    const Check check = progress ? Check([&](long iterations) {
+        const long within = kStepUnits * iterations / (iterations + rows);
+        progress(static_cast<int>(k * kStepUnits + std::min(within, kStepUnits - 1)),
+                 static_cast<int>(kRefinements * kStepUnits));
+    })
+                                 : Check();
     if (auto line = straightLine(GL, GR, check)) {
         if (progress)
             progress(1, 1);
@@ -178,9 +187,10 @@ OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const dou
             step /= 4;
         }
         if (progress)
-            progress(k + 1, kRefinements);
+            progress(static_cast<int>((k + 1) * kStepUnits), static_cast<int>(kRefinements * kStepUnits));
     }
     if (progress && k < kRefinements)
-        progress(kRefinements, kRefinements);  // done early
+        progress(static_cast<int>(kRefinements * kStepUnits),
+                 static_cast<int>(kRefinements * kStepUnits));  // done early
     return {std::move(x), false};
 }

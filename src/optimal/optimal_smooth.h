@@ -5,6 +5,10 @@
 #include <span>
 #include <vector>
 
+// The refinement's steps at most; progress is heard in as many equal stages, and moves
+// within each while its linear programme is solved.
+inline constexpr int kSmoothRefinements = 60;
+
 struct OptimalSmooth {
     std::vector<double> route;
     // A straight line fits: no route turns less, so the value is proven.

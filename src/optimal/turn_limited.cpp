@@ -232,7 +232,7 @@ TurnLimitedRoute TurnLimitedSearch::Data::refine(std::vector<double> x, double m
         const LinearisedTurns turns(x, frame.scale);
         for (int i = 1; i + 1 < n; ++i)
             turns.addRow(lp, i, -limit - turns.turn(i), limit - turns.turn(i));
-        const auto solution = lp.minimise(check);
+        const auto solution = lp.minimise(check ? LinearProgramme::Check([&](long) { check(); }) : nullptr);
         bool taken = false;
         if (solution) {
             std::vector<double> moved(x);

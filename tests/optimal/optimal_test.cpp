@@ -301,21 +301,27 @@ TEST(OptimalSmooth, AWindingCorridorTurnsFarLessThanTheEvolution)
     EXPECT_GT(sharpestTurnDeg(DE1(s.GL, s.GR, rng)), 3 * sharpestTurnDeg(found.route));
 }
 
-TEST(OptimalSmooth, AStopReachesInsideTheLinearProgrammes)
+TEST(OptimalSmooth, ProgressMovesAndAStopIsHeardInsideTheLinearProgrammes)
 {
-    // A long winding corridor: the first programme alone takes many iterations. A stop
-    // asked for at the first word of progress must come while it is being solved
-    // (nothing is done yet: 0 refinements), not after it, and nothing comes back.
+    // A long winding corridor: its first programmes take many iterations. Progress
+    // moves while they are solved, before the first refinement step ends, and a stop
+    // asked for there comes back at once.
     const Scene s = corridorAbout(
         3000, [](int r) { return 20 * std::sin(r / 15.0 * 300 / 3000); }, 2.0);
-    std::optional<int> firstDone;
-    const Progress stop = [&](int done, int) {
-        firstDone = done;
-        throw Cancelled();
+    std::vector<int> heard;
+    int of = 0;
+    const Progress stopAtThird = [&](int done, int total) {
+        heard.push_back(done);
+        of = total;
+        if (heard.size() == 3)
+            throw Cancelled();
     };
-    EXPECT_THROW(optimalSmoothRoute(s.GL, s.GR, stop), Cancelled);
-    ASSERT_TRUE(firstDone);
-    EXPECT_EQ(*firstDone, 0);
+    EXPECT_THROW(optimalSmoothRoute(s.GL, s.GR, stopAtThird), Cancelled);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_LE(heard[0], heard[1]);
+    EXPECT_LE(heard[1], heard[2]);
+    EXPECT_LT(heard[0], heard[2]);                 // it moved
+    EXPECT_LT(heard[2], of / kSmoothRefinements);  // still within the first step
 }
 
 TEST(LinearProgramme, AStopDuringTheSolveComesBackAndAnAnswerIsTheSameWithoutOne)
@@ -331,12 +337,12 @@ TEST(LinearProgramme, AStopDuringTheSolveComesBackAndAnAnswerIsTheSameWithoutOne
         lp.set(row, i + 1, 1);
     }
     int calls = 0;
-    const auto heard = lp.minimise([&] { ++calls; });
+    const auto heard = lp.minimise([&](long) { ++calls; });
     const auto plain = lp.minimise();
     ASSERT_TRUE(heard && plain);
     EXPECT_GT(calls, 0);
     EXPECT_EQ(*heard, *plain);  // listening changes nothing the solver does
-    EXPECT_THROW(lp.minimise([] { throw Cancelled(); }), Cancelled);
+    EXPECT_THROW(lp.minimise([](long) { throw Cancelled(); }), Cancelled);
 }
 
 TEST(OptimalSmooth, AClosedRowHasNoRoute)
