@@ -1,6 +1,5 @@
 #include "scene/scene_file.h"
 
-#include "text/decimal.h"
 #include "text/visible_text.h"
 
 #include <algorithm>
@@ -218,9 +217,9 @@ public:
         readPoints(tr, "правой", s.XTR, s.YTR);
         for (int i = 0; i < m; ++i) {
             const std::string n = std::to_string(i + 1);
-            s.XR.push_back(readSourceValue(i, "x центра источника " + n));
-            s.YR.push_back(readSourceValue(i, "y центра источника " + n));
-            s.RR.push_back(readSourceValue(i, "радиус источника " + n));
+            s.XR.push_back(readReal("x центра источника " + n));
+            s.YR.push_back(readReal("y центра источника " + n));
+            s.RR.push_back(readReal("радиус источника " + n));
             reportProgress();
         }
         if (s.hasMeasurements()) {
@@ -277,20 +276,6 @@ private:
         const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), value);
         if (res.ec != std::errc() || res.ptr != digits.data() + digits.size())
             failAtLast("«" + shown(t.text) + "» — слишком большое целое число; ожидалось: " + what);
-        return value;
-    }
-
-    // A load shows source 1 in the move fields, which hold 15 significant digits and
-    // store what they show: a value that rounds past the largest double there (from
-    // 1.797693134862315e308 on) reads back as no number at all, and the source would
-    // be lost. It is refused instead.
-    double readSourceValue(int source, const std::string& what)
-    {
-        const double value = readReal(what);
-        const double inField = Decimal::fromDouble(value).toDouble();
-        if (source == 0 && std::fabs(value) > 1 && !(std::isfinite(inField) && inField != 0))
-            failAtLast("«" + shown(m_last.text) + "» — " + what +
-                       " в поле из 15 значащих цифр округляется за наибольшее число; возьмите значение поменьше");
         return value;
     }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -77,10 +78,38 @@ std::optional<PointKind> pointKindAt(int index)
     return static_cast<PointKind>(index);
 }
 
+namespace {
+
+// A load shows source 1 in the move fields, which hold 15 significant digits and store
+// what they show: a value that rounds past the largest double there (from
+// 1.7976931348623151e308 on) would read back as no number, and the source would be
+// lost. Such a file is refused instead.
+void checkSourceOneFitsTheFields(const Scene& scene, const std::string& name)
+{
+    if (scene.M() == 0)
+        return;
+    const std::pair<const char*, double> values[] = {
+        {"x центра", scene.XR[0]}, {"y центра", scene.YR[0]}, {"радиус", scene.RR[0]}};
+    for (const auto& [field, value] : values) {
+        const double inField = Decimal::fromDouble(value).toDouble();
+        if (std::fabs(value) > 1 && !(std::isfinite(inField) && inField != 0)) {
+            char shown[32];
+            std::snprintf(shown, sizeof shown, "%.17g", value);
+            throw SceneFileError(name, 0, 0,
+                                 std::string(field) + " источника 1 (" + shown +
+                                     ") в поле из 15 значащих цифр округляется за наибольшее число; возьмите "
+                                     "значение поменьше");
+        }
+    }
+}
+
+}  // namespace
+
 void Session::load(const std::filesystem::path& path, const std::string& name, std::uint32_t seed,
                    const Progress& progress)
 {
     Scene loaded = readSceneFile(path, name, progress);
+    checkSourceOneFitsTheFields(loaded, name);
     open(std::move(loaded), std::filesystem::absolute(path).parent_path(), seed);
 }
 

@@ -132,12 +132,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"huge coordinate", "2 1 1 0 0 -0.0005e312 0 5 0", 1, 11, "пределы"},
                       BadFile{"huge exponent", "2 1 1 0 0 1e99999999999999999999 0 5 0", 1, 11, "пределы"},
                       BadFile{"nan", "2 1 1 0 0 nan 0 5 0", 1, 11, "не число"},
-                      // Source 1 passes through the 15-digit move fields at a load: the
-                      // largest double rounds past itself there.
-                      BadFile{"source 1 radius past the fields", "2 1 1 1 0 0 0 5 0 1 1 1.7976931348623157e308", 1, 23,
-                              "радиус источника 1"},
-                      BadFile{"source 1 x past the fields", "2 1 1 1 0 0 0 5 0 -1.7976931348623155e308 1 1", 1, 19,
-                              "x центра источника 1"},
                       BadFile{"utf-8 column", "2 1 1 1 0 0 0 5 0\nпять 1 1", 2, 1, "«пять»"},
                       BadFile{"column after utf-8", "2 1 1 1 0 0 0 5 0 \xD0\x96 x", 1, 19, "«Ж»"}),
     [](const auto& test) {
@@ -147,15 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return n;
     });
-
-TEST(SceneFile, OnlySourceOneMustFitTheFields)
-{
-    // Source 2 is never shown in a field by a load: the largest double is its radius.
-    const Scene s = parseScene("2 1 1 2 0 0 0 5 0 1 1 1 2 2 1.7976931348623157e308", "ok.txt");
-    EXPECT_EQ(s.RR[1], 1.7976931348623157e308);
-    // 1.79769313486231e308 (15 digits, rounded down) fits.
-    EXPECT_NO_THROW(parseScene("2 1 1 1 0 0 0 5 0 1 1 1.79769313486231e308", "ok.txt"));
-}
 
 TEST(SceneFile, FileThatCannotBeOpenedIsReported)
 {

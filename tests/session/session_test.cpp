@@ -114,6 +114,46 @@ TEST(SessionLoad, FillsTheTableSeedsAndPointsReportsBesideTheFile)
     fs::remove_all(dir);
 }
 
+TEST(SessionLoad, SourceOneValuesTheFieldsCannotHoldAreRefused)
+{
+    // From 1.797693134862315e308 on a value rounds to 1.79769313486232e308 in the
+    // 15-digit fields, past the largest double: source 1 would be lost, so the load is
+    // refused and names the value. Source 2 is never shown by a load and keeps it.
+    const fs::path dir = fs::temp_directory_path() / ("trassomer-fields-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    struct Case {
+        const char* sources;
+        const char* refusal;  // nothing when the load goes through
+    } const cases[] = {
+        {"1 1 1.7976931348623157e308", "радиус источника 1 (1.7976931348623157e+308)"},
+        {"1 -1.7976931348623155e308 1", "y центра источника 1"},
+        {"1.7976931348623151e308 1 1", "x центра источника 1"},  // the least double refused
+        {"1.797693134862315e308 1 1", nullptr},                  // reads as the double just below: rounds down
+        {"1 1 1.79769313486231e308", nullptr},
+    };
+    for (const Case& c : cases) {
+        {
+            std::ofstream(dir / "scene.txt") << "2 2 2 2 0\n0 0 0 2\n5 0 5 2\n"
+                                             << c.sources << "\n2 2 1.7976931348623157e308\n";
+        }
+        Session s;
+        if (!c.refusal) {
+            s.load(dir / "scene.txt", "scene.txt", 1);
+            EXPECT_EQ(s.scene().RR[1], 1.7976931348623157e308);
+            EXPECT_TRUE(std::isfinite(s.scene().RR[0]) && s.scene().RR[0] > 0);
+            continue;
+        }
+        try {
+            s.load(dir / "scene.txt", "scene.txt", 1);
+            ADD_FAILURE() << "loaded " << c.sources;
+        } catch (const SceneFileError& e) {
+            EXPECT_NE(e.message().find(c.refusal), std::string::npos) << e.what();
+            EXPECT_FALSE(s.loaded());
+        }
+    }
+    fs::remove_all(dir);
+}
+
 TEST(SessionLoad, WithoutSourcesTheFieldsKeepTheirValues)
 {
     const Session s = opened("2 2 2 0 0\n0 0 0 2\n5 0 5 2\n");
