@@ -415,17 +415,40 @@ void Form1::runCommand(RouteCommand command)
         return;
     }
     showRoute(result);
+    const bool smoothReportDue = m_session.FFF() == 1;
     const auto report = m_session.writeReport(result);
+    // The status always says what is shown, and what became of its report.
+    QString shown = routeCaption(result);
     if (report) {
         const QString file = QDir::toNativeSeparators(fromNativePath(report->file));
         if (report->error.empty())
-            emit status(QStringLiteral("Отчёт записан: «%1»").arg(file));
-        else
+            emit status(QStringLiteral("%1. Отчёт записан: «%2»").arg(shown, file));
+        else {
+            emit status(QStringLiteral("%1. Отчёт не записан").arg(shown));
             m_warn(QStringLiteral("Отчёт не записан"),
                    QStringLiteral("Маршрут показан, но отчёт «%1» записать не удалось:\n%2")
                        .arg(file, QString::fromStdString(report->error)));
+        }
+    } else if (command == RouteCommand::Smooth && !smoothReportDue) {
+        emit status(
+            QStringLiteral("%1. Отчёт «Плавный маршрут.txt» пишется один раз за запуск, он уже записан").arg(shown));
+    } else {
+        emit status(shown);
     }
     emit stateChanged();
+}
+
+QString Form1::routeCaption(const RouteResult& result) const
+{
+    static const char* const names[] = {"Случайный путь", "Решение обратной задачи", "Наименее радиоактивный путь",
+                                        "Самый плавный путь"};
+    QString caption = QString::fromUtf8(names[static_cast<int>(result.command)]);
+    if (result.command != RouteCommand::Random)
+        caption += result.method == SearchMethod::Optimal ? QStringLiteral(", оптимальный метод")
+                                                          : QStringLiteral(", эволюционный метод");
+    if (result.maxTurnDeg)
+        caption += QStringLiteral(", поворот не более %1°").arg(number(*result.maxTurnDeg));
+    return QStringLiteral("Показан: %1").arg(caption);
 }
 
 void Form1::button2_Click()

@@ -155,6 +155,8 @@ private:
     void showRoute(const RouteResult& result);
     void runCommand(RouteCommand command);
     QString number(double value) const;
+    // What a route on show is: its command, its method and its turn limit.
+    QString routeCaption(const RouteResult& result) const;
 
     static Preview preview(const PointGroup& group);
     // The point the move fields address, from the kind and the point number selected.

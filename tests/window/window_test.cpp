@@ -454,6 +454,24 @@ private slots:
         QVERIFY2(status.last().at(0).toString().contains("отмен"), qPrintable(status.last().at(0).toString()));
     }
 
+    void theStatusNamesTheRouteAndWhatBecameOfItsReport()
+    {
+        Harness h;
+        h.load("4 2 2 1 1\n0 0 0 4\n10 0 10 4\n5 2 3\n0 1 2 1 0\n");
+        QSignalSpy status(&h.form, &Form1::status);
+        const auto last = [&] { return status.last().at(0).toString(); };
+        h.button("button4")->click();
+        QVERIFY2(last().contains("Самый плавный путь, эволюционный метод. Отчёт записан"), qPrintable(last()));
+        // The second smooth route of a run writes no report, and says why.
+        h.button("button4")->click();
+        QVERIFY2(last().contains("один раз за запуск"), qPrintable(last()));
+        h.button("button2")->click();
+        QVERIFY2(last().startsWith("Показан: Случайный путь. Отчёт записан"), qPrintable(last()));
+        // A command without a report no longer leaves the last report's words.
+        h.button("button3")->click();
+        QCOMPARE(last(), QString("Показан: Решение обратной задачи, эволюционный метод"));
+    }
+
     void searchMethodIsChosenRememberedAndShown()
     {
         const auto forget =
