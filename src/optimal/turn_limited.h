@@ -54,6 +54,8 @@ public:
     // The lattice size: how many lattice points the widest row holds. 0 picks one by
     // the scene's size (up to 256, fewer on scenes with very many rows).
     explicit TurnLimitedSearch(const Scene& scene, int latticePoints = 0, const Progress& progress = {});
+    // The search keeps a reference to its scene: a temporary one would be gone.
+    TurnLimitedSearch(const Scene&& scene, int latticePoints = 0, const Progress& progress = {}) = delete;
     ~TurnLimitedSearch();
 
     // The route for one limit (a curve of that limit alone). Throws TurnLimitInvalid

@@ -298,7 +298,8 @@ TEST(TurnLimited, HairWideCorridorsGiveARouteOrSayWhichLimitWorks)
 
 TEST(TurnLimited, LimitsOutOfRangeAreRefused)
 {
-    const TurnLimitedSearch search(zigzagScene());
+    const Scene scene = zigzagScene();  // the search keeps a reference to it
+    const TurnLimitedSearch search(scene);
     for (const double limit :
          {0.0, -5.0, 180.5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         EXPECT_THROW(search.solve(limit), TurnLimitInvalid) << limit;
@@ -373,7 +374,8 @@ TEST(TradeoffCurve, NegativeSourcesDoNotHideTheGaps)
 
 TEST(TradeoffCurve, CancellingStopsEveryLimit)
 {
-    const TurnLimitedSearch search(largeScene());
+    const Scene scene = largeScene();  // the search keeps a reference to it
+    const TurnLimitedSearch search(scene);
     int calls = 0;
     const Progress cancel = [&](int, int) {
         if (++calls == 3)
