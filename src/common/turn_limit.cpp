@@ -2,10 +2,25 @@
 
 #include "common/errors.h"
 
+#include <algorithm>
+
 void checkTurnLimit(double deg)
 {
     if (!isTurnLimit(deg))
         throw TurnLimitInvalid(deg);
+}
+
+void checkTurnLimits(std::span<const double> limits)
+{
+    for (const double limit : limits)
+        checkTurnLimit(limit);
+    if (limits.size() <= kMostTurnLimits)
+        return;
+    std::vector<double> distinct(limits.begin(), limits.end());
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    if (distinct.size() > kMostTurnLimits)
+        throw TooManyTurnLimits(distinct.size(), kMostTurnLimits);
 }
 
 std::vector<double> limitsWith(std::span<const double> limits, std::optional<double> marked)

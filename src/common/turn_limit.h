@@ -21,6 +21,10 @@ std::vector<double> limitsWith(std::span<const double> limits, std::optional<dou
 // Throws TurnLimitInvalid for a limit that is no turn limit.
 void checkTurnLimit(double deg);
 
+// Throws TurnLimitInvalid for a limit of the list that is no turn limit, and
+// TooManyTurnLimits for more than kMostTurnLimits distinct ones.
+void checkTurnLimits(std::span<const double> limits);
+
 // A limit as a field sets it: 180° (and beyond, and nothing above 0) means no limit.
 std::optional<double> limitOrNone(double deg);
 

@@ -403,8 +403,8 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
 {
     if (!m_loaded)
         throw std::logic_error("no scene is loaded");
-    for (const double limit : limitsDeg)
-        checkTurnLimit(limit);
+    // Refused before the preparation, which on a long scene takes a while.
+    checkTurnLimits(limitsDeg);
     // The preparation is about a tenth of the work.
     const TurnLimitedSearch search(m_scene, 0, progressPart(progress, 0, 10));
     TradeoffCurve curve;

@@ -480,6 +480,18 @@ constexpr const char* kZigzagScene = "4 2 2 3 1\n0.5 0 0.5 4\n8 0 8 4\n2 1 2 6 3
 // Rows 0 and 1 in (0, 1), row 2 in (5, 6): every route turns more than 30.9°.
 constexpr const char* kJoggedScene = "2 3 3 1 1\n0 0 0 1 5 2\n1 0 1 1 6 2\n0.5 1 0.3\n0 0 0\n";
 
+TEST(SessionRoutes, TheCurveRefusesMoreDistinctLimitsThanItTakes)
+{
+    const Session s = opened(kZigzagScene, 3);
+    std::vector<double> many;
+    for (std::size_t k = 1; k <= kMostTurnLimits + 1; ++k)
+        many.push_back(static_cast<double>(k) * 0.1);
+    EXPECT_THROW(s.tradeoff(many), TooManyTurnLimits);
+    // Repeats count once: a long list of one limit is taken.
+    const std::vector<double> repeated(kMostTurnLimits + 1, 20.0);
+    EXPECT_NO_THROW(s.tradeoff(repeated));
+}
+
 TEST(SessionRoutes, TheTurnLimitGovernsTheOptimalLeastRouteOnly)
 {
     Session s = opened(kZigzagScene, 3);
