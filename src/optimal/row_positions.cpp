@@ -5,7 +5,9 @@
 #include "optimal/corridor_room.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <queue>
 #include <string>
@@ -84,22 +86,6 @@ double peak(const RowField& f, double a, double b)
     return fc >= fd ? c : d;
 }
 
-// The first position from `from` towards `to` where no source reaches: the
-// radiation is 0 from there on (it only falls towards a gap's inside).
-double firstZero(const RowField& f, double from, double to)
-{
-    if (f.rad(from) == 0)
-        return from;
-    double in = from, out = to;  // rad(in) != 0, rad(out) == 0
-    for (int i = 0; i < 2200; ++i) {
-        const double m = middle(in, out);
-        if (m == in || m == out)
-            break;
-        (f.rad(m) == 0 ? out : in) = m;
-    }
-    return out;
-}
-
 }  // namespace
 
 std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR, double target, double tolerance)
@@ -112,42 +98,113 @@ std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR
 
 namespace {
 
-// Where a source reaches along the row.
+// Where a source reaches along the row: the first and the last double at which Rad
+// counts it.
 struct Reach {
     double from, to;
 };
 
-// The rims of the sources that reach the row (the cuts, with the row's ends lo and
-// hi, sorted): between two cuts the set of sources in reach is fixed and the
-// radiation concave.
+// Doubles in their order as unsigned integers (−0 just below +0), so that a search
+// can halve the doubles between two of them rather than their distance.
+std::uint64_t orderOf(double x)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    return bits >> 63 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+double doubleOf(std::uint64_t order)
+{
+    return std::bit_cast<double>(order >> 63 ? order & ~(std::uint64_t{1} << 63) : ~order);
+}
+
+// Whether Rad counts source s at x on the row at chart y: its own test, in its order.
+bool counts(const Scene& scene, int s, double x, double y)
+{
+    const double dy = scene.YR[s] + y;
+    const double dx = x - scene.XR[s];
+    const double d2 = dy * dy + dx * dx;
+    const double r = scene.RR[s];
+    return d2 < r * r;
+}
+
+// The last double from `in` towards `out` at which pred holds, where pred(in) holds,
+// pred(out) does not, and pred changes once between them. It starts at `guess` and
+// widens its steps from there, so a guess a few doubles off costs a few tests.
+template <class Pred>
+double lastHolding(double in, double out, double guess, Pred pred)
+{
+    // Doubles counted from `in` towards `out`: pred holds at 0, not at `far`.
+    const std::uint64_t from = orderOf(in), to = orderOf(out);
+    const bool up = to > from;
+    const std::uint64_t far = up ? to - from : from - to;
+    const auto at = [&](std::uint64_t t) { return doubleOf(up ? from + t : from - t); };
+    std::uint64_t a = 0, b = far;
+    const std::uint64_t g = up ? orderOf(guess) - from : from - orderOf(guess);  // wraps when off the way
+    if (g > 0 && g < far) {
+        const bool holds = pred(at(g));
+        std::uint64_t near = g;
+        for (std::uint64_t step = 1;; step *= 2) {
+            if (holds ? step >= far - near : step >= near)
+                break;
+            const std::uint64_t next = holds ? near + step : near - step;
+            if (pred(at(next)) != holds) {
+                (holds ? b : a) = next;
+                break;
+            }
+            near = next;
+        }
+        (holds ? a : b) = near;
+    }
+    while (b - a > 1) {
+        const std::uint64_t m = a + (b - a) / 2;
+        (pred(at(m)) ? a : b) = m;
+    }
+    return at(a);
+}
+
+// The stretches of a row between lo and hi in which the sources Rad counts do not
+// change, by their first doubles (lo among them, sorted): inside each the radiation
+// is concave, and a source of negative radius jumps only from one stretch to the
+// next. The rims are found on the doubles themselves, where Rad's own test flips,
+// not where a rounded square root puts them.
 struct Stretches {
-    std::vector<double> cuts;
+    std::vector<double> starts;
     std::vector<Reach> reaches;
 };
 
 Stretches stretchesOf(const Scene& scene, std::span<const int> sources, int row, double lo, double hi)
 {
-    Stretches st{{lo, hi}, {}};
+    Stretches st{{lo}, {}};
     const double y = -row;
+    constexpr double inf = std::numeric_limits<double>::infinity();
     for (const int s : sources) {
         const double dy = scene.YR[s] + y;
-        const double rr = scene.RR[s] * scene.RR[s];
-        if (!(dy * dy < rr))
+        const double r = scene.RR[s];
+        if (!(dy * dy < r * r))
             continue;
-        const double w = std::sqrt(rr - dy * dy);
-        st.reaches.push_back({scene.XR[s] - w, scene.XR[s] + w});
-        for (const double x : {scene.XR[s] - w, scene.XR[s] + w})
-            if (x > lo && x < hi)
-                st.cuts.push_back(x);
+        const auto in = [&](double x) { return counts(scene, s, x, y); };
+        // Rad counts the source on one run of doubles about its centre (the test grows
+        // with |x − centre| however it rounds); within the row it is where that run
+        // meets lo … hi.
+        const double c = std::clamp(scene.XR[s], lo, hi);
+        if (!in(c))
+            continue;
+        const double w = std::sqrt(r * r - dy * dy);
+        const double from = in(lo) ? lo : lastHolding(c, lo, scene.XR[s] - w, in);
+        const double to = in(hi) ? hi : lastHolding(c, hi, scene.XR[s] + w, in);
+        st.reaches.push_back({from, to});
+        if (from > lo)
+            st.starts.push_back(from);
+        if (to < hi)
+            st.starts.push_back(std::nextafter(to, inf));
     }
-    std::sort(st.cuts.begin(), st.cuts.end());
-    st.cuts.erase(std::unique(st.cuts.begin(), st.cuts.end()), st.cuts.end());
+    std::sort(st.starts.begin(), st.starts.end());
+    st.starts.erase(std::unique(st.starts.begin(), st.starts.end()), st.starts.end());
     return st;
 }
 
-// Whether a stretch's midpoint m lies strictly inside some reach, asked with the
-// midpoints rising: reaches join once they start before m and leave for good once
-// they end at or before it, so each is looked at twice, not once a stretch.
+// Whether a stretch's first double x lies in some reach, asked with x rising:
+// reaches join once they start at or before x and leave for good once they end
+// before it, so each is looked at twice, not once a stretch.
 class ReachSweep {
 public:
     explicit ReachSweep(std::vector<Reach> reaches) : m_reaches(std::move(reaches))
@@ -155,15 +212,11 @@ public:
         std::sort(m_reaches.begin(), m_reaches.end(), [](const Reach& a, const Reach& b) { return a.from < b.from; });
     }
 
-    bool inSomeReach(double m)
+    bool inSomeReach(double x)
     {
-        if (!(std::isfinite(m) && m >= m_lastM))  // a midpoint beyond doubles: asked plainly
-            return std::any_of(m_reaches.begin(), m_reaches.end(),
-                               [&](const Reach& r) { return m > r.from && m < r.to; });
-        m_lastM = m;
-        for (; m_joined < m_reaches.size() && m_reaches[m_joined].from < m; ++m_joined)
+        for (; m_joined < m_reaches.size() && m_reaches[m_joined].from <= x; ++m_joined)
             m_openEnds.push(m_reaches[m_joined].to);
-        while (!m_openEnds.empty() && !(m_openEnds.top() > m))
+        while (!m_openEnds.empty() && m_openEnds.top() < x)
             m_openEnds.pop();
         return !m_openEnds.empty();
     }
@@ -172,12 +225,11 @@ private:
     std::vector<Reach> m_reaches;
     std::priority_queue<double, std::vector<double>, std::greater<>> m_openEnds;
     std::size_t m_joined = 0;
-    double m_lastM = -std::numeric_limits<double>::infinity();
 };
 
-// The positions worth comparing with the target on a row: every cut, both ends of
-// every stretch, the roots in each stretch and, where it stays below the target, its
-// peak; a gap no source reaches as one span.
+// The positions worth comparing with the target on a row: both ends of every
+// stretch (so both sides of every rim), the roots in each stretch and, where it stays
+// below the target, its peak; a gap no source reaches as one span.
 class Candidates {
 public:
     Candidates(const Scene& scene, std::span<const int> sources, const RowField& f, double target, double tolerance)
@@ -186,9 +238,9 @@ public:
         , m_tolerance(tolerance)
     {
         // How far from the target a root found to adjacent doubles can miss: the slope
-        // (at most 1 a source) times a double's spacing, and the rounding of the sum. A
-        // change of sign that misses by more is a jump (a source of negative radius at
-        // its rim, where rounding decides whether it counts), not a root.
+        // (at most 1 a source) times a double's spacing, and the rounding of the sum.
+        // Inside a stretch the radiation is continuous, so a change of sign is a root;
+        // this bound only keeps a rounding artefact from passing for one.
         m_scale = std::fabs(target);
         for (const int s : sources)
             m_scale += std::fabs(scene.RR[s]);
@@ -197,32 +249,24 @@ public:
 
     void point(double x) { m_found.push_back({{x, x}, std::fabs(m_f.g(x))}); }
 
+    // The stretch of doubles a … b, in which the sources Rad counts stay the same.
     void stretch(double a, double b, bool gap)
     {
-        if (gap) {
-            // No source reaches: the radiation is 0 all along, but for rounding within
-            // a few doubles of a rim.
-            const double m = middle(a, b);
-            if (m_f.rad(m) == 0)  // a target of 0 is met exactly there
-                m_found.push_back({{firstZero(m_f, a, m), firstZero(m_f, b, m)}, std::fabs(m_target), m_target == 0});
+        if (gap) {  // no source counts: the radiation is exactly 0 all along
+            m_found.push_back({{a, b}, std::fabs(m_target), m_target == 0});
             return;
         }
-        // Judged just inside the stretch: at a rim a source of negative radius jumps
-        // from its value to 0, and the rim itself does not count it.
-        const double ia = std::nextafter(a, b), ib = std::nextafter(b, a);
-        if (!(ia < ib))
-            return;
-        const double ga = m_f.g(ia), gb = m_f.g(ib);
-        point(ia);
-        point(ib);
+        const double ga = m_f.g(a), gb = m_f.g(b);
+        point(a);
+        point(b);
         if ((ga < 0) != (gb < 0)) {
-            root(bisectRoot(m_f, ia, ib));
-        } else if (ga < 0 && gb < 0) {
+            root(bisectRoot(m_f, a, b));
+        } else if (ga < 0 && gb < 0 && a < b) {
             // Below the target at both ends: it may rise to it in between.
-            const double c = peak(m_f, ia, ib);
+            const double c = peak(m_f, a, b);
             if (m_f.g(c) >= 0) {
-                root(bisectRoot(m_f, ia, c));
-                root(bisectRoot(m_f, c, ib));
+                root(bisectRoot(m_f, a, c));
+                root(bisectRoot(m_f, c, b));
             } else {
                 point(c);
             }
@@ -290,12 +334,11 @@ std::vector<Span> rowPositions(const Scene& scene, std::span<const int> sources,
 
     Stretches st = stretchesOf(scene, sources, row, lo, hi);
     Candidates found(scene, sources, f, target, tolerance);
-    for (const double x : st.cuts)
-        found.point(x);
     ReachSweep sweep(std::move(st.reaches));
-    for (std::size_t k = 0; k + 1 < st.cuts.size(); ++k) {
-        const double a = st.cuts[k], b = st.cuts[k + 1];
-        found.stretch(a, b, !sweep.inSomeReach(middle(a, b)));
+    for (std::size_t k = 0; k < st.starts.size(); ++k) {
+        const double a = st.starts[k];
+        const double b = k + 1 < st.starts.size() ? std::nextafter(st.starts[k + 1], a) : hi;
+        found.stretch(a, b, !sweep.inSomeReach(a));
     }
     return found.best();
 }
