@@ -46,7 +46,7 @@ struct TradeoffPoint {
 // The least dose against the turn limit, over several limits.
 struct TradeoffCurve {
     std::vector<TradeoffPoint> points;  // ascending by limit
-    double smallestFeasibleDeg = 0.0;   // the smoothest route's sharpest turn
+    double smallestFeasibleDeg = 0.0;   // no route is known to turn less: the smoothest route's sharpest turn, or less
     double latticeSpacing = 0.0;        // the grid's spacing and what it can miss
     double totalBound = 0.0;
 };

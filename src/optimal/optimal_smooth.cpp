@@ -30,6 +30,114 @@ double sharpestTurn(const std::vector<double>& x)
     return worst;
 }
 
+// A line x = a + slope·(i − pivot) through the rows, before it is put on doubles.
+struct Line {
+    long double at = 0;     // its x on the pivot row
+    long double slope = 0;  // per row
+    int pivot = 0;
+};
+
+// The line with the widest margin inside the corridor, found without a solver's
+// tolerances, so that a row however narrow still counts: for a slope b the room left
+// for a line is F(b) = min(GR[i] − b·i) − max(GL[i] − b·i), concave in b, and its
+// largest is found by halving the slopes on the sign of its slope (which row binds on
+// either side tells). None when no line fits strictly inside.
+std::optional<Line> widestLine(std::span<const double> GL, std::span<const double> GR)
+{
+    using Real = long double;
+    const int n = static_cast<int>(GL.size());
+    struct Fit {
+        Real width;
+        int left, right;  // the rows that bind
+    };
+    const auto roomAt = [&](Real b) {
+        Fit r{0, 0, 0};
+        Real lowest = GR[0], highest = GL[0];
+        for (int i = 1; i < n; ++i) {
+            if (const Real v = GR[i] - b * i; v < lowest) {
+                lowest = v;
+                r.right = i;
+            }
+            if (const Real v = GL[i] - b * i; v > highest) {
+                highest = v;
+                r.left = i;
+            }
+        }
+        r.width = lowest - highest;
+        return r;
+    };
+    Real lo = 0, hi = 0;  // every line that fits has a slope between
+    {
+        Real least = GL[0], most = GR[0];
+        for (int i = 0; i < n; ++i) {
+            least = std::min<Real>(least, GL[i]);
+            most = std::max<Real>(most, GR[i]);
+        }
+        hi = most - least;
+        lo = -hi;
+    }
+    for (int k = 0; k < 400 && lo < hi; ++k) {
+        const Real b = lo + (hi - lo) / 2;
+        if (b <= lo || b >= hi)
+            break;
+        const Fit r = roomAt(b);
+        // F rises with b where the binding left row lies after the binding right one.
+        if (r.left > r.right)
+            lo = b;
+        else if (r.left < r.right)
+            hi = b;
+        else
+            lo = hi = b;
+    }
+    const Real b = lo + (hi - lo) / 2;
+    const Fit r = roomAt(b);
+    if (!(r.width > 0) || !std::isfinite(static_cast<double>(r.width)))
+        return std::nullopt;
+    // Pivot on the narrowest row, where placing the line on doubles must be most exact.
+    int pivot = 0;
+    for (int i = 1; i < n; ++i)
+        if (GR[i] - GL[i] < GR[pivot] - GL[pivot])
+            pivot = i;
+    Real lowest = GR[0], highest = GL[0];
+    for (int i = 0; i < n; ++i) {
+        lowest = std::min<Real>(lowest, GR[i] - b * i);
+        highest = std::max<Real>(highest, GL[i] - b * i);
+    }
+    return Line{(lowest + highest) / 2 + b * pivot, b, pivot};
+}
+
+// The line put on doubles so that every step is the very same double (then the route
+// has no turn at all), strictly inside every row: its x on the pivot row and its slope
+// on a grid of 2^e, so that x = X + s·(i − pivot) is computed exactly. The grids go
+// from coarse to as fine as the doubles of the corridor allow.
+std::optional<std::vector<double>> placeExactly(std::span<const double> GL, std::span<const double> GR,
+                                                const Line& line, double scale)
+{
+    const int n = static_cast<int>(GL.size());
+    std::vector<double> x(n);
+    const int top = std::ilogb(scale);
+    std::optional<std::vector<double>> inside;  // equal steps, though PR's rounding sees a turn
+    // Every x and every slope·(i − pivot) is at most 2·scale inside the corridor, so
+    // below 2^53 steps of the finest grid: the products and sums are exact.
+    for (int e = top - 40; e >= top - 50; --e) {
+        const double grid = std::ldexp(1.0, e);
+        const double X = static_cast<double>(std::round(line.at / grid)) * grid;
+        const double s = static_cast<double>(std::round(line.slope / grid)) * grid;
+        for (int k = 0; k < 9; ++k) {
+            const double slope = s + ((k % 3) - 1) * grid;
+            const double at = X + ((k / 3) - 1) * grid;
+            for (int i = 0; i < n; ++i)
+                x[i] = at + slope * (i - line.pivot);
+            const double pr = PR(GL, GR, x);
+            if (pr == 0.0)
+                return x;
+            if (pr < kOutsideCorridor && !inside)
+                inside = x;
+        }
+    }
+    return inside;
+}
+
 // The line x = a + b·i with the widest margin inside the corridor, if one fits
 // strictly inside. Its points are placed on a grid fine enough to follow the line
 // and coarse enough that every step is the very same double, so that PR, which
@@ -58,24 +166,30 @@ std::optional<std::vector<double>> straightLine(std::span<const double> GL, std:
         lp.set(above, m, 1);
     }
     const auto solution = lp.minimise(check);
-    if (!solution || !((*solution)[m] > 0))
-        return std::nullopt;
-    const double A = frame.out((*solution)[a]), B = (*solution)[b] * frame.scale;
-
-    const double grid = std::ldexp(1.0, std::ilogb(scale) - 40);
     std::vector<double> x(n);
-    for (int k = 0; k < 32; ++k) {
-        const int nudge = (k + 1) / 2 * (k % 2 ? 1 : -1);  // 0, +1, −1, +2, …
-        const double slope = (std::round(B / grid) + nudge) * grid;
-        const double start = std::round((A - slope * centre) / grid) * grid;
-        for (int i = 0; i < n; ++i)
-            x[i] = start + slope * i;
-        if (PR(GL, GR, x) == 0.0)
-            return x;
+    if (solution && (*solution)[m] > 0) {
+        const double A = frame.out((*solution)[a]), B = (*solution)[b] * frame.scale;
+        const double grid = std::ldexp(1.0, std::ilogb(scale) - 40);
+        for (int k = 0; k < 32; ++k) {
+            const int nudge = (k + 1) / 2 * (k % 2 ? 1 : -1);  // 0, +1, −1, +2, …
+            const double slope = (std::round(B / grid) + nudge) * grid;
+            const double start = std::round((A - slope * centre) / grid) * grid;
+            for (int i = 0; i < n; ++i)
+                x[i] = start + slope * i;
+            if (PR(GL, GR, x) == 0.0)
+                return x;
+        }
     }
-    // Too thin to place on the grid: the line itself, whose turns are rounding.
+    // A row narrower than the solver's tolerances or than that grid: the widest line
+    // found on the rows' own doubles, placed on the finest grids.
+    const auto line = widestLine(GL, GR);
+    if (!line)
+        return std::nullopt;
+    if (auto placed = placeExactly(GL, GR, *line, scale))
+        return placed;
+    // Too thin to place exactly: the line itself, whose turns are rounding.
     for (int i = 0; i < n; ++i)
-        x[i] = A + B * (i - centre);
+        x[i] = static_cast<double>(line->at + line->slope * (i - line->pivot));
     if (PR(GL, GR, x) < kOutsideCorridor)
         return x;
     return std::nullopt;
@@ -165,7 +279,9 @@ OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const dou
     if (auto line = straightLine(GL, GR, check)) {
         if (progress)
             progress(1, 1);
-        return {std::move(*line), true};
+        // Proven where the line has no turn at all; a line only rounding bends is not.
+        const bool proven = sharpestTurn(*line) == 0;
+        return {std::move(*line), proven};
     }
 
     const Room room = roomOf(GL, GR);

@@ -343,7 +343,10 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
     d.least = leastSquaredSteps(spans, poll);
     const Progress smoothProgress = progress ? Progress([&](int, int) { poll(); }) : Progress();
     d.smooth = optimalSmoothRoute(corridor.left, corridor.right, smoothProgress).route;
-    d.smallestDeg = sharpestTurnDeg(d.smooth);
+    // The smallest limit known to work: the smoothest route's sharpest turn, or the
+    // least route's where that one turns less (a search's answer is never above a
+    // route it holds).
+    d.smallestDeg = std::min(sharpestTurnDeg(d.smooth), sharpestTurnDeg(d.least));
 
     // The lattice: spacing from the widest row, shared by every row so that straight
     // runs of the same step stay on it.

@@ -416,6 +416,10 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
         std::find(limits.begin(), limits.end(), curve.smallestFeasibleDeg) == limits.end())
         limits.push_back(curve.smallestFeasibleDeg);
     curve.points = search.curve(limits, progressPart(progress, 10, 100));
+    // No route of the curve keeps a limit below the smallest it names.
+    for (const TradeoffPoint& p : curve.points)
+        if (p.found)
+            curve.smallestFeasibleDeg = std::min(curve.smallestFeasibleDeg, p.found->sharpestTurnDeg);
     return curve;
 }
 

@@ -22,9 +22,9 @@ namespace {
 
 // What the test's own search sees on one row.
 struct RowProbe {
-    std::vector<double> xs;                      // sorted, distinct, strictly inside
-    std::vector<double> rad;                     // Rad at each
-    std::vector<std::vector<bool>> counted;      // which sources Rad counts at each
+    std::vector<double> xs;                                  // sorted, distinct, strictly inside
+    std::vector<double> rad;                                 // Rad at each
+    std::vector<std::vector<bool>> counted;                  // which sources Rad counts at each
     double least = std::numeric_limits<double>::infinity();  // least |Rad|
 };
 
@@ -126,7 +126,8 @@ std::vector<Case> negativeRadiusScenes()
         {"negative sources across the walls",
          withSources(straightCorridor(6, 0, 20), {{0.5, 2, -3}, {18, 3, 4}, {19.7, 3, -2.5}, {2, 4, 3.5}})},
         {"thirty rows of mixed sources", mixedScene(30, 40, 16, 7u)},
-        {"negative sources on a field that never falls to 0", [] {
+        {"negative sources on a field that never falls to 0",
+         [] {
              // Two far cones facing each other add up to about 60 all along the rows, so
              // every row's least lies just inside a negative source's rim.
              Scene s = withSources(straightCorridor(30, 0, 40), {{-1000, 15, 1070}, {1040, 15, 1030}});
@@ -137,7 +138,8 @@ std::vector<Case> negativeRadiusScenes()
          }()},
         {"sixty mixed sources over thirty rows", mixedScene(30, 30, 60, 3u)},
         {"thirty mixed sources in a narrow corridor", mixedScene(30, 20, 30, 4u)},
-        {"mixed sources far from the origin", [] {
+        {"mixed sources far from the origin",
+         [] {
              Scene s = mixedScene(12, 30, 10, 99u);
              for (double& x : s.XR)
                  x += 1e6;
@@ -189,8 +191,8 @@ TEST(ExactRows, EveryContinuousCrossingOfTheTargetIsFound)
                     const bool found = std::any_of(spans.begin(), spans.end(), [&](const Span& s) {
                         return s.hi >= b.lo - near && s.lo <= b.hi + near;
                     });
-                    EXPECT_TRUE(found) << c.name << " row " << i << " target " << target << " crossing in ["
-                                       << b.lo << ", " << b.hi << "]";
+                    EXPECT_TRUE(found) << c.name << " row " << i << " target " << target << " crossing in [" << b.lo
+                                       << ", " << b.hi << "]";
                 }
                 // Every position given meets the target as closely as a double next to
                 // a root can (the slope is at most one a source).

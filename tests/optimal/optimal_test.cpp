@@ -8,6 +8,7 @@
 #include "optimal/optimal_rows.h"
 #include "optimal/optimal_smooth.h"
 #include "optimal/row_positions.h"
+#include "optimal/turn_limited.h"
 #include "scene/scene_file.h"
 #include "session/session.h"
 
@@ -261,6 +262,58 @@ TEST(OptimalSmooth, AStraightLineIsExactAndProven)
         EXPECT_EQ(PR(c.scene.GL, c.scene.GR, found.route), 0.0) << c.name;
         EXPECT_EQ(sharpestTurnDeg(found.route), 0.0) << c.name;
     }
+}
+
+// A slanted corridor 1000 wide whose rows `hair` narrow to `width` about the given
+// centres (a boundary point on every row).
+Scene withHairRows(const std::vector<std::pair<int, double>>& hair, double width)
+{
+    Scene s;
+    s.N = 40;
+    for (int r = 0; r <= s.N; ++r) {
+        double left = 3.7 * r, right = 3.7 * r + 1000;
+        for (const auto& [row, centre] : hair)
+            if (row == r) {
+                left = centre - width / 2;
+                right = centre + width / 2;
+            }
+        s.XTL.push_back(left);
+        s.YTL.push_back(r);
+        s.XTR.push_back(right);
+        s.YTR.push_back(r);
+    }
+    s.fitRows();
+    f1(s);
+    return s;
+}
+
+TEST(OptimalSmooth, AHairWideRowStillGetsItsStraightLine)
+{
+    // The line through a single narrow row fits whatever its width: it must be found,
+    // with no turn at all, and proven.
+    for (const double width : {1e-3, 1e-6, 1e-9, 1e-10, 1e-11}) {
+        const Scene s = withHairRows({{20, 3.7 * 20 + 321.456789}}, width);
+        ASSERT_GT(s.GR[20] - s.GL[20], 0) << width;
+        const OptimalSmooth found = optimalSmoothRoute(s.GL, s.GR);
+        EXPECT_LT(PR(s.GL, s.GR, found.route), kOutsideCorridor) << width;
+        EXPECT_EQ(sharpestTurnDeg(found.route), 0.0) << width;
+        EXPECT_TRUE(found.provenOptimal) << width;
+        // The turn limits then start at 0: every limit has its route.
+        const TurnLimitedSearch search(s);
+        EXPECT_EQ(search.smallestFeasibleDeg(), 0.0) << width;
+    }
+    // Two narrow rows also leave one line; three off a line leave none, and then the
+    // answer turns and is not called proven.
+    const double c = 3.7 * 20 + 321.456789;
+    const Scene two = withHairRows({{10, c - 7}, {30, c + 11}}, 1e-10);
+    const OptimalSmooth line = optimalSmoothRoute(two.GL, two.GR);
+    EXPECT_EQ(sharpestTurnDeg(line.route), 0.0);
+    EXPECT_TRUE(line.provenOptimal);
+    const Scene three = withHairRows({{10, c}, {20, c + 1e-6}, {30, c}}, 1e-10);
+    const OptimalSmooth bent = optimalSmoothRoute(three.GL, three.GR);
+    EXPECT_LT(PR(three.GL, three.GR, bent.route), kOutsideCorridor);
+    EXPECT_GT(sharpestTurnDeg(bent.route), 0.0);
+    EXPECT_FALSE(bent.provenOptimal);
 }
 
 TEST(OptimalSmooth, OneBendOfFortyFiveDegreesInANarrowCorridor)
