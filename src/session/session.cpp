@@ -412,14 +412,33 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
     curve.latticeSpacing = search.latticeSpacing();
     curve.totalBound = search.totalBound();
     std::vector<double> limits(limitsDeg.begin(), limitsDeg.end());
-    if (isTurnLimit(curve.smallestFeasibleDeg) &&
-        std::find(limits.begin(), limits.end(), curve.smallestFeasibleDeg) == limits.end())
+    const bool addSmallest = isTurnLimit(curve.smallestFeasibleDeg) &&
+                             std::find(limits.begin(), limits.end(), curve.smallestFeasibleDeg) == limits.end();
+    if (addSmallest)
         limits.push_back(curve.smallestFeasibleDeg);
     curve.points = search.curve(limits, progressPart(progress, 10, 100));
-    // No route of the curve keeps a limit below the smallest it names.
+    // The curve never names a smallest limit above a route it holds: where one of its
+    // routes turns less than the smoothest route did, that turn is the smallest, with
+    // that route as its point.
+    std::optional<TurnLimitedRoute> smoother;
     for (const TradeoffPoint& p : curve.points)
-        if (p.found)
-            curve.smallestFeasibleDeg = std::min(curve.smallestFeasibleDeg, p.found->sharpestTurnDeg);
+        if (p.found && p.found->sharpestTurnDeg < (smoother ? smoother->sharpestTurnDeg : curve.smallestFeasibleDeg))
+            smoother = p.found;
+    if (smoother) {
+        const double limit = smoother->sharpestTurnDeg;
+        // The point added for the former smallest gives way to the new one.
+        if (addSmallest)
+            std::erase_if(curve.points,
+                          [&](const TradeoffPoint& p) { return p.maxTurnDeg == curve.smallestFeasibleDeg; });
+        curve.smallestFeasibleDeg = limit;
+        for (TradeoffPoint& p : curve.points)  // a limit between keeps that route too
+            if (p.maxTurnDeg >= limit && !p.found)
+                p.found = smoother;
+        const auto at = std::lower_bound(curve.points.begin(), curve.points.end(), limit,
+                                         [](const TradeoffPoint& p, double l) { return p.maxTurnDeg < l; });
+        if (isTurnLimit(limit) && (at == curve.points.end() || at->maxTurnDeg != limit))
+            curve.points.insert(at, TradeoffPoint{limit, std::move(smoother)});
+    }
     return curve;
 }
 

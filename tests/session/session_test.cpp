@@ -543,6 +543,12 @@ TEST(SessionRoutes, TheTradeoffAddsTheSmallestKeptLimitAndChangesNothing)
     EXPECT_EQ(curve.points[1].maxTurnDeg, curve.smallestFeasibleDeg);
     ASSERT_TRUE(curve.points[1].found);
     EXPECT_LE(curve.points[1].found->sharpestTurnDeg, curve.smallestFeasibleDeg);
+    // No route of the curve turns less than the smallest limit it names.
+    for (const TradeoffPoint& p : curve.points) {
+        if (p.found) {
+            EXPECT_GE(p.found->sharpestTurnDeg, curve.smallestFeasibleDeg) << p.maxTurnDeg;
+        }
+    }
     EXPECT_GT(curve.latticeSpacing, 0);
     EXPECT_THROW(s.tradeoff(std::vector<double>{0}), TurnLimitInvalid);
     EXPECT_THROW(Session().tradeoff(limits), std::logic_error);
