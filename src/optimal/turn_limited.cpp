@@ -5,6 +5,7 @@
 #include "geometry/row_radiation.h"
 #include "geometry/row_sources.h"
 #include "optimal/corridor_room.h"
+#include "optimal/heading_programme.h"
 #include "optimal/knot_programme.h"
 #include "optimal/least_steps.h"
 #include "optimal/linear_programme.h"
@@ -55,6 +56,11 @@ constexpr int kBandLevels = 3;
 constexpr double kBandRatio = 8.0;
 constexpr int kBandHalfWidth = 24;
 constexpr int kBandPasses = 2;
+// The heading programmes: the finer one's heading step, and the cells a row (and all
+// rows together) may hold: the way back keeps 4 bytes a cell of every row.
+constexpr double kHeadingStepDeg = 0.15;
+constexpr double kHeadingCellsPerRow = 1e5;
+constexpr double kHeadingCells = 3e7;
 
 bool keepsLimit(std::span<const double> x, double maxTurnDeg)
 {
@@ -94,6 +100,7 @@ struct TurnLimitedSearch::Data {
     std::vector<double> left, right;        // the corridor
     std::vector<double> least, smooth;
     double smallestDeg = 0.0;
+    double centreHeading = 0.0;  // the smoothest route's from end to end
     double spacing = 0.0;
     double bound = 0.0;
 
@@ -121,6 +128,20 @@ struct TurnLimitedSearch::Data {
         if (rad == 0 || !std::isfinite(slope))
             return 0.0;
         return rad > 0 ? slope : -slope;
+    }
+
+    // The heading programmes for a limit: one whose headings are fine (about 0.15°
+    // apart, so a large limit can bend through narrow gaps) on bins of two lattice
+    // spacings, and one of two headings a limit on bins of half a spacing (small
+    // limits gain more from the positions). Their cells stay within kHeadingCells.
+    std::vector<HeadingSteps> headingSteps(double maxTurnDeg) const
+    {
+        if (rows < 3)
+            return {};
+        const double h = std::isfinite(spacing) && spacing > 0 ? spacing : kInfinity;
+        const auto cells = static_cast<std::size_t>(std::min(kHeadingCellsPerRow, kHeadingCells / rows));
+        const int fine = static_cast<int>(std::clamp(std::ceil(maxTurnDeg / kHeadingStepDeg), 2.0, 128.0));
+        return {{fine, 2 * h, cells}, {2, h / 2, cells}};
     }
 
     // The preparation, in the order the constructor takes it.
@@ -347,6 +368,8 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
     // least route's where that one turns less (a search's answer is never above a
     // route it holds).
     d.smallestDeg = std::min(sharpestTurnDeg(d.smooth), sharpestTurnDeg(d.least));
+    if (n > 1)
+        d.centreHeading = std::atan((d.smooth.back() - d.smooth.front()) / (n - 1));
 
     // The lattice: spacing from the widest row, shared by every row so that straight
     // runs of the same step stay on it.
@@ -430,6 +453,10 @@ std::optional<TurnLimitedRoute> TurnLimitedSearch::Data::solveAlone(double maxTu
             starts.emplace_back(std::move(*found), spacing);
     if (keepsLimit(smooth, maxTurnDeg))
         starts.emplace_back(smooth, spacing);
+    for (const HeadingSteps& steps : headingSteps(maxTurnDeg))
+        if (auto found = leastThroughHeadings(scene, sources, room, centreHeading, maxTurnDeg, steps, check);
+            found && keepsLimit(*found, maxTurnDeg))
+            starts.emplace_back(std::move(*found), spacing);
     if (starts.empty())
         return std::nullopt;
     std::optional<TurnLimitedRoute> best;
