@@ -59,7 +59,7 @@ void BM_TurnLimitedMemory(benchmark::State& state)
     for (auto _ : state) {
         before = statusMB("VmRSS");
         std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
-        total = absoluteTotal(s, leastUnderTurnLimit(s, 1.0));
+        total = absoluteTotal(s, leastUnderTurnLimit(s, 1.0).route);
         peak = statusMB("VmHWM");
         after = statusMB("VmRSS");
     }

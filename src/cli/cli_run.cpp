@@ -306,6 +306,10 @@ nlohmann::ordered_json toJson(const RouteResult& r)
         j["proven_optimal"] = *r.provenOptimal;
     if (r.maxTurnDeg)
         j["max_turn_deg"] = number(*r.maxTurnDeg);
+    if (r.turnBound) {
+        j["lower_bound"] = number(r.turnBound->lowerBound);
+        j["gap"] = number(r.turnBound->gap);
+    }
     return j;
 }
 
@@ -318,6 +322,8 @@ nlohmann::ordered_json toJson(const TradeoffPoint& p, const TradeoffCurve& curve
     j["sharpest_turn_deg"] = p.found ? number(p.found->sharpestTurnDeg) : nullptr;
     j["route"] = p.found ? numbers(p.found->route) : nullptr;
     j["smallest_feasible_deg"] = number(curve.smallestFeasibleDeg);
+    j["lower_bound"] = number(p.lowerBound);
+    j["gap"] = p.found ? number(boundGap(p.found->total, p.lowerBound)) : nullptr;
     return j;
 }
 

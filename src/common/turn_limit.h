@@ -35,13 +35,24 @@ struct TurnLimitedRoute {
     // negative radius.
     double total = 0.0;
     double sharpestTurnDeg = 0.0;  // as sharpestTurnDeg measures the route
+    double lowerBound = 0.0;       // no route keeping the limit has a lower total
 };
 
 // One point of the trade-off between dose and smoothness.
 struct TradeoffPoint {
     double maxTurnDeg = 0.0;
     std::optional<TurnLimitedRoute> found;  // nothing when no route keeps the limit
+    double lowerBound = 0.0;                // no route keeping the limit has a lower total (+∞: none keeps it)
 };
+
+// How far a total is above its bound, relative to the total: 0 where it is proven
+// least (to rounding).
+inline double boundGap(double total, double lowerBound)
+{
+    if (!(total > 0) || !(lowerBound > 0))
+        return total > 0 ? 1.0 : 0.0;
+    return total > lowerBound ? (total - lowerBound) / total : 0.0;
+}
 
 // The least dose against the turn limit, over several limits.
 struct TradeoffCurve {

@@ -181,6 +181,7 @@ std::optional<std::vector<double>> leastThroughHeadings(const Scene& scene, std:
     route[0] = room.lo[0] + (path[0] / headings + 0.5) * binWidth[0];
     for (int i = 1; i < n; ++i)
         route[static_cast<std::size_t>(i)] =
-            route[static_cast<std::size_t>(i) - 1] + stepOf[static_cast<std::size_t>(path[static_cast<std::size_t>(i)] % headings)];
+            route[static_cast<std::size_t>(i) - 1] +
+            stepOf[static_cast<std::size_t>(path[static_cast<std::size_t>(i)] % headings)];
     return route;
 }

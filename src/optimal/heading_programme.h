@@ -11,8 +11,8 @@
 
 // How finely the heading programme looks.
 struct HeadingSteps {
-    int perLimit = 2;            // headings a turn of the full limit crosses
-    double bin = 1.0;            // positions closer than this on a row compete
+    int perLimit = 2;              // headings a turn of the full limit crosses
+    double bin = 1.0;              // positions closer than this on a row compete
     std::size_t statesPerRow = 0;  // the most states a row keeps (its least totals)
 };
 

@@ -342,3 +342,33 @@ std::vector<Span> rowPositions(const Scene& scene, std::span<const int> sources,
     }
     return found.best();
 }
+
+std::vector<double> leastOverCells(const Scene& scene, std::span<const int> sources, int row, double lo, double hi,
+                                   int cells)
+{
+    std::vector<double> least(static_cast<std::size_t>(std::max(cells, 0)), std::numeric_limits<double>::infinity());
+    if (cells <= 0 || !(lo <= hi))
+        return least;
+    const RowField f(scene, sources, row, 0.0);
+    const Stretches st = stretchesOf(scene, sources, row, lo, hi);
+    const double width = (hi - lo) / cells;
+    const auto edge = [&](int j) { return j >= cells ? hi : lo + width * j; };
+    const auto cellOf = [&](double x) {
+        const double c = width > 0 ? std::floor((x - lo) / width) : 0.0;
+        return static_cast<int>(std::clamp(c, 0.0, double(cells - 1)));
+    };
+    for (std::size_t k = 0; k < st.starts.size(); ++k) {
+        const double a = st.starts[k];
+        const double b = k + 1 < st.starts.size() ? std::nextafter(st.starts[k + 1], a) : hi;
+        // Cells meet at their edges; a piece is taken in every cell it touches.
+        for (int j = std::max(0, cellOf(a) - 1), last = std::min(cells - 1, cellOf(b) + 1); j <= last; ++j) {
+            const double u = std::max(a, edge(j)), v = std::min(b, edge(j + 1));
+            if (!(u <= v))
+                continue;
+            const double ru = f.rad(u), rv = f.rad(v);
+            const double m = ru > 0 && rv > 0 ? std::min(ru, rv) : 0.0;
+            least[static_cast<std::size_t>(j)] = std::min(least[static_cast<std::size_t>(j)], m);
+        }
+    }
+    return least;
+}

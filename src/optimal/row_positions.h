@@ -25,3 +25,10 @@ std::vector<Span> rowPositions(const Scene& scene, int row, double xL, double xR
 // index order): the very same positions, without looking at the others.
 std::vector<Span> rowPositions(const Scene& scene, std::span<const int> sources, int row, double xL, double xR,
                                double target, double tolerance);
+
+// The least |Rad| over each of `cells` equal parts of the row lo … hi (closed): a
+// bound no position in that part goes below. Between the rims the radiation is
+// concave, so where it keeps one sign it is least at a part's ends; where it changes
+// sign or is negative at both ends (|Rad| is then convex) the part counts as 0.
+std::vector<double> leastOverCells(const Scene& scene, std::span<const int> sources, int row, double lo, double hi,
+                                   int cells);

@@ -33,10 +33,20 @@ void keepNonIncreasing(std::vector<TradeoffPoint>& points)
 {
     const TurnLimitedRoute* best = nullptr;
     for (TradeoffPoint& p : points) {
-        if (best && (!p.found || best->total < p.found->total))
+        if (best && (!p.found || best->total < p.found->total)) {
             p.found = *best;
+            p.found->lowerBound = p.lowerBound;
+        }
         if (p.found)
             best = &*p.found;
+    }
+    // The least total falls as the limit grows, so a larger limit's bound holds for
+    // every smaller one.
+    for (std::size_t k = points.size(); k-- > 1;) {
+        TradeoffPoint& p = points[k - 1];
+        p.lowerBound = std::max(p.lowerBound, points[k].lowerBound);
+        if (p.found)
+            p.found->lowerBound = p.lowerBound;
     }
 }
 
@@ -106,7 +116,7 @@ private:
         };
         try {
             for (std::size_t k; !m_stop && (k = m_next++) < m_limits.size();) {
-                m_points[k] = {m_limits[k], m_search(m_limits[k], check)};
+                m_points[k] = m_search(m_limits[k], check);
                 ++m_done;
                 if (reporting)
                     report(static_cast<int>(m_done));

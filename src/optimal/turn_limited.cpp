@@ -5,6 +5,7 @@
 #include "geometry/row_radiation.h"
 #include "geometry/row_sources.h"
 #include "optimal/corridor_room.h"
+#include "optimal/dose_bound.h"
 #include "optimal/heading_programme.h"
 #include "optimal/knot_programme.h"
 #include "optimal/least_steps.h"
@@ -61,6 +62,9 @@ constexpr int kBandPasses = 2;
 constexpr double kHeadingStepDeg = 0.15;
 constexpr double kHeadingCellsPerRow = 1e5;
 constexpr double kHeadingCells = 3e7;
+// The bound's position × heading cells of a row, and of all rows together (its time).
+constexpr double kBoundCellsPerRow = 2e5;
+constexpr double kBoundCells = 6e7;
 
 bool keepsLimit(std::span<const double> x, double maxTurnDeg)
 {
@@ -157,6 +161,21 @@ struct TurnLimitedSearch::Data {
                                    const Check& check) const;
     TurnLimitedRoute refine(std::vector<double> x, double maxTurnDeg, const Check& check) const;
     std::optional<TurnLimitedRoute> solveAlone(double maxTurnDeg, const Check& check) const;
+    // The route and the bound of one limit. Where the least radioactive route keeps the
+    // limit its total is the least there is, and is its own bound.
+    TradeoffPoint point(double maxTurnDeg, const Check& check) const
+    {
+        TradeoffPoint p{maxTurnDeg, solveAlone(maxTurnDeg, check)};
+        if (keepsLimit(least, maxTurnDeg)) {
+            p.lowerBound = p.found ? p.found->total : 0.0;
+        } else {
+            const double cells = std::min(kBoundCellsPerRow, kBoundCells / rows);
+            p.lowerBound = leastDoseBound(scene, sources, left, right, maxTurnDeg, cells, check);
+        }
+        if (p.found)
+            p.found->lowerBound = p.lowerBound;
+        return p;
+    }
     TurnLimitedRoute result(std::vector<double> x) const
     {
         TurnLimitedRoute r;
@@ -483,15 +502,15 @@ TurnLimitedRoute TurnLimitedSearch::solve(double maxTurnDeg, const Progress& pro
 std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limitsDeg, const Progress& progress) const
 {
     return tradeoffCurve(
-        limitsDeg, [this](double limit, const Check& check) { return m->solveAlone(limit, check); }, progress);
+        limitsDeg, [this](double limit, const Check& check) { return m->point(limit, check); }, progress);
 }
 
-std::vector<double> leastUnderTurnLimit(const Scene& scene, double maxTurnDeg, const Progress& progress)
+TurnLimitedRoute leastUnderTurnLimit(const Scene& scene, double maxTurnDeg, const Progress& progress)
 {
     checkTurnLimit(maxTurnDeg);
     // The preparation and the search take about as long as each other.
     const TurnLimitedSearch search(scene, 0, progressPart(progress, 0, 50));
-    return search.solve(maxTurnDeg, progressPart(progress, 50, 100)).route;
+    return search.solve(maxTurnDeg, progressPart(progress, 50, 100));
 }
 
 double absoluteTotal(const Scene& scene, std::span<const double> route)

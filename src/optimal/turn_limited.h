@@ -85,7 +85,7 @@ private:
 };
 
 // One limit on its own: the preparation and the search, progress heard in one run.
-std::vector<double> leastUnderTurnLimit(const Scene& scene, double maxTurnDeg, const Progress& progress = {});
+TurnLimitedRoute leastUnderTurnLimit(const Scene& scene, double maxTurnDeg, const Progress& progress = {});
 
 // Σ |Rad(x[i], −i)| in row order.
 double absoluteTotal(const Scene& scene, std::span<const double> route);

@@ -36,6 +36,11 @@ std::optional<RouteCommand> commandFromName(std::string_view name);
 // The chart series a command draws its route as.
 const char* routeSeriesName(RouteCommand command);
 
+struct TurnBound {
+    double lowerBound = 0.0;  // no route keeping the limit has a lower Σ |Rad|
+    double gap = 0.0;         // (Σ |Rad| − bound) / Σ |Rad|: 0 where proven least
+};
+
 struct RouteResult {
     RouteCommand command = RouteCommand::Random;
     SearchMethod method = SearchMethod::Evolution;
@@ -43,6 +48,8 @@ struct RouteResult {
     RouteSummary summary;
     // The optimal smoothest route: whether its sharpest turn is proven least.
     std::optional<bool> provenOptimal;
-    // The optimal least radioactive route under a turn limit: the limit, in degrees.
+    // The optimal least radioactive route under a turn limit: the limit, in degrees,
+    // and the bound on the least total Σ |Rad| there with the route's gap to it.
     std::optional<double> maxTurnDeg;
+    std::optional<TurnBound> turnBound;
 };

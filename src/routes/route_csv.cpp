@@ -44,7 +44,7 @@ std::string formatRouteCsv(const Scene& scene, const RouteResult& result)
 
 std::string formatTradeoffCsv(const TradeoffCurve& curve)
 {
-    std::string out = "max_turn_deg,total,sharpest_turn_deg\n";
+    std::string out = "max_turn_deg,total,sharpest_turn_deg,lower_bound,gap\n";
     for (const TradeoffPoint& p : curve.points) {
         appendNumber(out, p.maxTurnDeg);
         out += ',';
@@ -55,6 +55,12 @@ std::string formatTradeoffCsv(const TradeoffCurve& curve)
         } else {
             out += ',';
         }
+        out += ',';
+        if (std::isfinite(p.lowerBound))
+            appendNumber(out, p.lowerBound);
+        out += ',';
+        if (p.found)
+            appendNumber(out, boundGap(p.found->total, p.lowerBound));
         out += '\n';
     }
     return out;

@@ -360,8 +360,10 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
         const auto objective =
             command == RouteCommand::Inverse ? RowObjective::MatchMeasurement : RowObjective::LeastRadiation;
         if (optimal && command == RouteCommand::Least && m_maxTurn) {
-            scene.WX = leastUnderTurnLimit(scene, *m_maxTurn, progress);
+            TurnLimitedRoute found = leastUnderTurnLimit(scene, *m_maxTurn, progress);
+            scene.WX = std::move(found.route);
             result.maxTurnDeg = m_maxTurn;
+            result.turnBound = TurnBound{found.lowerBound, boundGap(found.total, found.lowerBound)};
         } else {
             scene.WX = optimal ? optimalRows(scene, objective, progress) : searchRows(scene, objective, rng, progress);
         }

@@ -458,14 +458,20 @@ TEST(Cli, TradeoffCurve)
     std::istringstream in(slurp(csv));
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line, "max_turn_deg,total,sharpest_turn_deg");
+    EXPECT_EQ(line, "max_turn_deg,total,sharpest_turn_deg,lower_bound,gap");
     for (int k = 0; k < 3; ++k) {
         ASSERT_TRUE(std::getline(in, line));
-        double limit = 0, total = 0, turn = 0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf", &limit, &total, &turn), 3) << line;
+        double limit = 0, total = 0, turn = 0, bound = 0, gap = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf,%lf", &limit, &total, &turn, &bound, &gap), 5) << line;
         EXPECT_EQ(limit, objs[k]["max_turn_deg"].get<double>());
         EXPECT_EQ(total, objs[k]["total"].get<double>());
         EXPECT_EQ(turn, objs[k]["sharpest_turn_deg"].get<double>());
+        EXPECT_EQ(bound, objs[k]["lower_bound"].get<double>());
+        EXPECT_EQ(gap, objs[k]["gap"].get<double>());
+        // The bound is below the total, and the gap is how far, relative to the total.
+        EXPECT_LE(bound, total);
+        EXPECT_GE(gap, 0.0);
+        EXPECT_LE(gap, 1.0);
     }
     EXPECT_FALSE(std::getline(in, line));
     QImage img(QString::fromStdString(png.string()));

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -312,6 +313,106 @@ TEST(TurnLimited, LimitsOutOfRangeAreRefused)
     EXPECT_THROW(search.curve(many), TooManyTurnLimits);
     const std::vector<double> repeated(10 * kMostTurnLimits, 5.0);
     EXPECT_EQ(search.curve(repeated).size(), 1u);
+}
+
+// The least Σ |Rad| over every route of a family fine enough to hold good routes:
+// row 0 on 41 points across, its first heading any multiple of θ' = θ·(1 − 1e-9)
+// within ±80°, each later heading the one before or θ' either side of it; positions
+// followed exactly. Every such route keeps θ; only those strictly inside count.
+double leastOverHeadingFamily(const Scene& s, double limitDeg)
+{
+    const double step = limitDeg * (1 - 1e-9) / kDegreesPerRadian;
+    const int n = s.N + 1;
+    double best = std::numeric_limits<double>::infinity();
+    std::vector<double> x(static_cast<std::size_t>(n));
+    // Depth-first over the headings, the running total carried along.
+    std::function<void(int, int, double)> walk = [&](int row, int heading, double total) {
+        if (total >= best)
+            return;
+        if (row == n) {
+            best = total;
+            return;
+        }
+        for (const int turn : {-1, 0, 1}) {
+            const int h = heading + turn;
+            if (std::fabs(h * step) > 80 / kDegreesPerRadian)
+                continue;
+            const double to = x[row - 1] + std::tan(h * step);
+            if (!(to > s.GL[row] && to < s.GR[row]))
+                continue;
+            x[row] = to;
+            walk(row + 1, h, std::fabs(Rad(s, to, -row)) + total);
+        }
+    };
+    for (int k = 1; k < 42; ++k) {
+        x[0] = s.GL[0] + (s.GR[0] - s.GL[0]) * k / 42;
+        const double first = std::fabs(Rad(s, x[0], 0));
+        const int most = static_cast<int>(80 / kDegreesPerRadian / step);
+        for (int h = -most; h <= most; ++h) {
+            // The first heading is free: as if the route came in along it.
+            const double to = x[0] + std::tan(h * step);
+            if (!(to > s.GL[1] && to < s.GR[1]))
+                continue;
+            x[1] = to;
+            walk(2, h, std::fabs(Rad(s, to, -1)) + first);
+        }
+    }
+    return best;
+}
+
+TEST(TurnLimited, NoRouteOfABruteForceFamilyBeatsItAndNoneGoesBelowTheBound)
+{
+    struct Case {
+        const char* name;
+        Scene scene;
+    } const cases[] = {
+        // Sources from either wall in turn: a route weaves between them, and how
+        // much dose it takes depends on how sharply it may turn.
+        {"sources from either wall",
+         withSources(straightCorridor(9, 0, 6), {{0.5, 1, 3}, {5.5, 3.5, 3}, {0.5, 6, 3}, {5.5, 8.5, 3}})},
+        {"a negative radius among them",
+         withSources(straightCorridor(9, 0, 6),
+                     {{0.5, 1, 3}, {5.5, 3.5, 3}, {3, 4.5, -1.5}, {0.5, 6, 3}, {5.5, 8.5, 3}})},
+        {"a bottleneck",
+         [] {
+             Scene s;
+             s.N = 9;
+             s.XTL = {0, 2.5, 0};
+             s.YTL = {0, 5, 9};
+             s.XTR = {6, 3.5, 6};
+             s.YTR = {0, 5, 9};
+             s.fitRows();
+             f1(s);
+             return withSources(s, {{0.5, 1.5, 3}, {5.5, 8, 3}, {3, 5, 1}});
+         }()},
+    };
+    for (const Case& c : cases) {
+        const TurnLimitedSearch search(c.scene);
+        for (const double limit : {2.0, 5.0, 15.0}) {
+            const double brute = leastOverHeadingFamily(c.scene, limit);
+            ASSERT_TRUE(std::isfinite(brute)) << c.name << " " << limit;
+            const TurnLimitedRoute r = search.solve(limit);
+            expectKeepsLimitInside(c.scene, r, limit, c.name);
+            EXPECT_LE(r.total, brute + 1e-6) << c.name << " at " << limit << "°";
+            EXPECT_LE(r.lowerBound, brute + 1e-9) << c.name << " at " << limit << "°";
+            EXPECT_LE(r.lowerBound, r.total + 1e-9) << c.name << " at " << limit << "°";
+        }
+    }
+}
+
+TEST(TurnLimited, LargeSceneReachesTheDoseFreeRoutesThatExist)
+{
+    // Routes with these totals exist (found by slower searches): 0.668 at 10°, 0 at 15°.
+    const Scene scene = largeScene();
+    const TurnLimitedSearch search(scene);
+    const auto points = search.curve(std::vector<double>{10, 15});
+    ASSERT_TRUE(points[0].found && points[1].found);
+    EXPECT_LE(points[0].found->total, 0.7);
+    EXPECT_LE(points[1].found->total, 0.001);
+    for (const TradeoffPoint& p : points) {
+        expectKeepsLimitInside(scene, *p.found, p.maxTurnDeg, "large scene");
+        EXPECT_LE(p.lowerBound, p.found->total);
+    }
 }
 
 TEST(TradeoffCurve, NonIncreasingFromTheSmoothestToTheLeastRadioactiveRoute)

@@ -1,0 +1,130 @@
+#include "optimal/dose_bound.h"
+
+#include "geometry/measures.h"
+#include "optimal/row_positions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr int kMostHeadingCells = 720;
+constexpr int kMostPositionCells = 2000;
+
+// For every k, the least of value[k − w … k + w]: a sliding minimum.
+void windowLeast(std::span<const double> value, int w, std::span<double> out)
+{
+    const int n = static_cast<int>(value.size());
+    std::deque<int> queue;
+    int pushed = 0;
+    for (int k = 0; k < n; ++k) {
+        for (; pushed < n && pushed <= k + w; ++pushed) {
+            while (!queue.empty() && value[static_cast<std::size_t>(queue.back())] >= value[static_cast<std::size_t>(pushed)])
+                queue.pop_back();
+            queue.push_back(pushed);
+        }
+        while (queue.front() < k - w)
+            queue.pop_front();
+        out[static_cast<std::size_t>(k)] = value[static_cast<std::size_t>(queue.front())];
+    }
+}
+
+}  // namespace
+
+double leastDoseBound(const Scene& scene, std::span<const std::vector<int>> sources, std::span<const double> GL,
+                      std::span<const double> GR, double maxTurnDeg, double cellsPerRow,
+                      const std::function<void()>& check)
+{
+    const int n = static_cast<int>(GL.size());
+    if (n == 0)
+        return 0.0;
+    const double theta = maxTurnDeg / kDegreesPerRadian;
+    // Every heading a step can take: |step| is at most the widest reach between rows.
+    double widestStep = 0.0;
+    for (int i = 0; i + 1 < n; ++i)
+        widestStep = std::max({widestStep, GR[i + 1] - GL[i], GR[i] - GL[i + 1]});
+    if (!std::isfinite(widestStep) || !(theta > 0))
+        return 0.0;
+    const double steepest = std::atan(widestStep);
+    // Heading cells about as wide as the limit (two a limit where that fits), a turn
+    // within the limit then moves w cells at most.
+    const int headings =
+        static_cast<int>(std::clamp(std::ceil(2 * steepest / (theta / 2)), 1.0, double(kMostHeadingCells)));
+    const double delta = 2 * steepest / headings;
+    const int w = static_cast<int>(std::min(std::floor(theta / delta) + 1, double(headings)));
+    const int positions =
+        static_cast<int>(std::clamp(std::floor(cellsPerRow / headings), 4.0, double(kMostPositionCells)));
+    // The steps of each heading cell's two edges.
+    std::vector<double> stepLo(static_cast<std::size_t>(headings)), stepHi(stepLo.size());
+    for (int k = 0; k < headings; ++k) {
+        stepLo[static_cast<std::size_t>(k)] = std::tan(-steepest + k * delta);
+        stepHi[static_cast<std::size_t>(k)] = std::tan(-steepest + (k + 1) * delta);
+    }
+    stepLo.front() = -widestStep;
+    stepHi.back() = widestStep;
+
+    const auto cellsOf = [&](int i) {
+        return leastOverCells(scene, sources[static_cast<std::size_t>(i)], i, GL[i], GR[i], positions);
+    };
+    // best[b·headings + k]: the least relaxed total to row i ending in cell b, heading k.
+    std::vector<double> best(static_cast<std::size_t>(positions) * headings), turned(best.size()), next(best.size());
+    {
+        const auto least = cellsOf(0);
+        for (int b = 0; b < positions; ++b)
+            std::fill_n(best.begin() + static_cast<std::ptrdiff_t>(b) * headings, headings,
+                        least[static_cast<std::size_t>(b)]);
+    }
+    std::vector<double> column(static_cast<std::size_t>(positions));
+    std::deque<int> queue;
+    for (int i = 0; i + 1 < n; ++i) {
+        if (check)
+            check();
+        // The first step's heading is free; later ones turn by at most w cells.
+        for (int b = 0; b < positions; ++b) {
+            const auto from = std::span<const double>(best).subspan(static_cast<std::size_t>(b) * headings, headings);
+            const auto to = std::span<double>(turned).subspan(static_cast<std::size_t>(b) * headings, headings);
+            if (i == 0)
+                std::copy(from.begin(), from.end(), to.begin());
+            else
+                windowLeast(from, w, to);
+        }
+        const auto least = cellsOf(i + 1);
+        const double lo0 = GL[i], width0 = (GR[i] - GL[i]) / positions;
+        const double lo1 = GL[i + 1], width1 = (GR[i + 1] - GL[i + 1]) / positions;
+        // Reaches are widened by a hair, so that rounding never narrows them.
+        const double hair = 1e-9 * (std::fabs(lo0) + std::fabs(lo1) + widestStep + width0 + width1);
+        const auto cellAt = [&](double x) {  // the cell of row i + 1 holding x, clamped
+            const double c = width1 > 0 ? std::floor((x - lo1) / width1) : 0.0;
+            return static_cast<int>(std::clamp(c, -1.0, double(positions)));
+        };
+        for (int k = 0; k < headings; ++k) {
+            // Cell b reaches the cells from[b] … to[b] of the next row, both rising with b:
+            // the least over the b that reach b2 is a sliding minimum.
+            queue.clear();
+            int entered = 0;
+            for (int b2 = 0; b2 < positions; ++b2) {
+                for (; entered < positions; ++entered) {
+                    const double x0 = lo0 + width0 * entered;
+                    if (cellAt(x0 + stepLo[static_cast<std::size_t>(k)] - hair) > b2)
+                        break;
+                    const double v = turned[static_cast<std::size_t>(entered) * headings + k];
+                    while (!queue.empty() && turned[static_cast<std::size_t>(queue.back()) * headings + k] >= v)
+                        queue.pop_back();
+                    queue.push_back(entered);
+                }
+                while (!queue.empty() &&
+                       cellAt(lo0 + width0 * (queue.front() + 1) + stepHi[static_cast<std::size_t>(k)] + hair) < b2)
+                    queue.pop_front();
+                next[static_cast<std::size_t>(b2) * headings + k] =
+                    queue.empty() ? kInfinity
+                                  : turned[static_cast<std::size_t>(queue.front()) * headings + k] +
+                                        least[static_cast<std::size_t>(b2)];
+            }
+        }
+        best.swap(next);
+    }
+    return *std::min_element(best.begin(), best.end());
+}
