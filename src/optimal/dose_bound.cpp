@@ -22,7 +22,8 @@ void windowLeast(std::span<const double> value, int w, std::span<double> out)
     int pushed = 0;
     for (int k = 0; k < n; ++k) {
         for (; pushed < n && pushed <= k + w; ++pushed) {
-            while (!queue.empty() && value[static_cast<std::size_t>(queue.back())] >= value[static_cast<std::size_t>(pushed)])
+            while (!queue.empty() &&
+                   value[static_cast<std::size_t>(queue.back())] >= value[static_cast<std::size_t>(pushed)])
                 queue.pop_back();
             queue.push_back(pushed);
         }

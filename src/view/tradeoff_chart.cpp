@@ -16,6 +16,9 @@ constexpr double kPickPixels = 12.0;
 constexpr Rgba kCurveColor{31, 78, 160, 255};
 constexpr Rgba kChosenColor = named_colors::Red;
 constexpr Rgba kShownColor{255, 150, 0, 255};
+constexpr Rgba kBoundColor{110, 140, 200, 255};
+// The band between bound and route: the curve's colour, faint.
+const QColor kBandColor(31, 78, 160, 40);
 
 double xOf(double degrees)
 {
@@ -87,6 +90,13 @@ ChartModel tradeoffModel(std::span<const TradeoffChartPoint> points, std::option
         ring.markerSize = 17;
         ring.addXY(xOf(points[*shown].limitDeg), *points[*shown].total);
     }
+    Series& bound = model.add("lower bound");  // the band's lower edge, dashed
+    bound.type = ChartType::Line;
+    bound.color = kBoundColor;
+    bound.dash = DashStyle::Dash;
+    for (const TradeoffChartPoint& p : points)
+        if (drawable(p) && p.lowerBound)
+            bound.addXY(xOf(p.limitDeg), *p.lowerBound);
     Series& line = model.add("curve");
     line.type = ChartType::Line;
     line.color = kCurveColor;
@@ -131,6 +141,27 @@ QImage plotImage(std::span<const TradeoffChartPoint> points, std::optional<doubl
         shade.fillRect(
             QRectF(area.left(), area.top(), std::clamp(right - area.left(), 0.0, area.width()), area.height()),
             QColor(225, 225, 225));
+    }
+    {
+        // The band between the bound and the route found: the least total lies in it.
+        QPolygonF band;
+        const auto at = [&](double x, double y) {
+            return QPointF(area.left() + (x - a.xMin) / (a.xMax - a.xMin) * area.width(),
+                           area.bottom() - (y - a.yMin) / (a.yMax - a.yMin) * area.height());
+        };
+        for (const TradeoffChartPoint& p : points)
+            if (drawable(p) && p.lowerBound)
+                band << at(xOf(p.limitDeg), *p.total);
+        for (auto p = points.rbegin(); p != points.rend(); ++p)
+            if (drawable(*p) && p->lowerBound)
+                band << at(xOf(p->limitDeg), std::min(*p->lowerBound, *p->total));
+        if (band.size() >= 4) {
+            QPainter fill(&plot);
+            fill.setRenderHint(QPainter::Antialiasing);
+            fill.setPen(Qt::NoPen);
+            fill.setBrush(kBandColor);
+            fill.drawPolygon(band);
+        }
     }
     paintChart(plot, tradeoffModel(points, chosenDeg, a, shown));
     return plot;

@@ -7,4 +7,5 @@
 struct TradeoffChartPoint {
     double limitDeg = 0.0;
     std::optional<double> total;
+    std::optional<double> lowerBound;  // no route keeping the limit has less: the band reaches down to it
 };

@@ -19,8 +19,10 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include <filesystem>
 
@@ -146,9 +148,14 @@ TradeoffDialog::TradeoffDialog(QWidget* parent)
 void TradeoffDialog::setUpTable()
 {
     m_table->setObjectName("tradeoffTable");
-    m_table->setColumnCount(3);
-    m_table->setHorizontalHeaderLabels(
-        {QStringLiteral("Поворот не более, °"), QStringLiteral("Доза"), QStringLiteral("Наибольший поворот, °")});
+    m_table->setColumnCount(5);
+    m_table->setHorizontalHeaderLabels({QStringLiteral("Поворот не более, °"), QStringLiteral("Доза"),
+                                        QStringLiteral("Наибольший поворот, °"), QStringLiteral("Не меньше чем"),
+                                        QStringLiteral("Зазор, %")});
+    m_table->horizontalHeaderItem(3)->setToolTip(
+        QStringLiteral("Ни один путь с этим ограничением поворота не набирает меньшей дозы"));
+    m_table->horizontalHeaderItem(4)->setToolTip(QStringLiteral(
+        "Насколько доза найденного пути выше границы, в процентах от дозы; 0 — путь доказанно наименьший"));
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->verticalHeader()->setVisible(false);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -249,6 +256,10 @@ void TradeoffDialog::fillTable()
         m_table->setItem(row, 0, new QTableWidgetItem(shown(p.maxTurnDeg)));
         m_table->setItem(row, 1, new QTableWidgetItem(p.found ? shown(p.found->total) : QStringLiteral("нет пути")));
         m_table->setItem(row, 2, new QTableWidgetItem(p.found ? shown(p.found->sharpestTurnDeg) : QString()));
+        m_table->setItem(row, 3,
+                         new QTableWidgetItem(std::isfinite(p.lowerBound) ? shown(p.lowerBound) : QStringLiteral("∞")));
+        m_table->setItem(
+            row, 4, new QTableWidgetItem(p.found ? shown(100 * boundGap(p.found->total, p.lowerBound)) : QString()));
     }
 }
 
@@ -277,6 +288,17 @@ void TradeoffDialog::updateNote()
                                "(без источников отрицательного радиуса).")
                     .arg(rough(promise->slackDeg), rough(promise->totalBound));
     text += QStringLiteral(" Доза — сумма |радиации| по строкам.");
+    // The bound: where it meets the route, the route is proven least.
+    int proven = 0, bounded = 0;
+    for (const TradeoffPoint& p : m_curve->points)
+        if (p.found) {
+            ++bounded;
+            proven += boundGap(p.found->total, p.lowerBound) < 1e-9 ? 1 : 0;
+        }
+    text += QStringLiteral(" Закрашенная полоса — от нижней границы (ни один путь с этим пределом не набирает "
+                           "меньше) до найденного пути; доказанно наименьших: %1 из %2.")
+                .arg(proven)
+                .arg(bounded);
     m_note->setText(text);
 }
 

@@ -408,10 +408,10 @@ TEST(ChartAxes, TicksStopAtTheirMostWhateverTheStep)
 
 namespace {
 
-// Limits 2°, 10° and 90° with totals 8, 3 and 0; no route below 2°.
+// Limits 2°, 10° and 90° with totals 8, 3 and 0 and bounds 5, 1 and 0; no route below 2°.
 std::vector<TradeoffChartPoint> threePointCurve()
 {
-    return {{1, std::nullopt}, {2, 8.0}, {10, 3.0}, {90, 0.0}};
+    return {{1, std::nullopt, 9.0}, {2, 8.0, 5.0}, {10, 3.0, 1.0}, {90, 0.0, 0.0}};
 }
 
 }  // namespace
