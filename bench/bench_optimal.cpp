@@ -63,21 +63,62 @@ void BM_OptimalRows(benchmark::State& state)
 }
 BENCHMARK(BM_OptimalRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The large sample scene ten times over, one copy after another: 3000 rows, 600 sources.
+Scene longLargeScene()
+{
+    const Scene one = largeScene();
+    Scene s;
+    s.N = 10 * one.N;
+    for (int copy = 0; copy < 10; ++copy) {
+        const double shift = copy * one.N;
+        for (std::size_t k = copy == 0 ? 0 : 1; k < one.XTL.size(); ++k) {
+            s.XTL.push_back(one.XTL[k]);
+            s.YTL.push_back(one.YTL[k] + shift);
+        }
+        for (std::size_t k = copy == 0 ? 0 : 1; k < one.XTR.size(); ++k) {
+            s.XTR.push_back(one.XTR[k]);
+            s.YTR.push_back(one.YTR[k] + shift);
+        }
+        for (std::size_t k = 0; k < one.XR.size(); ++k) {
+            s.XR.push_back(one.XR[k]);
+            s.YR.push_back(one.YR[k] + shift);
+            s.RR.push_back(one.RR[k]);
+        }
+    }
+    s.fitRows();
+    f1(s);
+    return s;
+}
+
+// One limit: the preparation, the search and the bound. The label's scene is the
+// large sample (300 rows) or ten of it (3000 rows).
 void BM_TurnLimited(benchmark::State& state)
 {
-    const Scene s = largeScene();
+    const Scene s = state.range(1) ? longLargeScene() : largeScene();
     const double limit = static_cast<double>(state.range(0));
-    double total = 0, turn = 0;
+    double total = 0, turn = 0, bound = 0;
     for (auto _ : state) {
         const TurnLimitedSearch search(s);
         const TurnLimitedRoute found = search.solve(limit);
         total = found.total;
         turn = found.sharpestTurnDeg;
+        bound = found.lowerBound;
     }
     state.counters["total"] = total;
     state.counters["sharpest_turn_deg"] = turn;
+    state.counters["lower_bound"] = bound;
+    state.SetLabel(state.range(1) ? "3000 rows" : "300 rows");
 }
-BENCHMARK(BM_TurnLimited)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TurnLimited)
+    ->Args({1, 0})
+    ->Args({5, 0})
+    ->Args({10, 0})
+    ->Args({20, 0})
+    ->Args({1, 1})
+    ->Args({10, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_TradeoffCurve(benchmark::State& state)
 {

@@ -19,12 +19,12 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // For every k, the index in k − q … k + q where key is least (the first of equals),
 // among those where cost is finite; −1 where there is none: a sliding minimum.
-void windowLeast(std::span<const double> key, std::span<const double> cost, int q, std::vector<int>& at)
+void windowLeast(std::span<const double> key, std::span<const double> cost, int q, std::vector<int>& at,
+                 std::vector<int>& queue)
 {
     const int n = static_cast<int>(key.size());
     at.assign(static_cast<std::size_t>(n), -1);
-    std::vector<int> queue;  // indices with rising keys
-    queue.reserve(static_cast<std::size_t>(n));
+    queue.clear();  // indices with rising keys
     std::size_t head = 0;
     int pushed = 0;
     for (int k = 0; k < n; ++k) {
@@ -108,7 +108,7 @@ std::optional<std::vector<double>> leastThroughHeadings(const Scene& scene, std:
     // From each bin, a heading is reached from the least total within a turn, and from
     // the leftmost and the rightmost position within a turn, so that the positions a
     // bin holds still fan out.
-    std::vector<int> least, leftmost, rightmost;
+    std::vector<int> least, leftmost, rightmost, queue;
     std::vector<double> negX;
     for (int i = 0; i + 1 < n; ++i) {
         if (check)
@@ -144,9 +144,9 @@ std::optional<std::vector<double>> leastThroughHeadings(const Scene& scene, std:
             negX.resize(static_cast<std::size_t>(headings));
             for (int k = 0; k < headings; ++k)
                 negX[static_cast<std::size_t>(k)] = -xs[static_cast<std::size_t>(k)];
-            windowLeast(costs, costs, window, least);
-            windowLeast(xs, costs, window, leftmost);
-            windowLeast(negX, costs, window, rightmost);
+            windowLeast(costs, costs, window, least, queue);
+            windowLeast(xs, costs, window, leftmost, queue);
+            windowLeast(negX, costs, window, rightmost, queue);
             for (int k = 0; k < headings; ++k) {
                 const int j = least[static_cast<std::size_t>(k)];
                 if (j < 0)
