@@ -102,11 +102,13 @@ const char* const kDescription =
     "  {\"command\", \"route\", \"radiation\", \"total\", \"cosines\", \"smoothness\",\n"
     "   \"method\", \"sharpest_turn_deg\"}\n"
     "(smoothness is null for inverse; an optimal smooth route adds \"proven_optimal\",\n"
-    "a least route under a turn limit adds \"max_turn_deg\"). tradeoff prints one line per\n"
-    "limit, ascending, with the smallest limit a route is known to keep added:\n"
+    "a least route under a turn limit adds \"max_turn_deg\", \"lower_bound\", \"gap\").\n"
+    "tradeoff prints one line per limit, ascending, with the smallest limit a route is\n"
+    "known to keep added:\n"
     "  {\"command\", \"max_turn_deg\", \"total\", \"sharpest_turn_deg\", \"route\",\n"
-    "   \"smallest_feasible_deg\"}\n"
-    "(total, sharpest_turn_deg and route are null where no route keeps the limit).\n"
+    "   \"smallest_feasible_deg\", \"lower_bound\", \"gap\"}\n"
+    "(total, sharpest_turn_deg, route and gap are null where no route keeps the limit;\n"
+    "no route keeping the limit has a total below lower_bound; gap is (total - bound) / total).\n"
     "Every number reads back as the same double; a number that is not finite is\n"
     "written as the string \"inf\", \"-inf\" or \"nan\".\n"
     "Ctrl+C stops the work at once: the lines printed so far stay, no further file is\n"
@@ -231,8 +233,9 @@ void addTurnLimitOptions(CLI::App& app, Options& o, std::string& limitsText)
             o.turnLimits = std::move(limits);
             return {};
         });
-    app.add_option("--tradeoff-csv", o.tradeoffCsv,
-                   "write the last tradeoff's curve into this CSV file: max_turn_deg, total, sharpest_turn_deg");
+    app.add_option(
+        "--tradeoff-csv", o.tradeoffCsv,
+        "write the last tradeoff's curve into this CSV file: max_turn_deg, total, sharpest_turn_deg, lower_bound, gap");
     app.add_option("--tradeoff-png", o.tradeoffPng,
                    "paint the last tradeoff's curve, dose against turn limit, into this PNG file");
 }
