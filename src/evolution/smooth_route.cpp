@@ -45,6 +45,7 @@ inline double trialX(int d, const double* xm, const double* xa, const double* xb
 std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, Rng& rng, const Progress& progress)
 {
     const std::size_t n = GL.size();
+    StageCounter generations(progress, "Поколения", kSmoothGenerations);
     // All working storage up front: nothing is allocated inside the loops. One route
     // more than the population holds the trial; a winning trial trades places with
     // its member instead of being copied. Every row is written before it is read, so
@@ -130,8 +131,10 @@ std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, 
                 }
             }
         }
-        if (progress)
+        if (progress) {
+            generations(g + 1);
             progress(g + 1, kSmoothGenerations);
+        }
     }
 
     int best = 0;

@@ -72,7 +72,40 @@ std::vector<std::vector<double>> carry(const std::vector<std::vector<Span>>& row
 }
 }  // namespace
 
+namespace {
+
+// A check now and then, which also hears how far the work is: done of total.
+using Step = std::function<void(long long done, long long total)>;
+
+std::vector<double> leastSteps(const std::vector<std::vector<Span>>& rows, const Step& check);
+
+}  // namespace
+
 std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows, const std::function<void()>& check)
+{
+    return leastSteps(rows, check ? Step([&](long long, long long) { check(); }) : Step());
+}
+
+std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows, const Progress& progress)
+{
+    if (!progress)
+        return leastSteps(rows, {});
+    // The programme's rows and the relaxation's sweeps cost about alike on long
+    // corridors: each is half of the share; a relaxation that settles early jumps
+    // to the end.
+    int part = -1;
+    return leastSteps(rows, [&](long long done, long long total) {
+        if (const int now = 2 * done < total ? 0 : 1; now != part) {
+            part = now;
+            progress.stage(now == 0 ? "Шаги между строками: программа" : "Шаги между строками: выравнивание");
+        }
+        progress(static_cast<int>(1000 * done / std::max(1LL, total)), 1000);
+    });
+}
+
+namespace {
+
+std::vector<double> leastSteps(const std::vector<std::vector<Span>>& rows, const Step& check)
 {
     const std::size_t n = rows.size();
     if (n == 0)
@@ -96,7 +129,7 @@ std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows
         cost[i].assign(samples[i].size(), 0.0);
         from[i].assign(samples[i].size(), 0);
         if (check && i % kRowsPerCheck == 0)
-            check();
+            check(static_cast<long long>(i), 2LL * static_cast<long long>(n));
         if (i == 0)
             continue;
         for (std::size_t b = 0; b < samples[i].size(); ++b) {
@@ -131,7 +164,8 @@ std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows
     const long sweeps = n > 1 ? std::max(1L, kMostUpdates / static_cast<long>(n)) : 0;
     for (long sweep = 0; sweep < sweeps; ++sweep) {
         if (check && sweep % kSweepsPerCheck == 0)
-            check();
+            check(static_cast<long long>(n) + static_cast<long long>(n) * sweep / sweeps,
+                  2LL * static_cast<long long>(n));
         double moved = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const double wanted = i == 0 ? x[1] : i == n - 1 ? x[n - 2] : x[i - 1] + (x[i + 1] - x[i - 1]) / 2;
@@ -144,3 +178,5 @@ std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows
     }
     return x;
 }
+
+}  // namespace

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
 
 using Check = std::function<void()>;
@@ -50,6 +52,8 @@ public:
         , m_search(search)
         , m_progress(progress)
         , m_points(limits.size())
+        , m_share(limits.size())
+        , m_stage(limits.size())
     {
     }
 
@@ -83,12 +87,35 @@ public:
     }
 
 private:
+    // The limits done and the shares of those under way (each in kShare parts), and
+    // in words the limits under way: «Предел 5° из 11: программа по сетке».
     void report(int finished)
     {
         if (!m_progress)
             return;
         try {
-            m_progress(finished, static_cast<int>(m_limits.size()));
+            const int count = static_cast<int>(m_limits.size());
+            long long done = static_cast<long long>(finished) * kShare;
+            std::string words;
+            for (int k = 0; k < count; ++k) {
+                const char* stage = m_stage[k].load(std::memory_order_relaxed);
+                if (!stage)
+                    continue;
+                done += m_share[k].load(std::memory_order_relaxed);
+                if (m_progress.saysStages()) {
+                    char limit[32];
+                    std::snprintf(limit, sizeof limit, "%.6g", m_limits[k]);
+                    words += (words.empty() ? "" : "; ") + std::string("Предел ") + limit + "° из " +
+                             std::to_string(count) + ": " + stage;
+                }
+            }
+            if (m_progress.saysStages() && words != m_words) {
+                m_words = words;
+                m_progress.stage(words.empty()
+                                     ? "Пределы: готово " + std::to_string(finished) + " из " + std::to_string(count)
+                                     : words);
+            }
+            m_progress(static_cast<int>(std::min(done, static_cast<long long>(count) * kShare) / count), kShare);
         } catch (...) {
             m_stopped = std::current_exception();
             m_stop = true;
@@ -106,7 +133,15 @@ private:
         };
         try {
             for (std::size_t k; !m_stop && (k = m_next++) < m_limits.size();) {
-                m_points[k] = {m_limits[k], m_search(m_limits[k], check)};
+                const LimitSteps steps{[this, k](int done, int total, const char* stage) {
+                    m_share[k].store(
+                        static_cast<int>(static_cast<long long>(kShare) * std::min(done, total) / std::max(1, total)),
+                        std::memory_order_relaxed);
+                    m_stage[k].store(stage, std::memory_order_relaxed);
+                }};
+                m_stage[k].store("начало", std::memory_order_relaxed);
+                m_points[k] = {m_limits[k], m_search(m_limits[k], check, steps)};
+                m_stage[k].store(nullptr, std::memory_order_relaxed);
                 ++m_done;
                 if (reporting)
                     report(static_cast<int>(m_done));
@@ -125,6 +160,10 @@ private:
     const LimitSearch& m_search;
     const Progress& m_progress;
     std::vector<TradeoffPoint> m_points;
+    static constexpr int kShare = 1000;
+    std::vector<std::atomic<int>> m_share;          // of kShare, of the limits under way
+    std::vector<std::atomic<const char*>> m_stage;  // their stages, none once done or not begun
+    std::string m_words;                            // the words told last
     std::atomic<std::size_t> m_next{0}, m_done{0};
     std::atomic<bool> m_stop{false};
     std::exception_ptr m_stopped;  // what the progress threw

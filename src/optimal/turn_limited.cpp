@@ -135,7 +135,7 @@ struct TurnLimitedSearch::Data {
     std::vector<double> bandRefine(std::vector<double> x, double startSpacing, double maxTurnDeg,
                                    const Check& check) const;
     TurnLimitedRoute refine(std::vector<double> x, double maxTurnDeg, const Check& check) const;
-    std::optional<TurnLimitedRoute> solveAlone(double maxTurnDeg, const Check& check) const;
+    std::optional<TurnLimitedRoute> solveAlone(double maxTurnDeg, const Check& check, const LimitSteps& steps) const;
     TurnLimitedRoute result(std::vector<double> x) const
     {
         TurnLimitedRoute r;
@@ -260,13 +260,16 @@ std::vector<std::vector<Span>> TurnLimitedSearch::Data::leastSpans(const Corrido
     const int n = rows;
     std::vector<std::vector<Span>> spans(static_cast<std::size_t>(n));
     RowSources near(scene);
+    StageCounter rowsDone(progress, "Подготовка: строки", n);
     sources.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const auto s = near.at(i);
         sources[static_cast<std::size_t>(i)].assign(s.begin(), s.end());
         spans[static_cast<std::size_t>(i)] = rowPositions(scene, s, i, corridor.left[i], corridor.right[i], 0.0, 0.0);
-        if (progress)
-            progress(i + 1, 2 * n);
+        if (progress) {
+            rowsDone(i + 1L);
+            progress(i + 1, n);
+        }
     }
     return spans;
 }
@@ -297,6 +300,7 @@ void TurnLimitedSearch::Data::addGrid(int points, double widest, const std::vect
     const double step = widest / (points - 1);
     const bool on = std::isfinite(step) && step > 0;
     RowRadiation field(scene);
+    StageCounter rowsDone(progress, "Подготовка: сетка по " + std::to_string(points) + " точек, строки", n);
     Grid& grid = grids.emplace_back();
     grid.spacing = step;
     grid.origin = origin;
@@ -318,8 +322,10 @@ void TurnLimitedSearch::Data::addGrid(int points, double widest, const std::vect
         }
         g.push_back(smooth[static_cast<std::size_t>(i)]);
         grid.cost[static_cast<std::size_t>(i)] = costsOf(i, g, field);
-        if (progress)
-            progress(n + i + 1, 2 * n);
+        if (progress) {
+            rowsDone(i + 1L);
+            progress(i + 1, n);
+        }
     }
     grid.indexLattice();
 }
@@ -336,13 +342,11 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
     d.room = roomOf(corridor.left, corridor.right);
     d.frame = frameOf(corridor.left, corridor.right);
 
-    const std::vector<std::vector<Span>> spans = d.leastSpans(corridor, progress);
-    // These take long on a long corridor: they hear the progress of where the
-    // preparation stands, which may stop them.
-    const std::function<void()> poll = progress ? std::function<void()>([&] { progress(n, 2 * n); }) : nullptr;
-    d.least = leastSquaredSteps(spans, poll);
-    const Progress smoothProgress = progress ? Progress([&](int, int) { poll(); }) : Progress();
-    d.smooth = optimalSmoothRoute(corridor.left, corridor.right, smoothProgress).route;
+    // The shares of the preparation's stages, about as long as each takes on a long
+    // corridor; each hears the progress and may be stopped by it.
+    const std::vector<std::vector<Span>> spans = d.leastSpans(corridor, progressPart(progress, 0, 25));
+    d.least = leastSquaredSteps(spans, progressPart(progress, 25, 40));
+    d.smooth = optimalSmoothRoute(corridor.left, corridor.right, progressPart(progress, 40, 60)).route;
     d.smallestDeg = sharpestTurnDeg(d.smooth);
 
     // The lattice: spacing from the widest row, shared by every row so that straight
@@ -363,9 +367,13 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
 
     // The grids: the lattice asked for, and coarser ones for other starts (a coarse
     // lattice can take shapes a finer one misses once the refinements settle them).
+    // The finest grid has about as many points as the two coarser ones together.
     for (int level = 0; level < kGridLevels; ++level)
         d.addGrid(std::max(2, (lattice - 1) / (1 << level) + 1), widest, spans, spansTaken,
-                  level == 0 ? progress : Progress{});
+                  level == 0 ? progressPart(progress, 60, 85)
+                             : progressPart(progress, 85 + 8 * (level - 1), 93 + 7 * (level - 1)));
+    if (progress)
+        progress(100, 100);
     double reaching = 0.0;
     for (const auto& list : d.sources)
         reaching += static_cast<double>(list.size());
@@ -408,23 +416,31 @@ const std::vector<double>& TurnLimitedSearch::smoothRoute() const
 // smoothest route (where they keep the limit), each settled by the finer bands and
 // the linear programmes; the least total of them. check() is called now and then and
 // may throw Cancelled.
-std::optional<TurnLimitedRoute> TurnLimitedSearch::Data::solveAlone(double maxTurnDeg, const Check& check) const
+std::optional<TurnLimitedRoute> TurnLimitedSearch::Data::solveAlone(double maxTurnDeg, const Check& check,
+                                                                    const LimitSteps& steps) const
 {
     if (keepsLimit(least, maxTurnDeg))
         return result(least);
+    // How far it is: the programmes that find the starts are the first half, the
+    // settling of the starts the second.
+    const int programmes = static_cast<int>(grids.size() + std::size(kKnotBlocks));
+    int programme = 0;
     std::vector<std::pair<std::vector<double>, double>> starts;  // a route and its grid's spacing
     for (const Grid& grid : grids) {
+        steps(programme++, 2 * programmes, "программа по сетке");
         auto found = leastThroughGrid(grid, maxTurnDeg, check);
         // The programme's turns are the very doubles sharpestTurnDeg takes; should the
         // run of allowed positions ever be broken by rounding, this check still holds.
         if (found && keepsLimit(*found, maxTurnDeg))
             starts.emplace_back(std::move(*found), grid.spacing);
     }
-    for (const int blockRows : kKnotBlocks)
+    for (const int blockRows : kKnotBlocks) {
+        steps(programme++, 2 * programmes, "программа по узлам");
         if (auto found = leastThroughKnots(scene, sources, room, origin, spacing * kKnotSpacingShare, blockRows,
                                            maxTurnDeg, check);
             found && keepsLimit(*found, maxTurnDeg))
             starts.emplace_back(std::move(*found), spacing);
+    }
     if (keepsLimit(smooth, maxTurnDeg))
         starts.emplace_back(smooth, spacing);
     if (starts.empty())
@@ -432,7 +448,10 @@ std::optional<TurnLimitedRoute> TurnLimitedSearch::Data::solveAlone(double maxTu
     std::optional<TurnLimitedRoute> best;
     // Settled both ways: the local moves of each end in different places on a field
     // of many cones.
+    int settled = 0;
     for (auto& [start, step] : starts) {
+        steps(static_cast<int>(starts.size()) + settled++, 2 * static_cast<int>(starts.size()),
+              "уточнение: линейные программы");
         for (TurnLimitedRoute r :
              {refine(bandRefine(start, step, maxTurnDeg, check), maxTurnDeg, check), refine(start, maxTurnDeg, check)})
             if (!best || r.total < best->total)
@@ -453,7 +472,11 @@ TurnLimitedRoute TurnLimitedSearch::solve(double maxTurnDeg, const Progress& pro
 std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limitsDeg, const Progress& progress) const
 {
     return tradeoffCurve(
-        limitsDeg, [this](double limit, const Check& check) { return m->solveAlone(limit, check); }, progress);
+        limitsDeg,
+        [this](double limit, const Check& check, const LimitSteps& steps) {
+            return m->solveAlone(limit, check, steps);
+        },
+        progress);
 }
 
 std::vector<double> leastUnderTurnLimit(const Scene& scene, double maxTurnDeg, const Progress& progress)
