@@ -109,7 +109,8 @@ void BM_CancelLatency(benchmark::State& state)
             worst = std::max(worst, stopAfter(work, std::chrono::milliseconds(ms)));
     state.counters["cancel_ms"] = worst;
     static const char* const names[] = {"random", "inverse", "least", "smooth", "curve", "load", "least 10°"};
-    state.SetLabel(std::string(names[what]) + (what < 4 && what > 0 ? (method == SearchMethod::Optimal ? " optimal" : " evolution") : ""));
+    state.SetLabel(std::string(names[what]) +
+                   (what < 4 && what > 0 ? (method == SearchMethod::Optimal ? " optimal" : " evolution") : ""));
 }
 BENCHMARK(BM_CancelLatency)
     ->ArgsProduct({{1, 2, 3}, {0, 1}})

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -64,16 +65,20 @@ void BM_LoadWindow(benchmark::State& state)
         form.setWarner([](const QString&, const QString&) {});
         form.resize(1366, 768);
         form.show();
+        QElapsedTimer timer;
+        timer.start();
         if (!form.openFile(QString::fromStdString(file.string())))
             state.SkipWithError("not loaded");
+        state.counters["open_ms"] = static_cast<double>(timer.elapsed());
         // The first picture as the window shows it.
         QImage image(form.chart()->size(), QImage::Format_ARGB32_Premultiplied);
         form.chart()->render(&image);
         benchmark::DoNotOptimize(image.constBits());
+        state.counters["renders"] = form.chart()->renderCount();
     }
     state.SetLabel("N=1000 M=1000000, with the first picture");
 }
-BENCHMARK(BM_LoadWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
