@@ -105,8 +105,11 @@ void BM_CancelLatency(benchmark::State& state)
     };
     double worst = 0;
     for (auto _ : state)
-        for (const int ms : {100, 300, 1000, 3000})
-            worst = std::max(worst, stopAfter(work, std::chrono::milliseconds(ms)));
+        for (const int ms : {100, 300, 1000, 3000}) {
+            const double latency = stopAfter(work, std::chrono::milliseconds(ms));
+            state.counters["at_" + std::to_string(ms)] = latency;
+            worst = std::max(worst, latency);
+        }
     state.counters["cancel_ms"] = worst;
     static const char* const names[] = {"random", "inverse", "least", "smooth", "curve", "load", "least 10°"};
     state.SetLabel(std::string(names[what]) +
@@ -117,6 +120,54 @@ BENCHMARK(BM_CancelLatency)
     ->Args({4, 1})
     ->Args({5, 0})
     ->Args({6, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// The longest time the work goes without asking whether to stop, over a whole run
+// (the curve: its first 20 s), and the stage it was in then.
+void BM_LongestSilence(benchmark::State& state)
+{
+    Session session;
+    session.load(longSceneFile(), "long", 1);
+    const auto what = state.range(0);
+    const auto method = static_cast<SearchMethod>(state.range(1));
+    double longest = 0;
+    std::string stage, longestStage;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto last = start;
+        const Progress progress(
+            [&](int, int) {
+                const auto now = Clock::now();
+                const double gap = std::chrono::duration<double, std::milli>(now - last).count();
+                if (gap > longest) {
+                    longest = gap;
+                    longestStage = stage;
+                }
+                last = now;
+                if (now - start > std::chrono::seconds(20))
+                    throw Cancelled();
+            },
+            [&](const std::string& words) { stage = words; });
+        try {
+            if (what == 4) {
+                const double limits[] = {1, 2, 5, 10, 15, 20, 30, 45, 60, 90, 180};
+                session.tradeoff(limits, progress);
+            } else {
+                session.run(static_cast<RouteCommand>(what), method, progress);
+            }
+        } catch (const Cancelled&) {
+        }
+    }
+    state.counters["silence_ms"] = longest;
+    static const char* const names[] = {"random", "inverse", "least", "smooth", "curve"};
+    state.SetLabel(std::string(names[what]) + (method == SearchMethod::Optimal ? " optimal" : " evolution") +
+                   ", in: " + longestStage);
+}
+BENCHMARK(BM_LongestSilence)
+    ->ArgsProduct({{1, 2, 3}, {0, 1}})
+    ->Args({4, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

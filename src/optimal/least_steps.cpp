@@ -48,8 +48,13 @@ std::vector<Sample> samplesOf(const std::vector<Span>& spans, const std::vector<
     return out;
 }
 
-// The positions carried from row to row in one direction (see samplesOf).
-std::vector<std::vector<double>> carry(const std::vector<std::vector<Span>>& rows, bool forward)
+// A check now and then, which also hears how far the work is: done of total.
+using Step = std::function<void(long long done, long long total)>;
+
+// The positions carried from row to row in one direction (see samplesOf). check hears
+// of the rows done as the first or second third (forward or not) of the first half
+// of 2·n.
+std::vector<std::vector<double>> carry(const std::vector<std::vector<Span>>& rows, bool forward, const Step& check)
 {
     constexpr std::size_t kMostCarried = 48;
     const std::size_t n = rows.size();
@@ -57,6 +62,8 @@ std::vector<std::vector<double>> carry(const std::vector<std::vector<Span>>& row
     std::vector<double> previous;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = forward ? k : n - 1 - k;
+        if (check && k % kRowsPerCheck == 0)
+            check(static_cast<long long>((forward ? 0 : n) + k) / 3, 2LL * static_cast<long long>(n));
         std::vector<double>& here = carried[i];
         for (const double x : previous)
             for (const Span& s : rows[i])
@@ -73,9 +80,6 @@ std::vector<std::vector<double>> carry(const std::vector<std::vector<Span>>& row
 }  // namespace
 
 namespace {
-
-// A check now and then, which also hears how far the work is: done of total.
-using Step = std::function<void(long long done, long long total)>;
 
 std::vector<double> leastSteps(const std::vector<std::vector<Span>>& rows, const Step& check);
 
@@ -116,7 +120,7 @@ std::vector<double> leastSteps(const std::vector<std::vector<Span>>& rows, const
         for (const Span& s : row)
             if (!(s.lo <= s.hi))
                 throw std::invalid_argument("a span runs backwards");
-    const auto down = carry(rows, true), up = carry(rows, false);
+    const auto down = carry(rows, true, check), up = carry(rows, false, check);
     std::vector<std::vector<Sample>> samples(n);
     std::vector<std::vector<double>> cost(n);
     std::vector<std::vector<int>> from(n);
@@ -129,7 +133,7 @@ std::vector<double> leastSteps(const std::vector<std::vector<Span>>& rows, const
         cost[i].assign(samples[i].size(), 0.0);
         from[i].assign(samples[i].size(), 0);
         if (check && i % kRowsPerCheck == 0)
-            check(static_cast<long long>(i), 2LL * static_cast<long long>(n));
+            check(static_cast<long long>(2 * n + i) / 3, 2LL * static_cast<long long>(n));
         if (i == 0)
             continue;
         for (std::size_t b = 0; b < samples[i].size(); ++b) {
