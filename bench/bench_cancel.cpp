@@ -124,22 +124,33 @@ BENCHMARK(BM_CancelLatency)
     ->Iterations(1)
     ->UseRealTime();
 
-// The longest time the work goes without asking whether to stop, over a whole run
-// (the curve: its first 20 s), and the stage it was in then.
+// The longest time the work goes without asking whether to stop, and the longest
+// its fraction done stands still, over a whole run (the curve: its first 20 s), with
+// the stages they were in.
 void BM_LongestSilence(benchmark::State& state)
 {
     Session session;
     session.load(longSceneFile(), "long", 1);
     const auto what = state.range(0);
     const auto method = static_cast<SearchMethod>(state.range(1));
-    double longest = 0;
-    std::string stage, longestStage;
+    double longest = 0, stall = 0;
+    std::string stage, longestStage, stallStage;
     for (auto _ : state) {
         const auto start = Clock::now();
-        auto last = start;
+        auto last = start, moved = start;
+        long long share = -1;  // the last fraction heard, in thousandths
         const Progress progress(
-            [&](int, int) {
+            [&](int done, int total) {
                 const auto now = Clock::now();
+                if (const long long now1000 = 1000LL * done / std::max(1, total); now1000 != share) {
+                    const double still = std::chrono::duration<double, std::milli>(now - moved).count();
+                    if (still > stall) {
+                        stall = still;
+                        stallStage = stage + " at " + std::to_string(share / 10) + "%";
+                    }
+                    share = now1000;
+                    moved = now;
+                }
                 const double gap = std::chrono::duration<double, std::milli>(now - last).count();
                 if (gap > longest) {
                     longest = gap;
@@ -161,9 +172,11 @@ void BM_LongestSilence(benchmark::State& state)
         }
     }
     state.counters["silence_ms"] = longest;
+    // The longest time the fraction shown stood still (to a thousandth).
+    state.counters["stall_ms"] = stall;
     static const char* const names[] = {"random", "inverse", "least", "smooth", "curve"};
     state.SetLabel(std::string(names[what]) + (method == SearchMethod::Optimal ? " optimal" : " evolution") +
-                   ", in: " + longestStage);
+                   ", silent in: " + longestStage + "; still in: " + stallStage);
 }
 BENCHMARK(BM_LongestSilence)
     ->ArgsProduct({{1, 2, 3}, {0, 1}})

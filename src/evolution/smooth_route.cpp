@@ -46,6 +46,7 @@ std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, 
 {
     const std::size_t n = GL.size();
     StageCounter generations(progress, "Поколения", kSmoothGenerations);
+    StageCounter startRoutes(progress, "Начальные пути", kSmoothRoutes);
     // On a long corridor the start population and a generation take a while:
     // progress also hears of every stride-th member (about every 65 536 rows' worth
     // of work) with the generations done so far, so that a stop is heard within.
@@ -77,6 +78,7 @@ std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, 
             x[j] = ((GR[j] - GL[j]) * r) / static_cast<double>(kStartSteps) + GL[j];
         }
         fitness[m] = PR(GL, GR, std::span<const double>(x, n));
+        startRoutes(m + 1);
         memberDone(0, m);
     }
 

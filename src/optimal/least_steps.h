@@ -15,6 +15,6 @@
 std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows,
                                       const std::function<void()>& check = {});
 
-// The same, telling progress how far the programme and the relaxation are (about
-// half of the work each at most) and their stages; progress may throw to stop.
+// The same, telling progress how far the programme and the relaxation are (the
+// programme most of the work) and their stages; progress may throw to stop.
 std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows, const Progress& progress);

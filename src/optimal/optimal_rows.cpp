@@ -18,9 +18,9 @@ std::vector<double> optimalRows(const Scene& scene, RowObjective objective, cons
     const CorridorRows rows = corridorRows(scene);
     std::vector<std::vector<Span>> positions(static_cast<std::size_t>(scene.N) + 1);
     RowSources near(scene);
-    // The rows' positions, then the route through them: the second takes about as
-    // long as the first on long corridors (each row costs a little of both).
-    const Progress rowsPart = progressPart(progress, 0, 50);
+    // The rows' positions, then the route through them: on a long corridor of wide
+    // spans the second takes several times as long as the first.
+    const Progress rowsPart = progressPart(progress, 0, 20);
     StageCounter rowsDone(progress, "Строки", scene.N + 1L);
     for (int i = 0; i <= scene.N; ++i) {
         const auto sources = near.at(i);
@@ -36,7 +36,7 @@ std::vector<double> optimalRows(const Scene& scene, RowObjective objective, cons
             rowsPart(i + 1, scene.N + 1);
         }
     }
-    std::vector<double> route = leastSquaredSteps(positions, progressPart(progress, 50, 100));
+    std::vector<double> route = leastSquaredSteps(positions, progressPart(progress, 20, 100));
     if (progress)
         progress(100, 100);
     return route;

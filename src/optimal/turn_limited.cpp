@@ -343,10 +343,11 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
     d.frame = frameOf(corridor.left, corridor.right);
 
     // The shares of the preparation's stages, about as long as each takes on a long
-    // corridor; each hears the progress and may be stopped by it.
-    const std::vector<std::vector<Span>> spans = d.leastSpans(corridor, progressPart(progress, 0, 25));
-    d.least = leastSquaredSteps(spans, progressPart(progress, 25, 40));
-    d.smooth = optimalSmoothRoute(corridor.left, corridor.right, progressPart(progress, 40, 60)).route;
+    // corridor of wide rows (100 000 rows: the route of least steps most of it);
+    // each hears the progress and may be stopped by it.
+    const std::vector<std::vector<Span>> spans = d.leastSpans(corridor, progressPart(progress, 0, 5));
+    d.least = leastSquaredSteps(spans, progressPart(progress, 5, 75));
+    d.smooth = optimalSmoothRoute(corridor.left, corridor.right, progressPart(progress, 75, 80)).route;
     d.smallestDeg = sharpestTurnDeg(d.smooth);
 
     // The lattice: spacing from the widest row, shared by every row so that straight
@@ -370,8 +371,8 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
     // The finest grid has about as many points as the two coarser ones together.
     for (int level = 0; level < kGridLevels; ++level)
         d.addGrid(std::max(2, (lattice - 1) / (1 << level) + 1), widest, spans, spansTaken,
-                  level == 0 ? progressPart(progress, 60, 85)
-                             : progressPart(progress, 85 + 8 * (level - 1), 93 + 7 * (level - 1)));
+                  level == 0 ? progressPart(progress, 80, 92)
+                             : progressPart(progress, 92 + 4 * (level - 1), 96 + 4 * (level - 1)));
     if (progress)
         progress(100, 100);
     double reaching = 0.0;

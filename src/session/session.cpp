@@ -405,8 +405,8 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
         throw std::logic_error("no scene is loaded");
     // Refused before the preparation, which on a long scene takes a while.
     checkTurnLimits(limitsDeg);
-    // The preparation is about a tenth of the work.
-    const TurnLimitedSearch search(m_scene, 0, progressPart(progress, 0, 10));
+    // The preparation is about a fifth of the work on a long corridor.
+    const TurnLimitedSearch search(m_scene, 0, progressPart(progress, 0, 20));
     TradeoffCurve curve;
     curve.smallestFeasibleDeg = search.smallestFeasibleDeg();
     curve.latticeSpacing = search.latticeSpacing();
@@ -415,7 +415,7 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
     if (isTurnLimit(curve.smallestFeasibleDeg) &&
         std::find(limits.begin(), limits.end(), curve.smallestFeasibleDeg) == limits.end())
         limits.push_back(curve.smallestFeasibleDeg);
-    curve.points = search.curve(limits, progressPart(progress, 10, 100));
+    curve.points = search.curve(limits, progressPart(progress, 20, 100));
     return curve;
 }
 
