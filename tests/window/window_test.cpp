@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <array>
 #include <filesystem>
@@ -456,29 +457,42 @@ private slots:
     }
 
     // Every long work by every path stops at a click on «Отмена» as the window system
-    // delivers it, once the dialog says in words which stage the work is at; the run
-    // is then as before. Each work takes seconds on its scene, the click comes within
+    // delivers it (Esc and closing the dialog too), once the dialog says in words which
+    // stage the work is at; the run is then as before. Each work takes seconds on its scene, the click comes within
     // a fraction of one.
-    void aMouseClickCancelsEveryLongWork_data()
+    void cancelByMouseEscOrClosingStopsEveryLongWork_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("method");
         QTest::addColumn<double>("maxTurn");
         QTest::addColumn<QString>("stage");
-        QTest::newRow("inverse, evolution") << "button3" << 0 << 180.0 << "Строки";
-        QTest::newRow("least, evolution") << "button5" << 0 << 180.0 << "Строки";
-        QTest::newRow("smooth, evolution") << "button4" << 0 << 180.0 << "Поколения";
-        QTest::newRow("smooth, optimal") << "button4" << 1 << 180.0 << "";
-        QTest::newRow("least under 10°, optimal") << "button5" << 1 << 10.0 << "Подготовка";
-        QTest::newRow("the curve") << "tradeoffButton" << 1 << 180.0 << "Подготовка";
-        QTest::newRow("a load of a million sources") << "button1" << 0 << 180.0 << "Источники";
+        QTest::addColumn<QString>("how");
+        QTest::newRow("inverse, evolution") << "button3" << 0 << 180.0 << "Строки"
+                                            << "click";
+        QTest::newRow("least, evolution") << "button5" << 0 << 180.0 << "Строки"
+                                          << "click";
+        QTest::newRow("smooth, evolution") << "button4" << 0 << 180.0 << "Поколения"
+                                           << "click";
+        QTest::newRow("smooth, optimal") << "button4" << 1 << 180.0 << ""
+                                         << "click";
+        QTest::newRow("least under 10°, optimal") << "button5" << 1 << 10.0 << "Подготовка"
+                                                  << "click";
+        QTest::newRow("the curve") << "tradeoffButton" << 1 << 180.0 << "Подготовка"
+                                   << "click";
+        QTest::newRow("a load of a million sources") << "button1" << 0 << 180.0 << "Источники"
+                                                     << "click";
+        QTest::newRow("inverse, evolution, by Esc") << "button3" << 0 << 180.0 << "Строки"
+                                                    << "Esc";
+        QTest::newRow("the curve, by closing the dialog") << "tradeoffButton" << 1 << 180.0 << "Подготовка"
+                                                          << "close";
     }
-    void aMouseClickCancelsEveryLongWork()
+    void cancelByMouseEscOrClosingStopsEveryLongWork()
     {
         QFETCH(QString, button);
         QFETCH(int, method);
         QFETCH(double, maxTurn);
         QFETCH(QString, stage);
+        QFETCH(QString, how);
         const auto forget = qScopeGuard([] {
             QSettings settings(kSettingsOrganization, kSettingsApplication);
             settings.remove(kSettingsMethodKey);
@@ -528,8 +542,13 @@ private slots:
             poll.stop();
             auto* cancel = dialog->findChild<QPushButton*>();
             QVERIFY(cancel && dialog->windowHandle());
-            QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {},
-                              cancel->mapTo(dialog, cancel->rect().center()));
+            if (how == "Esc")
+                QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+            else if (how == "close")
+                dialog->windowHandle()->close();  // as the window's title bar closes it
+            else
+                QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {},
+                                  cancel->mapTo(dialog, cancel->rect().center()));
             clicked = true;
         });
         poll.start();
