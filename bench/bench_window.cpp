@@ -57,6 +57,21 @@ void BM_LoadSession(benchmark::State& state)
 }
 BENCHMARK(BM_LoadSession)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The open alone: what the user waits for before the window answers again.
+void BM_OpenWindow(benchmark::State& state)
+{
+    const auto& file = millionSourceFile();
+    for (auto _ : state) {
+        Form1 form;
+        form.setWarner([](const QString&, const QString&) {});
+        if (!form.openFile(QString::fromStdString(file.string())))
+            state.SkipWithError("not loaded");
+        benchmark::DoNotOptimize(form.view().chart.series().size());
+    }
+    state.SetLabel("N=1000 M=1000000");
+}
+BENCHMARK(BM_OpenWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_LoadWindow(benchmark::State& state)
 {
     const auto& file = millionSourceFile();

@@ -105,8 +105,8 @@ private:
                 if (m_progress.saysStages()) {
                     char limit[32];
                     std::snprintf(limit, sizeof limit, "%.6g", m_limits[k]);
-                    words += (words.empty() ? "" : "; ") + std::string("Предел ") + limit + "° из " +
-                             std::to_string(count) + ": " + stage;
+                    words += (words.empty() ? "" : "; ") + std::string("Предел ") + limit + "°" +
+                             (count > 1 ? " из " + std::to_string(count) : std::string()) + ": " + stage;
                 }
             }
             if (m_progress.saysStages() && words != m_words) {
@@ -115,7 +115,11 @@ private:
                                      ? "Пределы: готово " + std::to_string(finished) + " из " + std::to_string(count)
                                      : words);
             }
-            m_progress(static_cast<int>(std::min(done, static_cast<long long>(count) * kShare) / count), kShare);
+            // A limit just done may be counted as done and under way at once, or as
+            // neither: the share shown never goes back.
+            m_shown =
+                std::max(m_shown, static_cast<int>(std::min(done, static_cast<long long>(count) * kShare) / count));
+            m_progress(m_shown, kShare);
         } catch (...) {
             m_stopped = std::current_exception();
             m_stop = true;
@@ -164,6 +168,7 @@ private:
     std::vector<std::atomic<int>> m_share;          // of kShare, of the limits under way
     std::vector<std::atomic<const char*>> m_stage;  // their stages, none once done or not begun
     std::string m_words;                            // the words told last
+    int m_shown = 0;                                // the share told last, of kShare
     std::atomic<std::size_t> m_next{0}, m_done{0};
     std::atomic<bool> m_stop{false};
     std::exception_ptr m_stopped;  // what the progress threw
