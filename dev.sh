@@ -123,6 +123,8 @@ case "$cmd" in
         "$BUILD_DIR/bench/bench_optimal"
         "$BUILD_DIR/bench/bench_memory"
         QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/bench_view"
+        QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/bench_window"
+        "$BUILD_DIR/bench/bench_cancel"
         ;;
     *)
         echo "usage: ./dev.sh run|test|sanitize|bench [--no-setup] | ./dev.sh fuzz [SECONDS] [--no-setup] |" \

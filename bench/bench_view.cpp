@@ -102,6 +102,18 @@ void BM_Compose(benchmark::State& state)
 }
 BENCHMARK(BM_Compose)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// The heat map's samples alone: each sums only the sources that reach it.
+void BM_SampleField(benchmark::State& state)
+{
+    const Scene s = sceneFor(static_cast<int>(state.range(0)));
+    const ViewExtents e = Dmima(s);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sampleField(s, e).F.data());
+    state.SetLabel(labelFor(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_SampleField)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleField)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Painting alone, at the design size and at a chart that fills a large screen.
 void BM_Paint(benchmark::State& state)
 {

@@ -2,21 +2,92 @@
 
 #include <exception>
 #include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
 
-// Called by long work now and then with the work done so far out of total. The
-// callback may throw Cancelled to stop the work; what was stopped changes nothing.
-using Progress = std::function<void(int done, int total)>;
+// Called by long work now and then with the work done so far out of total, and told
+// in words which stage the work is at («Строки 1200 из 3000»). The first may throw
+// Cancelled to stop the work (what was stopped changes nothing); the words never
+// throw, and may come from any thread the work runs on. Without a listener for the
+// words, a stage costs nothing.
+class Progress {
+public:
+    using Tick = std::function<void(int done, int total)>;
+    using Say = std::function<void(const std::string& stage)>;
+
+    Progress() = default;
+    template <class F, std::enable_if_t<!std::is_same_v<std::remove_cvref_t<F>, Progress> &&
+                                            std::is_invocable_v<const F&, int, int>,
+                                        int> = 0>
+    Progress(F tick)  // NOLINT: a callable of (done, total) is a progress
+        : m_tick(std::move(tick))
+    {
+    }
+    Progress(Tick tick, Say say) : m_tick(std::move(tick)), m_say(std::move(say)) {}
+
+    explicit operator bool() const { return static_cast<bool>(m_tick); }
+    void operator()(int done, int total) const { m_tick(done, total); }
+
+    // Whether anyone hears the stages: work may skip making their words otherwise.
+    bool saysStages() const { return static_cast<bool>(m_say); }
+    void stage(const std::string& text) const
+    {
+        if (m_say)
+            m_say(text);
+    }
+    // The same listener for the words with another for the fraction.
+    Progress withTick(Tick tick) const { return Progress(std::move(tick), m_say); }
+
+private:
+    Tick m_tick;
+    Say m_say;
+};
+
+// "what done из total", the words of a stage that counts its items.
+inline std::string countStage(const std::string& what, long long done, long long total)
+{
+    return what + ' ' + std::to_string(done) + " из " + std::to_string(total);
+}
+
+// Tells the stage "what done из total" when done has moved by a step of about a
+// two-hundredth of total since it was last told (and at the end), so that a stage
+// counting rows one by one makes few words.
+class StageCounter {
+public:
+    StageCounter(const Progress& progress, std::string what, long long total)
+        : m_progress(progress)
+        , m_what(std::move(what))
+        , m_total(total)
+        , m_step(total / 200 > 1 ? total / 200 : 1)
+    {
+    }
+    void operator()(long long done)
+    {
+        if (!m_progress.saysStages() || (done < m_next && done != m_total))
+            return;
+        m_next = done + m_step;
+        m_progress.stage(countStage(m_what, done, m_total));
+    }
+
+private:
+    const Progress& m_progress;
+    std::string m_what;
+    long long m_total;
+    long long m_step;
+    long long m_next = 0;
+};
 
 // A stage of longer work, heard by whole as the part from … to of 100 (nothing when
-// whole is empty).
+// whole is empty). The stage's words reach whole's listener as they are.
 inline Progress progressPart(const Progress& whole, int from, int to)
 {
     if (!whole)
         return {};
-    return [=](int done, int total) {
+    return whole.withTick([=](int done, int total) {
         const long long part = static_cast<long long>(to - from) * done / (total > 0 ? total : 1);
         whole(from + static_cast<int>(part), 100);
-    };
+    });
 }
 
 // The user stopped the work.

@@ -196,10 +196,13 @@ std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& 
     };
 
     int reported = 0;
+    StageCounter rowsDone(progress, "Строки", count);
     auto report = [&] {
         for (; reported < count && done[reported].load(std::memory_order_acquire); ++reported)
-            if (progress)
+            if (progress) {
+                rowsDone(reported + 1);
                 progress(reported + 1, count);
+            }
     };
 
     // Declared last: if a progress report throws, the helpers are stopped and joined

@@ -45,6 +45,16 @@ inline double trialX(int d, const double* xm, const double* xa, const double* xb
 std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, Rng& rng, const Progress& progress)
 {
     const std::size_t n = GL.size();
+    StageCounter generations(progress, "Поколения", kSmoothGenerations);
+    StageCounter startRoutes(progress, "Начальные пути", kSmoothRoutes);
+    // On a long corridor the start population and a generation take a while:
+    // progress also hears of every stride-th member (about every 65 536 rows' worth
+    // of work) with the generations done so far, so that a stop is heard within.
+    const int stride = static_cast<int>(std::clamp<std::size_t>(65536 / std::max<std::size_t>(n, 1), 1, kSmoothRoutes));
+    const auto memberDone = [&](int generationsDone, int m) {
+        if (progress && (m + 1) % stride == 0)
+            progress(generationsDone, kSmoothGenerations);
+    };
     // All working storage up front: nothing is allocated inside the loops. One route
     // more than the population holds the trial; a winning trial trades places with
     // its member instead of being copied. Every row is written before it is read, so
@@ -68,6 +78,8 @@ std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, 
             x[j] = ((GR[j] - GL[j]) * r) / static_cast<double>(kStartSteps) + GL[j];
         }
         fitness[m] = PR(GL, GR, std::span<const double>(x, n));
+        startRoutes(m + 1);
+        memberDone(0, m);
     }
 
     for (int g = 0; g < kSmoothGenerations; ++g) {
@@ -129,9 +141,12 @@ std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, 
                     std::swap(member[m], trial);
                 }
             }
+            memberDone(g, m);
         }
-        if (progress)
+        if (progress) {
+            generations(g + 1);
             progress(g + 1, kSmoothGenerations);
+        }
     }
 
     int best = 0;

@@ -48,8 +48,12 @@ std::vector<Sample> samplesOf(const std::vector<Span>& spans, const std::vector<
     return out;
 }
 
-// The positions carried from row to row in one direction (see samplesOf).
-std::vector<std::vector<double>> carry(const std::vector<std::vector<Span>>& rows, bool forward)
+// A check now and then, which also hears how far the work is: done of total.
+using Step = std::function<void(long long done, long long total)>;
+
+// The positions carried from row to row in one direction (see samplesOf). check hears
+// of the rows done as the first or second n (forward or not) of 20·n.
+std::vector<std::vector<double>> carry(const std::vector<std::vector<Span>>& rows, bool forward, const Step& check)
 {
     constexpr std::size_t kMostCarried = 48;
     const std::size_t n = rows.size();
@@ -57,6 +61,8 @@ std::vector<std::vector<double>> carry(const std::vector<std::vector<Span>>& row
     std::vector<double> previous;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = forward ? k : n - 1 - k;
+        if (check && k % kRowsPerCheck == 0)
+            check(static_cast<long long>((forward ? 0 : n) + k), 20LL * static_cast<long long>(n));
         std::vector<double>& here = carried[i];
         for (const double x : previous)
             for (const Span& s : rows[i])
@@ -72,7 +78,38 @@ std::vector<std::vector<double>> carry(const std::vector<std::vector<Span>>& row
 }
 }  // namespace
 
+namespace {
+
+std::vector<double> leastSteps(const std::vector<std::vector<Span>>& rows, const Step& check);
+
+}  // namespace
+
 std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows, const std::function<void()>& check)
+{
+    return leastSteps(rows, check ? Step([&](long long, long long) { check(); }) : Step());
+}
+
+std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows, const Progress& progress)
+{
+    if (!progress)
+        return leastSteps(rows, {});
+    // Of 20 parts, carrying the positions down and up takes one each, the programme's
+    // rows 15 (a row costs its samples times the last row's) and the relaxation's
+    // sweeps 3 (they are bounded by kMostUpdates): as they take on a long corridor of
+    // wide spans. A relaxation that settles early jumps to the end.
+    int part = -1;
+    return leastSteps(rows, [&](long long done, long long total) {
+        if (const int now = 20 * done < 17 * total ? 0 : 1; now != part) {
+            part = now;
+            progress.stage(now == 0 ? "Шаги между строками: программа" : "Шаги между строками: выравнивание");
+        }
+        progress(static_cast<int>(1000 * done / std::max(1LL, total)), 1000);
+    });
+}
+
+namespace {
+
+std::vector<double> leastSteps(const std::vector<std::vector<Span>>& rows, const Step& check)
 {
     const std::size_t n = rows.size();
     if (n == 0)
@@ -83,7 +120,7 @@ std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows
         for (const Span& s : row)
             if (!(s.lo <= s.hi))
                 throw std::invalid_argument("a span runs backwards");
-    const auto down = carry(rows, true), up = carry(rows, false);
+    const auto down = carry(rows, true, check), up = carry(rows, false, check);
     std::vector<std::vector<Sample>> samples(n);
     std::vector<std::vector<double>> cost(n);
     std::vector<std::vector<int>> from(n);
@@ -96,7 +133,7 @@ std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows
         cost[i].assign(samples[i].size(), 0.0);
         from[i].assign(samples[i].size(), 0);
         if (check && i % kRowsPerCheck == 0)
-            check();
+            check(2LL * static_cast<long long>(n) + 15LL * static_cast<long long>(i), 20LL * static_cast<long long>(n));
         if (i == 0)
             continue;
         for (std::size_t b = 0; b < samples[i].size(); ++b) {
@@ -131,7 +168,8 @@ std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows
     const long sweeps = n > 1 ? std::max(1L, kMostUpdates / static_cast<long>(n)) : 0;
     for (long sweep = 0; sweep < sweeps; ++sweep) {
         if (check && sweep % kSweepsPerCheck == 0)
-            check();
+            check(17LL * static_cast<long long>(n) + 3LL * static_cast<long long>(n) * sweep / sweeps,
+                  20LL * static_cast<long long>(n));
         double moved = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const double wanted = i == 0 ? x[1] : i == n - 1 ? x[n - 2] : x[i - 1] + (x[i + 1] - x[i - 1]) / 2;
@@ -144,3 +182,5 @@ std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows
     }
     return x;
 }
+
+}  // namespace

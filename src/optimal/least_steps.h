@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/progress.h"
 #include "optimal/row_positions.h"
 
 #include <functional>
@@ -13,3 +14,7 @@
 // and may throw to stop.
 std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows,
                                       const std::function<void()>& check = {});
+
+// The same, telling progress how far the programme and the relaxation are (the
+// programme most of the work) and their stages; progress may throw to stop.
+std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows, const Progress& progress);

@@ -18,6 +18,10 @@ std::vector<double> optimalRows(const Scene& scene, RowObjective objective, cons
     const CorridorRows rows = corridorRows(scene);
     std::vector<std::vector<Span>> positions(static_cast<std::size_t>(scene.N) + 1);
     RowSources near(scene);
+    // The rows' positions, then the route through them: on a long corridor of wide
+    // spans the second takes several times as long as the first.
+    const Progress rowsPart = progressPart(progress, 0, 20);
+    StageCounter rowsDone(progress, "Строки", scene.N + 1L);
     for (int i = 0; i <= scene.N; ++i) {
         const auto sources = near.at(i);
         if (objective == RowObjective::LeastRadiation) {
@@ -27,15 +31,13 @@ std::vector<double> optimalRows(const Scene& scene, RowObjective objective, cons
             positions[i] = rowPositions(scene, sources, i, rows.left[i], rows.right[i], target,
                                         kMatchTolerance * (1 + std::fabs(target)));
         }
-        if (progress)
-            progress(i + 1, scene.N + 2);
+        if (progress) {
+            rowsDone(i + 1L);
+            rowsPart(i + 1, scene.N + 1);
+        }
     }
-    const auto poll = [&] {
-        if (progress)
-            progress(scene.N + 1, scene.N + 2);
-    };
-    std::vector<double> route = leastSquaredSteps(positions, poll);
+    std::vector<double> route = leastSquaredSteps(positions, progressPart(progress, 20, 100));
     if (progress)
-        progress(scene.N + 2, scene.N + 2);
+        progress(100, 100);
     return route;
 }

@@ -276,6 +276,7 @@ OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const dou
                  static_cast<int>(kRefinements * kStepUnits));
     })
                                  : Check();
+    progress.stage("Прямая линия");
     if (auto line = straightLine(GL, GR, check)) {
         if (progress)
             progress(1, 1);
@@ -286,6 +287,7 @@ OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const dou
 
     const Room room = roomOf(GL, GR);
     const Frame frame = frameOf(GL, GR);
+    progress.stage("Программа: наименьшая вторая разность");
     std::vector<double> x = leastSecondDifference(room, frame, check);
     double turn = sharpestTurn(x);
     double widest = 0;
@@ -293,6 +295,8 @@ OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const dou
         widest = std::max(widest, room.hi[i] - room.lo[i]);
     double step = widest / 4;
     for (; k < kRefinements && step > widest * kSmallestStep; ++k) {
+        if (progress.saysStages())
+            progress.stage(countStage("Уточнение: линейные программы, шаг", k + 1, kRefinements));
         const auto moved = refineStep(x, room, step, frame, check);
         const double movedTurn = moved ? sharpestTurn(*moved) : turn;
         if (moved && movedTurn < turn) {

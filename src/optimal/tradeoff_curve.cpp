@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
 
 using Check = std::function<void()>;
@@ -60,6 +62,8 @@ public:
         , m_search(search)
         , m_progress(progress)
         , m_points(limits.size())
+        , m_share(limits.size())
+        , m_stage(limits.size())
     {
     }
 
@@ -93,12 +97,39 @@ public:
     }
 
 private:
+    // The limits done and the shares of those under way (each in kShare parts), and
+    // in words the limits under way: «Предел 5° из 11: программа по сетке».
     void report(int finished)
     {
         if (!m_progress)
             return;
         try {
-            m_progress(finished, static_cast<int>(m_limits.size()));
+            const int count = static_cast<int>(m_limits.size());
+            long long done = static_cast<long long>(finished) * kShare;
+            std::string words;
+            for (int k = 0; k < count; ++k) {
+                const char* stage = m_stage[k].load(std::memory_order_relaxed);
+                if (!stage)
+                    continue;
+                done += m_share[k].load(std::memory_order_relaxed);
+                if (m_progress.saysStages()) {
+                    char limit[32];
+                    std::snprintf(limit, sizeof limit, "%.6g", m_limits[k]);
+                    words += (words.empty() ? "" : "; ") + std::string("Предел ") + limit + "°" +
+                             (count > 1 ? " из " + std::to_string(count) : std::string()) + ": " + stage;
+                }
+            }
+            if (m_progress.saysStages() && words != m_words) {
+                m_words = words;
+                m_progress.stage(words.empty()
+                                     ? "Пределы: готово " + std::to_string(finished) + " из " + std::to_string(count)
+                                     : words);
+            }
+            // A limit just done may be counted as done and under way at once, or as
+            // neither: the share shown never goes back.
+            m_shown =
+                std::max(m_shown, static_cast<int>(std::min(done, static_cast<long long>(count) * kShare) / count));
+            m_progress(m_shown, kShare);
         } catch (...) {
             m_stopped = std::current_exception();
             m_stop = true;
@@ -116,7 +147,15 @@ private:
         };
         try {
             for (std::size_t k; !m_stop && (k = m_next++) < m_limits.size();) {
-                m_points[k] = m_search(m_limits[k], check);
+                const LimitSteps steps{[this, k](int done, int total, const char* stage) {
+                    m_share[k].store(
+                        static_cast<int>(static_cast<long long>(kShare) * std::min(done, total) / std::max(1, total)),
+                        std::memory_order_relaxed);
+                    m_stage[k].store(stage, std::memory_order_relaxed);
+                }};
+                m_stage[k].store("начало", std::memory_order_relaxed);
+                m_points[k] = m_search(m_limits[k], check, steps);
+                m_stage[k].store(nullptr, std::memory_order_relaxed);
                 ++m_done;
                 if (reporting)
                     report(static_cast<int>(m_done));
@@ -135,6 +174,11 @@ private:
     const LimitSearch& m_search;
     const Progress& m_progress;
     std::vector<TradeoffPoint> m_points;
+    static constexpr int kShare = 1000;
+    std::vector<std::atomic<int>> m_share;          // of kShare, of the limits under way
+    std::vector<std::atomic<const char*>> m_stage;  // their stages, none once done or not begun
+    std::string m_words;                            // the words told last
+    int m_shown = 0;                                // the share told last, of kShare
     std::atomic<std::size_t> m_next{0}, m_done{0};
     std::atomic<bool> m_stop{false};
     std::exception_ptr m_stopped;  // what the progress threw

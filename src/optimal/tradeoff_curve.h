@@ -8,9 +8,21 @@
 #include <span>
 #include <vector>
 
+// How far one limit's search is: a share done of total, and the stage's words.
+struct LimitSteps {
+    std::function<void(int done, int total, const char* stage)> told;
+    void operator()(int done, int total, const char* stage) const
+    {
+        if (told)
+            told(done, total, stage);
+    }
+};
+
 // The least route under one limit (nothing when none is found) with the bound on it;
-// check() is called now and then and may throw Cancelled.
-using LimitSearch = std::function<TradeoffPoint(double maxTurnDeg, const std::function<void()>& check)>;
+// check() is called now and then and may throw Cancelled, steps hears how far the
+// search is.
+using LimitSearch =
+    std::function<TradeoffPoint(double maxTurnDeg, const std::function<void()>& check, const LimitSteps& steps)>;
 
 // The routes for several limits (any order; the answer is sorted by limit, each limit
 // once; none for none), each searched on its own, the limits shared out between the

@@ -160,15 +160,16 @@ struct TurnLimitedSearch::Data {
     std::vector<double> bandRefine(std::vector<double> x, double startSpacing, double maxTurnDeg,
                                    const Check& check) const;
     TurnLimitedRoute refine(std::vector<double> x, double maxTurnDeg, const Check& check) const;
-    std::optional<TurnLimitedRoute> solveAlone(double maxTurnDeg, const Check& check) const;
+    std::optional<TurnLimitedRoute> solveAlone(double maxTurnDeg, const Check& check, const LimitSteps& steps) const;
     // The route and the bound of one limit. Where the least radioactive route keeps the
     // limit its total is the least there is, and is its own bound.
-    TradeoffPoint point(double maxTurnDeg, const Check& check) const
+    TradeoffPoint point(double maxTurnDeg, const Check& check, const LimitSteps& steps) const
     {
-        TradeoffPoint p{maxTurnDeg, solveAlone(maxTurnDeg, check)};
+        TradeoffPoint p{maxTurnDeg, solveAlone(maxTurnDeg, check, steps)};
         if (keepsLimit(least, maxTurnDeg)) {
             p.lowerBound = p.found ? p.found->total : 0.0;
         } else {
+            steps(99, 100, "нижняя граница");
             const double cells = std::min(kBoundCellsPerRow, kBoundCells / rows);
             p.lowerBound = leastDoseBound(scene, sources, left, right, maxTurnDeg, cells, check);
         }
@@ -300,13 +301,16 @@ std::vector<std::vector<Span>> TurnLimitedSearch::Data::leastSpans(const Corrido
     const int n = rows;
     std::vector<std::vector<Span>> spans(static_cast<std::size_t>(n));
     RowSources near(scene);
+    StageCounter rowsDone(progress, "Подготовка: строки", n);
     sources.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const auto s = near.at(i);
         sources[static_cast<std::size_t>(i)].assign(s.begin(), s.end());
         spans[static_cast<std::size_t>(i)] = rowPositions(scene, s, i, corridor.left[i], corridor.right[i], 0.0, 0.0);
-        if (progress)
-            progress(i + 1, 2 * n);
+        if (progress) {
+            rowsDone(i + 1L);
+            progress(i + 1, n);
+        }
     }
     return spans;
 }
@@ -337,6 +341,7 @@ void TurnLimitedSearch::Data::addGrid(int points, double widest, const std::vect
     const double step = widest / (points - 1);
     const bool on = std::isfinite(step) && step > 0;
     RowRadiation field(scene);
+    StageCounter rowsDone(progress, "Подготовка: сетка по " + std::to_string(points) + " точек, строки", n);
     Grid& grid = grids.emplace_back();
     grid.spacing = step;
     grid.origin = origin;
@@ -358,8 +363,10 @@ void TurnLimitedSearch::Data::addGrid(int points, double widest, const std::vect
         }
         g.push_back(smooth[static_cast<std::size_t>(i)]);
         grid.cost[static_cast<std::size_t>(i)] = costsOf(i, g, field);
-        if (progress)
-            progress(n + i + 1, 2 * n);
+        if (progress) {
+            rowsDone(i + 1L);
+            progress(i + 1, n);
+        }
     }
     grid.indexLattice();
 }
@@ -376,13 +383,12 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
     d.room = roomOf(corridor.left, corridor.right);
     d.frame = frameOf(corridor.left, corridor.right);
 
-    const std::vector<std::vector<Span>> spans = d.leastSpans(corridor, progress);
-    // These take long on a long corridor: they hear the progress of where the
-    // preparation stands, which may stop them.
-    const std::function<void()> poll = progress ? std::function<void()>([&] { progress(n, 2 * n); }) : nullptr;
-    d.least = leastSquaredSteps(spans, poll);
-    const Progress smoothProgress = progress ? Progress([&](int, int) { poll(); }) : Progress();
-    d.smooth = optimalSmoothRoute(corridor.left, corridor.right, smoothProgress).route;
+    // The shares of the preparation's stages, about as long as each takes on a long
+    // corridor of wide rows (100 000 rows: the route of least steps most of it);
+    // each hears the progress and may be stopped by it.
+    const std::vector<std::vector<Span>> spans = d.leastSpans(corridor, progressPart(progress, 0, 5));
+    d.least = leastSquaredSteps(spans, progressPart(progress, 5, 75));
+    d.smooth = optimalSmoothRoute(corridor.left, corridor.right, progressPart(progress, 75, 80)).route;
     // The smallest limit known to work: the smoothest route's sharpest turn, or the
     // least route's where that one turns less (a search's answer is never above a
     // route it holds).
@@ -408,9 +414,13 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
 
     // The grids: the lattice asked for, and coarser ones for other starts (a coarse
     // lattice can take shapes a finer one misses once the refinements settle them).
+    // The finest grid has about as many points as the two coarser ones together.
     for (int level = 0; level < kGridLevels; ++level)
         d.addGrid(std::max(2, (lattice - 1) / (1 << level) + 1), widest, spans, spansTaken,
-                  level == 0 ? progress : Progress{});
+                  level == 0 ? progressPart(progress, 80, 92)
+                             : progressPart(progress, 92 + 4 * (level - 1), 96 + 4 * (level - 1)));
+    if (progress)
+        progress(100, 100);
     double reaching = 0.0;
     for (const auto& list : d.sources)
         reaching += static_cast<double>(list.size());
@@ -449,39 +459,53 @@ const std::vector<double>& TurnLimitedSearch::smoothRoute() const
     return m->smooth;
 }
 
-// One limit on its own: the routes of each grid, of each knot programme and the
-// smoothest route (where they keep the limit), each settled by the finer bands and
+// One limit on its own: the routes of each grid, of each knot programme, of each
+// heading programme and the smoothest route (where they keep the limit), each settled by the finer bands and
 // the linear programmes; the least total of them. check() is called now and then and
 // may throw Cancelled.
-std::optional<TurnLimitedRoute> TurnLimitedSearch::Data::solveAlone(double maxTurnDeg, const Check& check) const
+std::optional<TurnLimitedRoute> TurnLimitedSearch::Data::solveAlone(double maxTurnDeg, const Check& check,
+                                                                    const LimitSteps& steps) const
 {
     if (keepsLimit(least, maxTurnDeg))
         return result(least);
+    // How far it is: the programmes that find the starts are the first half, the
+    // settling of the starts the second.
+    const std::vector<HeadingSteps> headings = headingSteps(maxTurnDeg);
+    const int programmes = static_cast<int>(grids.size() + std::size(kKnotBlocks) + headings.size());
+    int programme = 0;
     std::vector<std::pair<std::vector<double>, double>> starts;  // a route and its grid's spacing
     for (const Grid& grid : grids) {
+        steps(programme++, 2 * programmes, "программа по сетке");
         auto found = leastThroughGrid(grid, maxTurnDeg, check);
         // The programme's turns are the very doubles sharpestTurnDeg takes; should the
         // run of allowed positions ever be broken by rounding, this check still holds.
         if (found && keepsLimit(*found, maxTurnDeg))
             starts.emplace_back(std::move(*found), grid.spacing);
     }
-    for (const int blockRows : kKnotBlocks)
+    for (const int blockRows : kKnotBlocks) {
+        steps(programme++, 2 * programmes, "программа по узлам");
         if (auto found = leastThroughKnots(scene, sources, room, origin, spacing * kKnotSpacingShare, blockRows,
                                            maxTurnDeg, check);
             found && keepsLimit(*found, maxTurnDeg))
             starts.emplace_back(std::move(*found), spacing);
+    }
     if (keepsLimit(smooth, maxTurnDeg))
         starts.emplace_back(smooth, spacing);
-    for (const HeadingSteps& steps : headingSteps(maxTurnDeg))
-        if (auto found = leastThroughHeadings(scene, sources, room, centreHeading, maxTurnDeg, steps, check);
+    for (const HeadingSteps& heading : headings) {
+        steps(programme++, 2 * programmes, "программа по курсам");
+        if (auto found = leastThroughHeadings(scene, sources, room, centreHeading, maxTurnDeg, heading, check);
             found && keepsLimit(*found, maxTurnDeg))
             starts.emplace_back(std::move(*found), spacing);
+    }
     if (starts.empty())
         return std::nullopt;
     std::optional<TurnLimitedRoute> best;
     // Settled both ways: the local moves of each end in different places on a field
     // of many cones.
+    int settled = 0;
     for (auto& [start, step] : starts) {
+        steps(static_cast<int>(starts.size()) + settled++, 2 * static_cast<int>(starts.size()),
+              "уточнение: линейные программы");
         for (TurnLimitedRoute r :
              {refine(bandRefine(start, step, maxTurnDeg, check), maxTurnDeg, check), refine(start, maxTurnDeg, check)})
             if (!best || r.total < best->total)
@@ -502,7 +526,9 @@ TurnLimitedRoute TurnLimitedSearch::solve(double maxTurnDeg, const Progress& pro
 std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limitsDeg, const Progress& progress) const
 {
     return tradeoffCurve(
-        limitsDeg, [this](double limit, const Check& check) { return m->point(limit, check); }, progress);
+        limitsDeg,
+        [this](double limit, const Check& check, const LimitSteps& steps) { return m->point(limit, check, steps); },
+        progress);
 }
 
 TurnLimitedRoute leastUnderTurnLimit(const Scene& scene, double maxTurnDeg, const Progress& progress)

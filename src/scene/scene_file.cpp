@@ -215,16 +215,20 @@ public:
         // to costs no more memory than the values that are really there.
         readPoints(tl, "левой", s.XTL, s.YTL);
         readPoints(tr, "правой", s.XTR, s.YTR);
+        m_stage = {"Источники", m};
         for (int i = 0; i < m; ++i) {
             const std::string n = std::to_string(i + 1);
             s.XR.push_back(readReal("x центра источника " + n));
             s.YR.push_back(readReal("y центра источника " + n));
             s.RR.push_back(readReal("радиус источника " + n));
-            reportProgress();
+            reportProgress(i + 1);
         }
         if (s.hasMeasurements()) {
-            for (int r = 0; r <= s.N; ++r)
+            m_stage = {"Замеры", s.N + 1};
+            for (int r = 0; r <= s.N; ++r) {
                 s.WR.push_back(readReal("замер радиации в строке " + std::to_string(r)));
+                reportProgress(r + 1);
+            }
         }
         s.fitRows();
         if (m_progress)
@@ -239,13 +243,15 @@ private:
     }
     [[noreturn]] void failAtLast(const std::string& message) const { fail(m_last.line, m_last.column, message); }
 
-    // Now and then, how much of the text is read; the callback may stop the read by
-    // throwing.
-    void reportProgress()
+    // Now and then, how much of the text is read and which of the lists; the callback
+    // may stop the read by throwing. done counts the items of the list read now.
+    void reportProgress(int done)
     {
         if (!m_progress || ++m_sinceReport < kValuesPerReport)
             return;
         m_sinceReport = 0;
+        if (m_progress.saysStages())
+            m_progress.stage(countStage(m_stage.first, done, m_stage.second));
         m_progress(static_cast<int>(m_tokens.position() * kProgressSteps / std::max<std::size_t>(1, m_tokens.size())),
                    kProgressSteps);
     }
@@ -339,11 +345,12 @@ private:
 
     void readPoints(int count, const char* side, std::vector<double>& xs, std::vector<double>& ys)
     {
+        m_stage = {std::string("Точки ") + side + " границы", count};
         for (int i = 0; i < count; ++i) {
             const std::string n = std::to_string(i + 1);
             xs.push_back(readReal("x точки " + n + " " + side + " границы"));
             ys.push_back(readReal("y точки " + n + " " + side + " границы"));
-            reportProgress();
+            reportProgress(i + 1);
         }
     }
 
@@ -352,6 +359,7 @@ private:
     const Progress& m_progress;
     Token m_last;
     int m_sinceReport = 0;
+    std::pair<std::string, int> m_stage;  // the list read now and its count
 };
 
 // Editors on Windows often start a UTF-8 file with a byte-order mark; it is no token.

@@ -407,8 +407,8 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
         throw std::logic_error("no scene is loaded");
     // Refused before the preparation, which on a long scene takes a while.
     checkTurnLimits(limitsDeg);
-    // The preparation is about a tenth of the work.
-    const TurnLimitedSearch search(m_scene, 0, progressPart(progress, 0, 10));
+    // The preparation is about a fifth of the work on a long corridor.
+    const TurnLimitedSearch search(m_scene, 0, progressPart(progress, 0, 20));
     TradeoffCurve curve;
     curve.smallestFeasibleDeg = search.smallestFeasibleDeg();
     curve.latticeSpacing = search.latticeSpacing();
@@ -418,7 +418,7 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
                              std::find(limits.begin(), limits.end(), curve.smallestFeasibleDeg) == limits.end();
     if (addSmallest)
         limits.push_back(curve.smallestFeasibleDeg);
-    curve.points = search.curve(limits, progressPart(progress, 10, 100));
+    curve.points = search.curve(limits, progressPart(progress, 20, 100));
     // The curve never names a smallest limit above a route it holds: where one of its
     // routes turns less than the smoothest route did, that turn is the smallest, with
     // that route as its point.
@@ -438,8 +438,10 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
                 p.found = smoother;
         const auto at = std::lower_bound(curve.points.begin(), curve.points.end(), limit,
                                          [](const TradeoffPoint& p, double l) { return p.maxTurnDeg < l; });
-        if (isTurnLimit(limit) && (at == curve.points.end() || at->maxTurnDeg != limit))
-            curve.points.insert(at, TradeoffPoint{limit, std::move(smoother)});
+        if (isTurnLimit(limit) && (at == curve.points.end() || at->maxTurnDeg != limit)) {
+            const double bound = smoother->lowerBound;  // a larger limit's bound holds here too
+            curve.points.insert(at, TradeoffPoint{limit, std::move(smoother), bound});
+        }
     }
     return curve;
 }

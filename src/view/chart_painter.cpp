@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -252,6 +253,16 @@ void drawCircles(QPainter& painter, const QRect& clip, const Mapping& map, const
     Markers markers(s, scale);
     const QPen pen = linePen(s, scale);
     painter.setPen(pen);
+    // The outline's cosines and sines once: the points are the very doubles
+    // circleX and circleY give.
+    static const auto [cosines, sines] = [] {
+        std::pair<std::array<double, kCirclePoints>, std::array<double, kCirclePoints>> t;
+        for (int j = 0; j < kCirclePoints; ++j) {
+            t.first[j] = std::cos(circleAngle(j));
+            t.second[j] = std::sin(circleAngle(j));
+        }
+        return t;
+    }();
     QPolygonF poly(kCirclePoints);
     for (std::size_t k = 0; k < s.size(); ++k) {
         const double cx = map.px(s.xs[k]), cy = map.py(s.ys[k]);
@@ -264,8 +275,9 @@ void drawCircles(QPainter& painter, const QRect& clip, const Mapping& map, const
         }
         if (!circleMayShow(map, area, s, k, pen.widthF()))
             continue;
+        const double x = s.xs[k], y = s.ys[k], r = s.radii[k];
         for (int j = 0; j < kCirclePoints; ++j)
-            poly[j] = QPointF(map.px(circleX(s.xs[k], s.radii[k], j)), map.py(circleY(s.ys[k], s.radii[k], j)));
+            poly[j] = QPointF(map.px(cosines[j] * r + x), map.py((sines[j] * r + -y) * -1.0));
         strokePolyline(painter, area, poly);
     }
 }

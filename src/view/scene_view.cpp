@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 ViewExtents Dmima(const Scene& scene)
 {
@@ -60,36 +61,68 @@ FieldGrid sampleField(const Scene& scene, const ViewExtents& e)
         g.Y[j] = 1 - ((e.may + 2) - e.miy) * j / (kGrid - 1);
 
     // Rad sums the sources in index order; adding source by source into every cell
-    // keeps that order per cell, so each cell is the very double Rad would give.
-    // A source only touches the cells where both its dx² and dy² are below r²
-    // (d² = dy² + dx² is never below either term).
-    std::vector<int> cols, rows;
+    // keeps that order per cell, so each cell is the very double Rad gives (a source
+    // that does not reach a cell adds nothing there, not even a zero). A source only
+    // touches the cells where both its dx² and dy² are below r² (d² = dy² + dx² is
+    // never below either term).
+    //
+    // X rises and Y falls with the index (every step of their formulas is rounded
+    // monotonically), so dx² and dy² fall and then rise along the grid and the cells
+    // a source reaches in either direction are one run: found from the sample nearest
+    // the centre outwards, they cost what the source reaches, not the whole grid.
+    // A grid that is not finite or not in order keeps the scan over every sample.
+    const auto finite = [](const std::vector<double>& v) {
+        return std::all_of(v.begin(), v.end(), [](double a) { return std::isfinite(a); });
+    };
+    const bool monotone = finite(g.X) && finite(g.Y) && std::is_sorted(g.X.begin(), g.X.end()) &&
+                          std::is_sorted(g.Y.begin(), g.Y.end(), std::greater<>());
     std::vector<double> dx2(kGrid), dy2(kGrid);
-    cols.reserve(kGrid);
-    rows.reserve(kGrid);
     const int m = scene.M();
     for (int s = 0; s < m; ++s) {
         const double r = scene.RR[s];
         const double rr = r * r;
         if (!(rr > 0))
             continue;
-        cols.clear();
-        rows.clear();
-        for (int i = 0; i < kGrid; ++i) {
-            const double dx = g.X[i] - scene.XR[s];
-            dx2[i] = dx * dx;
-            if (dx2[i] < rr)
-                cols.push_back(i);
+        const double xs = scene.XR[s], ys = scene.YR[s];
+        const auto dxAt = [&](int i) {
+            const double dx = g.X[i] - xs;
+            return dx2[i] = dx * dx;
+        };
+        const auto dyAt = [&](int j) {
+            const double dy = ys + g.Y[j];
+            return dy2[j] = dy * dy;
+        };
+        int i0 = 0, i1 = kGrid, j0 = 0, j1 = kGrid;
+        if (monotone) {
+            // The first sample at or right of the centre, the first at or below it.
+            const int ic = static_cast<int>(std::lower_bound(g.X.begin(), g.X.end(), xs) - g.X.begin());
+            const int jc = static_cast<int>(
+                std::lower_bound(g.Y.begin(), g.Y.end(), -ys, [](double y, double v) { return y > v; }) - g.Y.begin());
+            i0 = ic;
+            while (i0 > 0 && dxAt(i0 - 1) < rr)
+                --i0;
+            i1 = ic;
+            while (i1 < kGrid && dxAt(i1) < rr)
+                ++i1;
+            j0 = jc;
+            while (j0 > 0 && dyAt(j0 - 1) < rr)
+                --j0;
+            j1 = jc;
+            while (j1 < kGrid && dyAt(j1) < rr)
+                ++j1;
+        } else {
+            for (int i = 0; i < kGrid; ++i)
+                dxAt(i);
+            for (int j = 0; j < kGrid; ++j)
+                dyAt(j);
         }
-        for (int j = 0; j < kGrid; ++j) {
-            const double dy = scene.YR[s] + g.Y[j];
-            dy2[j] = dy * dy;
-            if (dy2[j] < rr)
-                rows.push_back(j);
-        }
-        for (const int i : cols) {
+        for (int i = i0; i < i1; ++i) {
+            if (!(dx2[i] < rr))
+                continue;
             double* cell = g.F.data() + i * kGrid;
-            for (const int j : rows) {
+            for (int j = j0; j < j1; ++j) {
+                if (!(dy2[j] < rr))
+                    continue;
                 const double d2 = dy2[j] + dx2[i];
                 if (d2 < rr)
                     cell[j] = (r - std::sqrt(d2)) + cell[j];

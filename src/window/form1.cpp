@@ -10,6 +10,7 @@
 #include "view/png_file.h"
 #include "window/native_path.h"
 #include "window/numeric_up_down.h"
+#include "window/point_numbers.h"
 #include "window/search_progress.h"
 #include "window/tradeoff_dialog.h"
 #include "window/window_settings.h"
@@ -22,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -100,13 +102,22 @@ void Form1::showChart()
 
 void Form1::plot()
 {
+    if (m_plotsHeld > 0) {
+        ++m_redraws;
+        m_plotPending = true;
+        return;
+    }
+    m_plotPending = false;
     m_view = std::make_shared<SceneView>(::plot(m_session.scene(), preview(m_add), preview(m_move)));
     // The route on show stays on the chart while the scene is as it was found on; once
     // the scene changes its line and its numbers go together.
-    if (m_shown && m_shownRevision == m_session.revision())
+    if (m_shown && m_shownRevision == m_session.revision()) {
         addRouteSeries(*m_view, routeSeriesName(m_shown->command), m_shown->route, Scene::P);
-    else if (m_shown)
+    } else if (m_shown) {
+        const QString was = m_shownCaption;
         clearResults();
+        setRouteCaption(QStringLiteral("Маршрут снят (сцена изменена): %1").arg(was));
+    }
     if (m_tradeoff)
         m_tradeoff->setStale(m_tradeoffRevision != m_session.revision());
     showChart();
@@ -126,11 +137,16 @@ void Form1::button1_Click()
 bool Form1::openFile(const QString& path)
 {
     try {
-        // A large scene takes a while to read: the window shows that it works.
-        SearchProgress progress(this, QStringLiteral("Загружаем сцену…"), m_progressDelayMs,
-                                SearchProgress::Cancel::NotOffered);
+        // A large scene takes a while to read: the window shows how far it is and
+        // may stop it; the session takes the scene only once it is read whole.
+        SearchProgress progress(this, QStringLiteral("Загружаем сцену…"), m_progressDelayMs);
         const std::uint32_t seed = m_seed();
-        progress.run([&] { m_session.load(nativePath(path), QDir::toNativeSeparators(path).toStdString(), seed); });
+        progress.run([&] {
+            m_session.load(nativePath(path), QDir::toNativeSeparators(path).toStdString(), seed, progress.callback());
+        });
+    } catch (const SearchCancelled&) {
+        emit status(QStringLiteral("Загрузка «%1» отменена; ничего не изменилось").arg(QFileInfo(path).fileName()));
+        return false;
     } catch (const SceneFileError& e) {
         m_warn(QStringLiteral("Трассомер"),
                QStringLiteral("Сцена не загружена.\n\n") + QString::fromStdString(e.what()));
@@ -138,6 +154,9 @@ bool Form1::openFile(const QString& path)
     }
     m_currentFile = QFileInfo(path).absoluteFilePath();
 
+    // The load's cascade asks for a redraw at every step; on a scene of a million
+    // sources each costs a second, and only the last is ever seen.
+    ++m_plotsHeld;
     m_add.box->setEnabled(true);
     m_move.box->setEnabled(true);
     // "Выбрать файл" stays enabled: another scene can be opened at any time.
@@ -157,6 +176,10 @@ bool Form1::openFile(const QString& path)
     m_add.kind->setCurrentIndex(0);
     m_move.kind->setCurrentIndex(0);
     button2->setFocus();  // the first route command
+    if (--m_plotsHeld == 0 && m_plotPending) {
+        --m_redraws;  // the held redraw is the one made now
+        plot();
+    }
     const Scene& s = m_session.scene();
     emit status(QStringLiteral("Загружена сцена «%1»: строк %2, источников %3%4")
                     .arg(QFileInfo(path).fileName())
@@ -175,6 +198,18 @@ void Form1::clearResults()
     textBox2->clear();
     turnBox->clear();
     m_shown.reset();
+    m_shownCaption.clear();
+    setRouteCaption({});
+}
+
+void Form1::setRouteCaption(const QString& caption)
+{
+    m_routeCaption->setText(caption.isEmpty() ? QStringLiteral("Маршрут не показан") : caption);
+}
+
+QString Form1::routeCaptionText() const
+{
+    return m_routeCaption->text();
 }
 
 bool Form1::report(const QString& failure, const std::string& error)
@@ -248,9 +283,7 @@ void Form1::refreshPointList()
         return;
     const QSignalBlocker blocker(comboBox3);
     const int selected = comboBox3->currentIndex();
-    comboBox3->clear();
-    for (int k = 1; k <= count; ++k)
-        comboBox3->addItem(QString::number(k));
+    m_pointNumbers->setCount(count);
     comboBox3->setCurrentIndex(std::min(selected, count - 1));
 }
 
@@ -304,6 +337,8 @@ void Form1::showRoute(const RouteResult& result)
     turnBox->setText(number(s.sharpestTurnDeg));
     m_shown = result;
     m_shownRevision = m_session.revision();
+    m_shownCaption = routeCaption(result);
+    setRouteCaption(QStringLiteral("Показан: %1").arg(m_shownCaption));
 }
 
 SearchMethod Form1::searchMethod() const
@@ -379,8 +414,17 @@ void Form1::showTradeoffRoute(std::size_t index)
     RouteResult result = m_session.describeRoute(RouteCommand::Least, SearchMethod::Optimal, p.found->route);
     result.maxTurnDeg = limitOrNone(p.maxTurnDeg);
     showRoute(result);
-    emit status(QStringLiteral("Показан путь кривой: поворот не более %1°, доза %2")
-                    .arg(number(p.maxTurnDeg), number(result.summary.total)));
+    // The route is the curve's point: its limit, not the one in the field.
+    const double field = maxTurnLimit().value_or(kLargestTurnLimitDeg);
+    const QString ofField = field == p.maxTurnDeg
+                                ? QString()
+                                : QStringLiteral("; в поле «Наибольший поворот не более» %1°").arg(number(field));
+    m_shownCaption = QStringLiteral("точка кривой «Доза и плавность»: наименее радиоактивный путь, поворот не "
+                                    "более %1°%2")
+                         .arg(number(p.maxTurnDeg), ofField);
+    setRouteCaption(QStringLiteral("Показан: %1").arg(m_shownCaption));
+    emit status(QStringLiteral("Показан путь кривой: поворот не более %1°, доза %2%3")
+                    .arg(number(p.maxTurnDeg), number(result.summary.total), ofField));
     emit stateChanged();
 }
 
@@ -418,7 +462,7 @@ void Form1::runCommand(RouteCommand command)
     const bool smoothReportDue = m_session.FFF() == 1;
     const auto report = m_session.writeReport(result);
     // The status always says what is shown, and what became of its report.
-    QString shown = routeCaption(result);
+    const QString shown = QStringLiteral("Показан: %1").arg(routeCaption(result));
     if (report) {
         const QString file = QDir::toNativeSeparators(fromNativePath(report->file));
         if (report->error.empty())
@@ -448,7 +492,7 @@ QString Form1::routeCaption(const RouteResult& result) const
                                                           : QStringLiteral(", эволюционный метод");
     if (result.maxTurnDeg)
         caption += QStringLiteral(", поворот не более %1°").arg(number(*result.maxTurnDeg));
-    return QStringLiteral("Показан: %1").arg(caption);
+    return caption;
 }
 
 void Form1::button2_Click()

@@ -17,6 +17,7 @@
 
 class ChartWidget;
 class NumericUpDown;
+class PointNumbers;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -62,6 +63,8 @@ public:
     // The route shown last, a line per row (CSV).
     bool exportRoute(const QString& path);
     bool hasRoute() const { return m_shown.has_value(); }
+    // The words above the chart about the route on show.
+    QString routeCaptionText() const;
     // How long a search runs before its progress dialog appears (default half a second).
     void setProgressDelay(int ms) { m_progressDelayMs = ms; }
 
@@ -83,7 +86,8 @@ public:
     QSize sizeHint() const override;
     const Scene& scene() const { return m_session.scene(); }
     const SceneView& view() const { return *m_view; }
-    // Redraws of the scene since the window was built.
+    // Redraws of the scene asked for since the window was built (a load's cascade
+    // asks for several and makes the last).
     int redrawCount() const { return m_redraws; }
     // Where the route reports go: the folder of the loaded scene file.
     QString reportFolder() const;
@@ -157,6 +161,8 @@ private:
     QString number(double value) const;
     // What a route on show is: its command, its method and its turn limit.
     QString routeCaption(const RouteResult& result) const;
+    // The words above the chart: what is shown, or none.
+    void setRouteCaption(const QString& caption);
 
     static Preview preview(const PointGroup& group);
     // The point the move fields address, from the kind and the point number selected.
@@ -166,10 +172,16 @@ private:
     QString m_currentFile;
     std::optional<RouteResult> m_shown;  // the route on show, for export
     std::uint64_t m_shownRevision = 0;   // the scene's revision it was found at
+    QString m_shownCaption;              // what it is, in words
+    QLabel* m_routeCaption = nullptr;
     std::function<bool()> m_beforeReplace;
     int m_progressDelayMs = 500;
     std::shared_ptr<SceneView> m_view;
     int m_redraws = 0;
+    // While held (a load's cascade), plot() only counts and the picture is made
+    // once when the hold ends.
+    int m_plotsHeld = 0;
+    bool m_plotPending = false;
     QSplitter* m_splitter = nullptr;
     QScrollArea* m_panelScroll = nullptr;
 
@@ -199,6 +211,7 @@ private:
     // checkBox2, and comboBox3 with label10.
     PointGroup m_move;
     QComboBox* comboBox3 = nullptr;
+    PointNumbers* m_pointNumbers = nullptr;  // comboBox3's entries
     QLabel* label10 = nullptr;
 
     // How the route commands search ("Метод поиска"), remembered between runs, and

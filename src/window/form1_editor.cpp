@@ -3,6 +3,7 @@
 #include "window/form1.h"
 
 #include "window/numeric_up_down.h"
+#include "window/point_numbers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,9 +55,7 @@ void Form1::comboBox2_SelectedIndexChanged(int index)
     {
         // Refilling must neither select an entry by itself nor report one.
         const QSignalBlocker blocker(comboBox3);
-        comboBox3->clear();
-        for (int k = 1; k <= count; ++k)
-            comboBox3->addItem(QString::number(k));
+        m_pointNumbers->setCount(count);
         comboBox3->setCurrentIndex(-1);
     }
     // A kind without points has nothing to show or store.

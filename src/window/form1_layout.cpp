@@ -6,6 +6,7 @@
 
 #include "view/chart_widget.h"
 #include "window/numeric_up_down.h"
+#include "window/point_numbers.h"
 #include "window/window_settings.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
@@ -123,7 +125,19 @@ void Form1::InitializeComponent()
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName("splitter");
-    m_splitter->addWidget(chart1);
+    // Above the chart, what the route on show is (or that the scene changed under it).
+    auto* chartColumn = new QWidget;
+    chartColumn->setObjectName("chartColumn");
+    auto* chartLayout = new QVBoxLayout(chartColumn);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    chartLayout->setSpacing(2);
+    m_routeCaption = label(chartColumn, "routeCaption", QString());
+    m_routeCaption->setWordWrap(true);
+    m_routeCaption->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    chartLayout->addWidget(m_routeCaption);
+    chartLayout->addWidget(chart1, 1);
+    setRouteCaption({});
+    m_splitter->addWidget(chartColumn);
     m_splitter->addWidget(m_panelScroll);
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
@@ -235,6 +249,14 @@ void Form1::createMoveGroup(QWidget* panel)
     comboBox3->setObjectName("comboBox3");
     comboBox3->setEditable(true);
     comboBox3->setInsertPolicy(QComboBox::NoInsert);
+    m_pointNumbers = new PointNumbers(comboBox3);
+    comboBox3->setModel(m_pointNumbers);
+    // Sized for seven digits rather than by measuring every entry, and the list of
+    // numbers lays out one entry for all: a million of them cost nothing to show.
+    comboBox3->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    comboBox3->setMinimumContentsLength(7);
+    if (auto* list = qobject_cast<QListView*>(comboBox3->view()))
+        list->setUniformItemSizes(true);
     label10 = label(m_move.box, "label10", QStringLiteral("Номер точки"), comboBox3);
     auto* grid = static_cast<QGridLayout*>(m_move.box->layout());
     grid->addWidget(label10, 4, 0);

@@ -15,7 +15,8 @@ constexpr int kRepaintIntervalMs = 50;
 }  // namespace
 
 SearchProgress::SearchProgress(QWidget* parent, const QString& label, int showAfterMs, Cancel cancel)
-    : m_dialog(label, QStringLiteral("Отмена"), 0, 100, parent)
+    : m_label(label)
+    , m_dialog(label, QStringLiteral("Отмена"), 0, 100, parent)
 {
     if (cancel == Cancel::NotOffered) {
         m_dialog.setCancelButton(nullptr);
@@ -47,19 +48,37 @@ SearchProgress::~SearchProgress()
 
 Progress SearchProgress::callback()
 {
-    return [this](int done, int total) {
-        m_done.store(done, std::memory_order_relaxed);
-        m_total.store(total, std::memory_order_relaxed);
-        if (m_cancelled.load(std::memory_order_relaxed))
-            throw SearchCancelled{};
-    };
+    return Progress(
+        [this](int done, int total) {
+            m_done.store(done, std::memory_order_relaxed);
+            m_total.store(total, std::memory_order_relaxed);
+            if (m_cancelled.load(std::memory_order_relaxed))
+                throw SearchCancelled{};
+        },
+        [this](const std::string& stage) {
+            const std::lock_guard lock(m_stageLock);
+            m_stage = stage;
+        });
+}
+
+QString SearchProgress::stage() const
+{
+    const std::lock_guard lock(m_stageLock);
+    return QString::fromStdString(m_stage);
 }
 
 void SearchProgress::showProgress()
 {
     const int total = m_total.load(std::memory_order_relaxed);
     const int done = m_done.load(std::memory_order_relaxed);
-    if (m_dialog.isVisible())
+    if (!m_dialog.isVisible())
+        return;
+    // The label keeps its lines, so that the dialog does not jump as the words change.
+    const QString stage = this->stage();
+    const QString text = m_label + QLatin1Char('\n') + (stage.isEmpty() ? QStringLiteral(" ") : stage);
+    if (m_dialog.labelText() != text)
+        m_dialog.setLabelText(text);
+    if (m_dialog.maximum() > 0)
         m_dialog.setValue(total > 0 ? static_cast<int>(100LL * done / total) : 0);
 }
 

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <string>
 
 // Thrown through a search when the user cancels it.
 struct SearchCancelled {};
@@ -26,9 +28,11 @@ public:
     SearchProgress(const SearchProgress&) = delete;
     SearchProgress& operator=(const SearchProgress&) = delete;
 
-    // For the search, on any thread: records the work done, and throws
-    // SearchCancelled once the user has cancelled.
+    // For the search, on any thread: records the work done and the stage it is at
+    // (shown under the label), and throws SearchCancelled once the user has cancelled.
     Progress callback();
+    // The words of the stage the work told last (empty before the first).
+    QString stage() const;
     // Runs work on a worker thread and returns when it is over, rethrowing what it threw.
     void run(const std::function<void()>& work);
 
@@ -40,10 +44,13 @@ protected:
 private:
     void showProgress();
 
+    QString m_label;
     QProgressDialog m_dialog;
     QTimer m_show;
     QTimer m_poll;
     std::atomic<int> m_done{0};
     std::atomic<int> m_total{0};
     std::atomic<bool> m_cancelled{false};
+    mutable std::mutex m_stageLock;
+    std::string m_stage;
 };

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -99,6 +101,59 @@ TEST(SampleField, EveryCellIsTheDoubleRadGives)
     EXPECT_EQ(g.Y[0], 1.0);
     EXPECT_EQ(g.Y[199], -(e.may + 1));
 }
+
+// Scenes where finding a source's cells by the grid's order could go wrong, each
+// checked cell by cell against Rad, which sums every source in index order.
+struct FieldCase {
+    const char* name;
+    int sources;
+    double radiusFrom, radiusTo;  // a negative share of the sources gets −r
+    double negativeShare;
+    bool onSamples;        // centres exactly on samples of the grid
+    bool reversedExtents;  // extents whose grid runs backwards
+};
+
+class SampleFieldCases : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(SampleFieldCases, EveryCellIsTheDoubleTheFullSumGives)
+{
+    const FieldCase& c = GetParam();
+    std::mt19937 gen(std::hash<std::string>{}(c.name) & 0xffff);
+    Scene s = straightCorridor(40, 0, 25);
+    ViewExtents e = Dmima(s);
+    if (c.reversedExtents)
+        std::swap(e.mi, e.ma);
+    FieldGrid grid = sampleField(s, e);  // the samples alone, for centres on them
+    std::uniform_real_distribution<double> pos(-30, 70), radius(c.radiusFrom, c.radiusTo), share(0, 1);
+    std::uniform_int_distribution<int> sample(0, kGrid - 1);
+    for (int k = 0; k < c.sources; ++k) {
+        s.XR.push_back(c.onSamples ? grid.X[sample(gen)] : pos(gen));
+        s.YR.push_back(c.onSamples ? -grid.Y[sample(gen)] : pos(gen));
+        const double r = radius(gen);
+        s.RR.push_back(share(gen) < c.negativeShare ? -r : r);
+    }
+    const FieldGrid g = sampleField(s, e);
+    for (int i = 0; i < kGrid; ++i)
+        for (int j = 0; j < kGrid; ++j)
+            ASSERT_EQ(g.F[i * kGrid + j], Rad(s, g.X[i], g.Y[j])) << c.name << ' ' << i << ' ' << j;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SampleFieldCases,
+                         ::testing::Values(FieldCase{"many small", 3000, 0.05, 1.5, 0.0, false, false},
+                                           FieldCase{"overlapping, half negative", 400, 2, 20, 0.5, false, false},
+                                           FieldCase{"all negative", 200, 0.5, 10, 1.0, false, false},
+                                           FieldCase{"on the samples", 500, 0.1, 3, 0.3, true, false},
+                                           FieldCase{"smaller than a cell, on the samples", 500, 1e-9, 0.05, 0.3, true,
+                                                     false},
+                                           FieldCase{"covering the view", 50, 100, 1e6, 0.2, false, false},
+                                           FieldCase{"grid running backwards", 300, 0.5, 10, 0.3, false, true}),
+                         [](const ::testing::TestParamInfo<FieldCase>& test) {
+                             std::string n = test.param.name;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
 
 Scene sceneWithSources()
 {

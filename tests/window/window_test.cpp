@@ -26,10 +26,12 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 // Once the progress dialog of the work about to start shows, act on it (once).
 void whenProgressShows(QTimer& poll, Harness& h, std::function<void(QProgressDialog*)> act)
@@ -452,6 +454,159 @@ private slots:
         QCOMPARE(h.items("listBox1"), before);
         QVERIFY(!status.isEmpty());
         QVERIFY2(status.last().at(0).toString().contains("отмен"), qPrintable(status.last().at(0).toString()));
+    }
+
+    // Every long work by every path stops at a click on «Отмена» as the window system
+    // delivers it (Esc and closing the dialog too), once the dialog says in words which
+    // stage the work is at; the run is then as before. Each work takes seconds on its scene, the click comes within
+    // a fraction of one.
+    void cancelByMouseEscOrClosingStopsEveryLongWork_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("method");
+        QTest::addColumn<double>("maxTurn");
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("inverse, evolution") << "button3" << 0 << 180.0 << "Строки"
+                                            << "click";
+        QTest::newRow("least, evolution") << "button5" << 0 << 180.0 << "Строки"
+                                          << "click";
+        QTest::newRow("smooth, evolution") << "button4" << 0 << 180.0 << "Поколения"
+                                           << "click";
+        QTest::newRow("smooth, optimal") << "button4" << 1 << 180.0 << ""
+                                         << "click";
+        QTest::newRow("least under 10°, optimal") << "button5" << 1 << 10.0 << "Подготовка"
+                                                  << "click";
+        QTest::newRow("the curve") << "tradeoffButton" << 1 << 180.0 << "Подготовка"
+                                   << "click";
+        QTest::newRow("a load of a million sources") << "button1" << 0 << 180.0 << "Источники"
+                                                     << "click";
+        QTest::newRow("inverse, evolution, by Esc") << "button3" << 0 << 180.0 << "Строки"
+                                                    << "Esc";
+        QTest::newRow("the curve, by closing the dialog") << "tradeoffButton" << 1 << 180.0 << "Подготовка"
+                                                          << "close";
+    }
+    void cancelByMouseEscOrClosingStopsEveryLongWork()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, method);
+        QFETCH(double, maxTurn);
+        QFETCH(QString, stage);
+        QFETCH(QString, how);
+        const auto forget = qScopeGuard([] {
+            QSettings settings(kSettingsOrganization, kSettingsApplication);
+            settings.remove(kSettingsMethodKey);
+            settings.remove(kSettingsMaxTurnKey);
+        });
+        Harness h;
+        h.form.setProgressDelay(0);
+        // 20 000 rows winding between walls 60 apart, 60 sources that reach every row,
+        // measured 0.5 everywhere.
+        QByteArray scene = "20000 21 21 60 1\n";
+        for (int side = 0; side < 2; ++side)
+            for (int k = 0; k <= 20; ++k)
+                scene += QByteArray::number(side * 60 + (k % 2) * 30) + ' ' + QByteArray::number(k * 1000) + '\n';
+        for (int k = 0; k < 60; ++k)
+            scene += "45 " + QByteArray::number(k * 20000.0 / 60) + " 3000\n";
+        for (int r = 0; r <= 20000; ++r)
+            scene += "0.5\n";
+        h.load(scene);
+        const QString loaded = h.form.currentFile();
+        h.combo("methodBox")->setCurrentIndex(method);
+        h.field("maxTurnBox")->setValue(Decimal::fromDouble(maxTurn));
+        h.button("button2")->click();  // a route on show, and a report written
+        const QStringList radiation = h.items("listBox1");
+        const auto rng = h.form.session().rng().state();
+        const std::vector<double> WX = h.form.scene().WX, PX = h.form.scene().PX;
+        const QString caption = h.form.routeCaptionText();
+        if (button == "button1") {
+            QByteArray million = "1000 2 2 1000000 0\n0 0 0 1000\n100 0 100 1000\n";
+            million.reserve(20'000'000);
+            for (int k = 0; k < 1'000'000; ++k)
+                million += QByteArray::number(k % 97) + ' ' + QByteArray::number(k % 1000) + " 1.5\n";
+            h.chosen = h.writeFile("million.txt", million);
+        }
+
+        QString told;
+        bool clicked = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = h.form.findChild<QProgressDialog*>();
+            if (!dialog || !dialog->isVisible())
+                return;
+            // The stage's words come under the label within a look or two.
+            told = dialog->labelText().section('\n', 1).trimmed();
+            if (!told.startsWith(stage) || (stage.isEmpty() && told.isEmpty()))
+                return;
+            poll.stop();
+            auto* cancel = dialog->findChild<QPushButton*>();
+            QVERIFY(cancel && dialog->windowHandle());
+            if (how == "Esc")
+                QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+            else if (how == "close")
+                dialog->windowHandle()->close();  // as the window's title bar closes it
+            else
+                QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {},
+                                  cancel->mapTo(dialog, cancel->rect().center()));
+            clicked = true;
+        });
+        poll.start();
+        QSignalSpy status(&h.form, &Form1::status);
+        h.button(qPrintable(button))->click();
+        QVERIFY2(clicked, qPrintable(told));
+        QVERIFY(!status.isEmpty());
+        QVERIFY2(status.last().at(0).toString().contains("отмен"), qPrintable(status.last().at(0).toString()));
+        // Everything as before: the scene and its file, the route on show, the generator.
+        QCOMPARE(h.form.currentFile(), loaded);
+        QCOMPARE(h.form.scene().N, 20000);
+        QCOMPARE(h.items("listBox1"), radiation);
+        QCOMPARE(h.form.routeCaptionText(), caption);
+        QCOMPARE(h.form.session().rng().state(), rng);
+        QCOMPARE(h.form.scene().WX, WX);
+        QCOMPARE(h.form.scene().PX, PX);
+        QVERIFY(!h.form.tradeoffDialog());
+        QVERIFY(h.warnings.isEmpty());
+    }
+
+    // The words above the chart: the route on show, that a change of the scene took it
+    // away, and that a point of the curve is shown under the curve's limit.
+    void theCaptionNamesTheRouteOnShow()
+    {
+        const auto forget = qScopeGuard([] {
+            QSettings settings(kSettingsOrganization, kSettingsApplication);
+            settings.remove(kSettingsMethodKey);
+            settings.remove(kSettingsMaxTurnKey);
+        });
+        Harness h;
+        QCOMPARE(h.form.routeCaptionText(), QString("Маршрут не показан"));
+        h.load(kZigzagScene);
+        h.combo("methodBox")->setCurrentIndex(1);
+        h.field("maxTurnBox")->setValue(Decimal::fromParts(75, 1));
+        h.button("button5")->click();
+        const QString sevenAndAHalf = QString("7") + QLocale().decimalPoint() + "5°";
+        QCOMPARE(h.form.routeCaptionText(),
+                 "Показан: Наименее радиоактивный путь, оптимальный метод, поворот не более " + sevenAndAHalf);
+        h.combo("comboBox2")->setCurrentIndex(0);
+        h.field("numericUpDown6")->setValue(Decimal::fromParts(5, 0));
+        QVERIFY2(h.form.routeCaptionText().startsWith("Маршрут снят (сцена изменена): Наименее радиоактивный путь"),
+                 qPrintable(h.form.routeCaptionText()));
+        QVERIFY(h.items("listBox1").isEmpty());
+
+        h.button("tradeoffButton")->click();
+        TradeoffDialog* dialog = h.form.tradeoffDialog();
+        QVERIFY(dialog && dialog->curve());
+        std::optional<std::size_t> at5;
+        for (std::size_t k = 0; k < dialog->curve()->points.size(); ++k)
+            if (dialog->curve()->points[k].maxTurnDeg == 5)
+                at5 = k;
+        QVERIFY(at5 && dialog->curve()->points[*at5].found);
+        emit dialog->findChild<QTableWidget*>("tradeoffTable")->cellClicked(static_cast<int>(*at5), 0);
+        const QString shown = h.form.routeCaptionText();
+        QVERIFY2(shown.startsWith("Показан: точка кривой «Доза и плавность»"), qPrintable(shown));
+        QVERIFY2(shown.contains("поворот не более 5°"), qPrintable(shown));
+        QVERIFY2(shown.contains("в поле «Наибольший поворот не более» " + sevenAndAHalf), qPrintable(shown));
+        QCOMPARE(h.field("maxTurnBox")->valueAsDouble(), 7.5);  // the field keeps its own limit
     }
 
     void theStatusNamesTheRouteAndWhatBecameOfItsReport()
