@@ -1,5 +1,7 @@
 #include "optimal/least_steps.h"
 
+#include "optimal/step_envelope.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -74,6 +76,10 @@ std::vector<std::vector<double>> carry(const std::vector<std::vector<Span>>& row
 
 std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows, const std::function<void()>& check)
 {
+    // Exact where the programme of pieces can be kept exact; otherwise (numbers beyond
+    // the doubles, a programme too large) the sampled programme and relaxation below.
+    if (auto exact = leastStepsExact(rows, check))
+        return std::move(*exact);
     const std::size_t n = rows.size();
     if (n == 0)
         return {};
