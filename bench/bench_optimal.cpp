@@ -1,9 +1,11 @@
 // The optimal searches: the smoothest route on winding corridors of 300 and 3000
 // rows, the least radioactive route and the inverse problem on the large sample
 // scene (N = 300, M = 60), and the least dose under a turn limit there: one limit
-// (the shared preparation included) and the default trade-off curve.
+// (the shared preparation included) and the default trade-off curve; the dose along
+// a route's path.
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
+#include "geometry/path_dose.h"
 #include "optimal/optimal_rows.h"
 #include "optimal/optimal_smooth.h"
 #include "optimal/turn_limited.h"
@@ -62,6 +64,22 @@ void BM_OptimalRows(benchmark::State& state)
     state.SetLabel(objective == RowObjective::MatchMeasurement ? "inverse problem" : "least radiation");
 }
 BENCHMARK(BM_OptimalRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The dose along a route's drawn path and its length (asked: at most 1 ms at N = 300,
+// M = 60), for the optimal least route, which crosses the discs between rows.
+void BM_PathDose(benchmark::State& state)
+{
+    const Scene s = largeScene();
+    const std::vector<double> route = optimalRows(s, RowObjective::LeastRadiation);
+    double dose = 0;
+    for (auto _ : state) {
+        const PathMeasure m = pathMeasure(s, route);
+        benchmark::DoNotOptimize(m);
+        dose = m.dose;
+    }
+    state.counters["path_dose"] = dose;
+}
+BENCHMARK(BM_PathDose)->Unit(benchmark::kMicrosecond);
 
 void BM_TurnLimited(benchmark::State& state)
 {

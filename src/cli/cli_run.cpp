@@ -100,13 +100,15 @@ const char* const kDescription =
     "least radioactive route that never turns sharper than the limit.\n"
     "Prints one JSON object per command and line:\n"
     "  {\"command\", \"route\", \"radiation\", \"total\", \"cosines\", \"smoothness\",\n"
-    "   \"method\", \"sharpest_turn_deg\"}\n"
-    "(smoothness is null for inverse; an optimal smooth route adds \"proven_optimal\",\n"
-    "a least route under a turn limit adds \"max_turn_deg\"). tradeoff prints one line per\n"
+    "   \"method\", \"sharpest_turn_deg\", \"path_dose\", \"length\"}\n"
+    "(total sums the radiation at the rows' points, path_dose integrates it along the\n"
+    "drawn path, length is the path's; smoothness is null for inverse; an optimal\n"
+    "smooth route adds \"proven_optimal\", a least route under a turn limit adds\n"
+    "\"max_turn_deg\"). tradeoff prints one line per\n"
     "limit, ascending, with the smallest limit a route is known to keep added:\n"
     "  {\"command\", \"max_turn_deg\", \"total\", \"sharpest_turn_deg\", \"route\",\n"
-    "   \"smallest_feasible_deg\"}\n"
-    "(total, sharpest_turn_deg and route are null where no route keeps the limit).\n"
+    "   \"path_dose\", \"length\", \"smallest_feasible_deg\"}\n"
+    "(all but the limits are null where no route keeps the limit).\n"
     "Every number reads back as the same double; a number that is not finite is\n"
     "written as the string \"inf\", \"-inf\" or \"nan\".\n"
     "Ctrl+C stops the work at once: the lines printed so far stay, no further file is\n"
@@ -115,7 +117,8 @@ const char* const kDescription =
     "Exit codes: 0 done; 1 a report, the PNG, the CSV or the saved scene could not be\n"
     "written, or was read-only and kept (the routes were printed); 2 bad usage, a bad\n"
     "scene file, a command the scene does not allow, or no route strictly inside the\n"
-    "corridor for an optimal search, or no route found that keeps --max-turn; 130\n"
+    "corridor for an optimal search, a row too narrow for --clearance, or no route\n"
+    "found that keeps --max-turn; 130\n"
     "stopped by Ctrl+C.";
 
 struct Options {
@@ -131,6 +134,7 @@ struct Options {
     std::vector<std::string> commands;
     bool progress = false;
     std::optional<double> maxTurn;
+    double clearance = 0.0;
     std::vector<double> turnLimits{std::begin(kDefaultTurnLimits), std::end(kDefaultTurnLimits)};
     std::string tradeoffCsv;
     std::string tradeoffPng;
@@ -155,6 +159,17 @@ std::optional<double> parseLimit(const std::string& text)
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, v);
     if (ec != std::errc() || ptr != end || !isTurnLimit(v))
+        return std::nullopt;
+    return v;
+}
+
+// A number as the options take it, the whole text read.
+std::optional<double> parseNumber(const std::string& text)
+{
+    double v = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || ptr != end)
         return std::nullopt;
     return v;
 }
@@ -207,6 +222,13 @@ void addTurnLimitOptions(CLI::App& app, Options& o, std::string& limitsText)
                                     : "a turn limit is a number of degrees more than 0 and at most 180, not " + text;
         },
         "DEG in (0, 180]");
+    app.add_option("--clearance", o.clearance,
+                   "with --method optimal, smooth, least and tradeoff keep more than C from both walls on every "
+                   "row (default 0: strictly inside); a row too narrow for it is refused")
+        ->check([](const std::string& text) -> std::string {
+            const auto v = parseNumber(text);
+            return v && *v >= 0 && std::isfinite(*v) ? std::string() : "a clearance is a number 0 or more, not " + text;
+        });
     app.add_option("--max-turn", o.maxTurn,
                    "least keeps every turn within this many degrees (more than 0, at most 180; needs --method "
                    "optimal); the tradeoff picture marks it")
@@ -269,6 +291,12 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
         err << "trassomer-cli: --max-turn needs --method optimal: the evolutionary search takes no turn limit\n";
         return kExitError;
     }
+    const bool smooth =
+        std::find(o.commands.begin(), o.commands.end(), commandName(RouteCommand::Smooth)) != o.commands.end();
+    if (o.clearance > 0 && (least || smooth) && o.method != SearchMethod::Optimal) {
+        err << "trassomer-cli: --clearance needs --method optimal: the evolutionary searches keep no clearance\n";
+        return kExitError;
+    }
     return std::nullopt;
 }
 
@@ -302,6 +330,8 @@ nlohmann::ordered_json toJson(const RouteResult& r)
     j["smoothness"] = r.summary.smoothness ? number(*r.summary.smoothness) : nullptr;
     j["method"] = std::string(methodName(r.method));
     j["sharpest_turn_deg"] = number(r.summary.sharpestTurnDeg);
+    j["path_dose"] = number(r.summary.pathDose);
+    j["length"] = number(r.summary.length);
     if (r.provenOptimal)
         j["proven_optimal"] = *r.provenOptimal;
     if (r.maxTurnDeg)
@@ -317,6 +347,8 @@ nlohmann::ordered_json toJson(const TradeoffPoint& p, const TradeoffCurve& curve
     j["total"] = p.found ? number(p.found->total) : nullptr;
     j["sharpest_turn_deg"] = p.found ? number(p.found->sharpestTurnDeg) : nullptr;
     j["route"] = p.found ? numbers(p.found->route) : nullptr;
+    j["path_dose"] = p.found ? number(p.found->pathDose) : nullptr;
+    j["length"] = p.found ? number(p.found->length) : nullptr;
     j["smallest_feasible_deg"] = number(curve.smallestFeasibleDeg);
     return j;
 }
@@ -569,6 +601,7 @@ int runCommands(const Options& o, std::ostream& out, std::ostream& err)
     if (const auto code = resolveCommands(session, o, commands, err))
         return *code;
     session.setMaxTurn(o.maxTurn);
+    session.setClearance(o.clearance);
     int exitCode = 0;
     if (!o.saveScene.empty() && !writeOutput(o.saveScene, formatScene(session.scene()), err))
         exitCode = kExitWriteFailed;

@@ -35,6 +35,9 @@ struct TurnLimitedRoute {
     // negative radius.
     double total = 0.0;
     double sharpestTurnDeg = 0.0;  // as sharpestTurnDeg measures the route
+    // The dose along the drawn path and its length (path_dose.h), where the session fills them.
+    double pathDose = 0.0;
+    double length = 0.0;
 };
 
 // One point of the trade-off between dose and smoothness.

@@ -1,5 +1,6 @@
 #include "optimal/optimal_rows.h"
 
+#include "geometry/clearance.h"
 #include "geometry/corridor.h"
 #include "geometry/row_sources.h"
 #include "optimal/least_steps.h"
@@ -13,9 +14,10 @@ namespace {
 constexpr double kMatchTolerance = 1e-10;
 }  // namespace
 
-std::vector<double> optimalRows(const Scene& scene, RowObjective objective, const Progress& progress)
+std::vector<double> optimalRows(const Scene& scene, RowObjective objective, const Progress& progress, double clearance)
 {
-    const CorridorRows rows = corridorRows(scene);
+    CorridorRows rows = corridorRows(scene);
+    narrowBy(rows, clearance);
     std::vector<std::vector<Span>> positions(static_cast<std::size_t>(scene.N) + 1);
     RowSources near(scene);
     for (int i = 0; i <= scene.N; ++i) {

@@ -13,5 +13,8 @@
 // equals the measured value (or, where none does, comes closest). Through those
 // positions a route with a small sum of squared steps is taken (least_steps.h), so
 // that it does not jump from wall to wall where it need not.
-// Throws ClosedRow when a row's corridor is empty.
-std::vector<double> optimalRows(const Scene& scene, RowObjective objective, const Progress& progress = {});
+// With a clearance c > 0 every position keeps more than c from both walls
+// (clearance.h). Throws ClosedRow when a row's corridor is empty, ClearanceTooWide
+// when a row is too narrow for the clearance.
+std::vector<double> optimalRows(const Scene& scene, RowObjective objective, const Progress& progress = {},
+                                double clearance = 0.0);

@@ -3,8 +3,10 @@
 #include "evolution/random_route.h"
 #include "evolution/row_search.h"
 #include "evolution/smooth_route.h"
+#include "geometry/clearance.h"
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
+#include "geometry/path_dose.h"
 #include "optimal/optimal_rows.h"
 #include "optimal/optimal_smooth.h"
 #include "optimal/turn_limited.h"
@@ -359,11 +361,13 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
     case RouteCommand::Least: {
         const auto objective =
             command == RouteCommand::Inverse ? RowObjective::MatchMeasurement : RowObjective::LeastRadiation;
+        const double clearance = command == RouteCommand::Least ? m_clearance : 0.0;
         if (optimal && command == RouteCommand::Least && m_maxTurn) {
-            scene.WX = leastUnderTurnLimit(scene, *m_maxTurn, progress);
+            scene.WX = leastUnderTurnLimit(scene, *m_maxTurn, progress, clearance);
             result.maxTurnDeg = m_maxTurn;
         } else {
-            scene.WX = optimal ? optimalRows(scene, objective, progress) : searchRows(scene, objective, rng, progress);
+            scene.WX = optimal ? optimalRows(scene, objective, progress, clearance)
+                               : searchRows(scene, objective, rng, progress);
         }
         result.route = scene.WX;
         break;
@@ -371,7 +375,9 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
     case RouteCommand::Smooth:
         f1(scene);
         if (optimal) {
-            OptimalSmooth found = optimalSmoothRoute(scene.GL, scene.GR, progress);
+            std::vector<double> left = scene.GL, right = scene.GR;
+            narrowBy(left, right, m_clearance);
+            OptimalSmooth found = optimalSmoothRoute(left, right, progress);
             scene.PX = std::move(found.route);
             result.provenOptimal = found.provenOptimal;
         } else {
@@ -392,6 +398,13 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
     return result;
 }
 
+void Session::setClearance(double clearance)
+{
+    if (!(clearance >= 0))
+        throw ClearanceInvalid(clearance);
+    m_clearance = clearance;
+}
+
 void Session::setMaxTurn(std::optional<double> maxTurnDeg)
 {
     if (maxTurnDeg)
@@ -406,7 +419,7 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
     // Refused before the preparation, which on a long scene takes a while.
     checkTurnLimits(limitsDeg);
     // The preparation is about a tenth of the work.
-    const TurnLimitedSearch search(m_scene, 0, progressPart(progress, 0, 10));
+    const TurnLimitedSearch search(m_scene, 0, progressPart(progress, 0, 10), m_clearance);
     TradeoffCurve curve;
     curve.smallestFeasibleDeg = search.smallestFeasibleDeg();
     curve.latticeSpacing = search.latticeSpacing();
@@ -416,6 +429,12 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
         std::find(limits.begin(), limits.end(), curve.smallestFeasibleDeg) == limits.end())
         limits.push_back(curve.smallestFeasibleDeg);
     curve.points = search.curve(limits, progressPart(progress, 10, 100));
+    for (TradeoffPoint& p : curve.points)
+        if (p.found) {
+            const PathMeasure path = pathMeasure(m_scene, p.found->route);
+            p.found->pathDose = path.dose;
+            p.found->length = path.length;
+        }
     return curve;
 }
 

@@ -174,6 +174,8 @@ void Form1::clearResults()
     textBox1->clear();
     textBox2->clear();
     turnBox->clear();
+    pathDoseBox->clear();
+    lengthBox->clear();
     m_shown.reset();
 }
 
@@ -302,6 +304,8 @@ void Form1::showRoute(const RouteResult& result)
     for (const double c : s.cosines)
         listBox2->addItem(number(c));
     turnBox->setText(number(s.sharpestTurnDeg));
+    pathDoseBox->setText(number(s.pathDose));
+    lengthBox->setText(number(s.length));
     m_shown = result;
     m_shownRevision = m_session.revision();
 }
@@ -340,11 +344,19 @@ bool Form1::showTradeoff()
     const std::optional<double> chosen = maxTurnLimit().value_or(kLargestTurnLimitDeg);
     const std::vector<double> limits = limitsWith(kDefaultTurnLimits, chosen);
     TradeoffCurve curve;
+    m_session.setClearance(clearanceBox->valueAsDouble());
     try {
         SearchProgress progress(this, QStringLiteral("Строим кривую «доза и плавность»…"), m_progressDelayMs);
         progress.run([&] { curve = m_session.tradeoff(limits, progress.callback()); });
     } catch (const SearchCancelled&) {
         emit status(QStringLiteral("Расчёт кривой отменён; ничего не изменилось"));
+        return false;
+    } catch (const ClearanceTooWide& e) {
+        m_warn(QStringLiteral("Кривая не построена"),
+               QStringLiteral("Строка %2 слишком узка для отступа %3 от каждой стены. Отступ, который дают все "
+                              "строки, — меньше %4: уменьшите «Отступ от стен».")
+                   .arg(e.row())
+                   .arg(number(e.clearance()), number(e.widest())));
         return false;
     } catch (const ClosedRow& e) {
         m_warn(QStringLiteral("Кривая не построена"),
@@ -396,9 +408,17 @@ void Form1::runCommand(RouteCommand command)
                                 m_progressDelayMs);
         const SearchMethod method = searchMethod();
         m_session.setMaxTurn(method == SearchMethod::Optimal ? maxTurnLimit() : std::nullopt);
+        m_session.setClearance(method == SearchMethod::Optimal ? clearanceBox->valueAsDouble() : 0.0);
         progress.run([&] { result = m_session.run(command, method, progress.callback()); });
     } catch (const SearchCancelled&) {
         emit status(QStringLiteral("Поиск отменён; ничего не изменилось"));
+        return;
+    } catch (const ClearanceTooWide& e) {
+        m_warn(QStringLiteral("Маршрут не найден"),
+               QStringLiteral("Строка %2 слишком узка для отступа %3 от каждой стены. Отступ, который дают все "
+                              "строки, — меньше %4: уменьшите «Отступ от стен».")
+                   .arg(e.row())
+                   .arg(number(e.clearance()), number(e.widest())));
         return;
     } catch (const ClosedRow& e) {
         m_warn(QStringLiteral("Маршрут не найден"),

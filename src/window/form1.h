@@ -207,11 +207,19 @@ private:
     QComboBox* methodBox = nullptr;
     QLabel* turnLabel = nullptr;
     QLineEdit* turnBox = nullptr;
+    // The dose along the drawn path and its length ("Доза вдоль пути", "Длина пути").
+    QLabel* pathDoseLabel = nullptr;
+    QLineEdit* pathDoseBox = nullptr;
+    QLabel* lengthLabel = nullptr;
+    QLineEdit* lengthBox = nullptr;
     // The turn limit of the optimal least radioactive route ("Наибольший поворот не
     // более, °", remembered between runs), and the trade-off view it is marked on.
     QLabel* maxTurnLabel = nullptr;
     NumericUpDown* maxTurnBox = nullptr;
     QPushButton* tradeoffButton = nullptr;
+    // Room from the walls for the optimal searches ("Отступ от стен").
+    QLabel* clearanceLabel = nullptr;
+    NumericUpDown* clearanceBox = nullptr;
     TradeoffDialog* m_tradeoff = nullptr;
     std::uint64_t m_tradeoffRevision = 0;
     QCheckBox* equalScalesBox = nullptr;

@@ -108,7 +108,8 @@ void toGoldenForm(nlohmann::ordered_json& j)
 }
 
 // The lines without the keys the golden files do not hold, each checked on the way:
-// the method, and the sharpest turn, which is acos(1 − t) for PR's largest term t.
+// the method, the sharpest turn, which is acos(1 − t) for PR's largest term t, and the
+// path's length, Σ √(Δx² + 1); the dose along the path is checked on its own.
 std::string withoutMethodAndTurn(const std::string& out)
 {
     std::string kept;
@@ -127,11 +128,18 @@ std::string withoutMethodAndTurn(const std::string& out)
             measurable = measurable && std::isfinite(cosine);
             worst = std::max(worst, std::acos(std::clamp(-cosine, -1.0, 1.0)) * 180 / M_PI);
         }
+        double length = 0;
+        for (std::size_t k = 0; k + 1 < route.size(); ++k)
+            length += std::hypot(route[k + 1] - route[k], 1.0);
         if (measurable) {
             EXPECT_NEAR(cliNumber(j["sharpest_turn_deg"]), worst, 1e-6) << line;
+            EXPECT_NEAR(cliNumber(j["length"]), length, 1e-9 * length) << line;
         }
+        EXPECT_TRUE(j.contains("path_dose")) << line;
         j.erase("method");
         j.erase("sharpest_turn_deg");
+        j.erase("path_dose");
+        j.erase("length");
         toGoldenForm(j);
         kept += j.dump() + "\n";
     }
@@ -184,6 +192,34 @@ TEST(Cli, TheProgramRunsAsTheFunctionDoes)
     const CliRun bad = program(badArgs.str());
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.err.find("needs measured radiation"), std::string::npos) << bad.err;
+}
+
+// Every route line carries the dose along its drawn path: on the large scene, the
+// integral of Rad over each segment, sampled finely, for every command and method.
+TEST(Cli, PathDoseIsTheIntegralAlongTheDrawnLine)
+{
+    Scene scene = readSceneFile(example("large.txt"), "large");
+    for (const char* method : {"evolution", "optimal"}) {
+        const CliRun r = cli({"--seed", "5", "--method", method, example("large.txt"), "random", "least", "smooth"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        for (const auto& j : lines(r.out)) {
+            std::vector<double> route;
+            for (const auto& v : j["route"])
+                route.push_back(v.get<double>());
+            double sampled = 0;
+            constexpr int kSteps = 400;  // the cones are steeper than 1 nowhere: error ≈ step² a kink
+            for (std::size_t k = 0; k + 1 < route.size(); ++k) {
+                const double length = std::hypot(route[k + 1] - route[k], 1.0);
+                double sum = 0;
+                for (int i = 0; i < kSteps; ++i) {
+                    const double t = (i + 0.5) / kSteps;
+                    sum += Rad(scene, route[k] + (route[k + 1] - route[k]) * t, -(k + t));
+                }
+                sampled += sum * length / kSteps;
+            }
+            EXPECT_NEAR(j["path_dose"].get<double>(), sampled, 1e-3 * (1 + sampled)) << method << " " << j["command"];
+        }
+    }
 }
 
 TEST(Cli, SameSeedSameOutput)
@@ -502,15 +538,22 @@ TEST(Cli, SavesTheSceneAndTheRoute)
     std::istringstream csv(slurp(dir / "route.csv"));
     std::string line;
     std::getline(csv, line);
-    EXPECT_EQ(line, "row,x,radiation,measured,cosine");
+    EXPECT_EQ(line, "row,x,radiation,measured,cosine,path_dose,length");
     const auto inverse = lines(r.out)[1];
     int rows = 0;
+    std::string last;
     while (std::getline(csv, line)) {
         const auto x = std::stod(line.substr(line.find(',') + 1));
         EXPECT_EQ(x, inverse["route"][rows].get<double>()) << line;
         ++rows;
+        last = line;
     }
     EXPECT_EQ(rows, original.N + 1);
+    // The last row's dose and length along the path are the whole route's.
+    const auto lengthAt = last.rfind(',');
+    const auto doseAt = last.rfind(',', lengthAt - 1);
+    EXPECT_EQ(std::stod(last.substr(doseAt + 1)), inverse["path_dose"].get<double>());
+    EXPECT_EQ(std::stod(last.substr(lengthAt + 1)), inverse["length"].get<double>());
 
     const CliRun bad = cli({"--csv", (dir / "no" / "route.csv").string(), example("small.txt"), "random"});
     EXPECT_EQ(bad.code, 1);
