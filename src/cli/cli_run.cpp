@@ -104,7 +104,8 @@ const char* const kDescription =
     "(total sums the radiation at the rows' points, path_dose integrates it along the\n"
     "drawn path, length is the path's; smoothness is null for inverse; an optimal\n"
     "smooth route adds \"proven_optimal\", a least route under a turn limit adds\n"
-    "\"max_turn_deg\"). tradeoff prints one line per\n"
+    "\"max_turn_deg\", an optimal least or inverse route through rows where the\n"
+    "corridor closes to one point lists them in \"pinch_rows\"). tradeoff prints one line per\n"
     "limit, ascending, with the smallest limit a route is known to keep added:\n"
     "  {\"command\", \"max_turn_deg\", \"total\", \"sharpest_turn_deg\", \"route\",\n"
     "   \"path_dose\", \"length\", \"smallest_feasible_deg\"}\n"
@@ -336,6 +337,8 @@ nlohmann::ordered_json toJson(const RouteResult& r)
         j["proven_optimal"] = *r.provenOptimal;
     if (r.maxTurnDeg)
         j["max_turn_deg"] = number(*r.maxTurnDeg);
+    if (!r.pinchRows.empty())
+        j["pinch_rows"] = r.pinchRows;
     return j;
 }
 

@@ -6,6 +6,8 @@
 #include "optimal/least_steps.h"
 #include "optimal/row_positions.h"
 
+#include "common/errors.h"
+
 #include <cmath>
 
 namespace {
@@ -16,13 +18,26 @@ constexpr double kMatchTolerance = 1e-10;
 
 std::vector<double> optimalRows(const Scene& scene, RowObjective objective, const Progress& progress, double clearance)
 {
+    OptimalRowsRoute found = optimalRowsThroughPinches(scene, objective, progress, clearance);
+    if (!found.pinchRows.empty())
+        throw ClosedRow(found.pinchRows.front());
+    return std::move(found.route);
+}
+
+OptimalRowsRoute optimalRowsThroughPinches(const Scene& scene, RowObjective objective, const Progress& progress,
+                                           double clearance)
+{
     CorridorRows rows = corridorRows(scene);
     narrowBy(rows, clearance);
+    OptimalRowsRoute found;
     std::vector<std::vector<Span>> positions(static_cast<std::size_t>(scene.N) + 1);
     RowSources near(scene);
     for (int i = 0; i <= scene.N; ++i) {
         const auto sources = near.at(i);
-        if (objective == RowObjective::LeastRadiation) {
+        if (clearance == 0 && rows.left[i] == rows.right[i] && std::isfinite(rows.left[i])) {
+            positions[i] = {Span{rows.left[i], rows.left[i]}};  // the one point the row has
+            found.pinchRows.push_back(i);
+        } else if (objective == RowObjective::LeastRadiation) {
             positions[i] = rowPositions(scene, sources, i, rows.left[i], rows.right[i], 0.0, 0.0);
         } else {
             const double target = static_cast<std::size_t>(i) < scene.WR.size() ? scene.WR[i] : 0.0;
@@ -36,8 +51,8 @@ std::vector<double> optimalRows(const Scene& scene, RowObjective objective, cons
         if (progress)
             progress(scene.N + 1, scene.N + 2);
     };
-    std::vector<double> route = leastSquaredSteps(positions, poll);
+    found.route = leastSquaredSteps(positions, poll);
     if (progress)
         progress(scene.N + 2, scene.N + 2);
-    return route;
+    return found;
 }

@@ -18,3 +18,13 @@
 // when a row is too narrow for the clearance.
 std::vector<double> optimalRows(const Scene& scene, RowObjective objective, const Progress& progress = {},
                                 double clearance = 0.0);
+
+// The same, with the rows where the corridor closes to one point (left = right): the
+// route passes through that point there, the only position a row offers, and those
+// rows are listed. With a clearance above 0 such a row is too narrow like any other.
+struct OptimalRowsRoute {
+    std::vector<double> route;
+    std::vector<int> pinchRows;
+};
+OptimalRowsRoute optimalRowsThroughPinches(const Scene& scene, RowObjective objective, const Progress& progress = {},
+                                           double clearance = 0.0);

@@ -45,4 +45,7 @@ struct RouteResult {
     std::optional<bool> provenOptimal;
     // The optimal least radioactive route under a turn limit: the limit, in degrees.
     std::optional<double> maxTurnDeg;
+    // The optimal least radioactive route and inverse problem: the rows where the
+    // corridor closes to one point, which the route passes through.
+    std::vector<int> pinchRows;
 };

@@ -366,8 +366,13 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
             scene.WX = leastUnderTurnLimit(scene, *m_maxTurn, progress, clearance);
             result.maxTurnDeg = m_maxTurn;
         } else {
-            scene.WX = optimal ? optimalRows(scene, objective, progress, clearance)
-                               : searchRows(scene, objective, rng, progress);
+            if (optimal) {
+                OptimalRowsRoute found = optimalRowsThroughPinches(scene, objective, progress, clearance);
+                scene.WX = std::move(found.route);
+                result.pinchRows = std::move(found.pinchRows);
+            } else {
+                scene.WX = searchRows(scene, objective, rng, progress);
+            }
         }
         result.route = scene.WX;
         break;

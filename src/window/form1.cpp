@@ -468,6 +468,17 @@ QString Form1::routeCaption(const RouteResult& result) const
                                                           : QStringLiteral(", эволюционный метод");
     if (result.maxTurnDeg)
         caption += QStringLiteral(", поворот не более %1°").arg(number(*result.maxTurnDeg));
+    if (!result.pinchRows.empty()) {
+        // A few rows by number; a corridor closed along a long stretch by their count.
+        constexpr std::size_t kRowsNamed = 5;
+        QStringList rows;
+        for (std::size_t k = 0; k < result.pinchRows.size() && k < kRowsNamed; ++k)
+            rows << QString::number(result.pinchRows[k]);
+        if (result.pinchRows.size() > kRowsNamed)
+            rows << QStringLiteral("… (всего %1)").arg(result.pinchRows.size());
+        caption +=
+            QStringLiteral(", через точку, где коридор сходится, на строках %1").arg(rows.join(QStringLiteral(", ")));
+    }
     return QStringLiteral("Показан: %1").arg(caption);
 }
 

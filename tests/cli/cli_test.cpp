@@ -411,6 +411,46 @@ const char* const kZigzagScene = "4 2 2 3 1\n0.5 0 0.5 4\n8 0 8 4\n2 1 2 6 3 2 4
 // Rows 0 and 1 in (0, 1), row 2 in (5, 6): every route turns more than 30.9°.
 const char* const kJoggedScene = "2 3 3 1 1\n0 0 0 1 5 2\n1 0 1 1 6 2\n0.5 1 0.3\n0 0 0\n";
 
+// --clearance: every route of the optimal searches keeps it; a row too narrow is named
+// with the clearance every row gives (exit 2); the evolutionary searches take none.
+TEST(Cli, ClearanceKeepsRoomOrNamesTheNarrowRow)
+{
+    const CliRun r = cli({"--method", "optimal", "--clearance", "2", example("measured.txt"), "least", "smooth"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const auto& j : lines(r.out))
+        for (const auto& x : j["route"]) {  // the walls are 0 and 12 on every row
+            EXPECT_GE(x.get<double>(), 2.0) << j["command"];
+            EXPECT_LE(x.get<double>(), 10.0) << j["command"];
+        }
+
+    const CliRun narrow = cli({"--method", "optimal", "--clearance", "6", example("measured.txt"), "random", "least"});
+    EXPECT_EQ(narrow.code, 2);
+    EXPECT_EQ(lines(narrow.out).size(), 1u);  // the random route, printed before
+    EXPECT_NE(narrow.err.find("row 0"), std::string::npos) << narrow.err;
+    EXPECT_NE(narrow.err.find("below 6"), std::string::npos) << narrow.err;
+
+    EXPECT_EQ(cli({"--clearance", "1", example("measured.txt"), "least"}).code, 2);  // evolution
+    EXPECT_EQ(cli({"--clearance", "-1", "--method", "optimal", example("measured.txt"), "least"}).code, 2);
+    EXPECT_EQ(cli({"--clearance", "nan", "--method", "optimal", example("measured.txt"), "least"}).code, 2);
+}
+
+// A row where the walls meet: the optimal least route and inverse problem pass through
+// the point and list the row; the smoothest route still refuses it.
+TEST(Cli, PinchRowsAreListed)
+{
+    const TempScene scene("4 3 3 1 1\n0 0 5 2 0 4\n10 0 5 2 10 4\n5 1 1.5\n0 0.5 0 0 0\n", "pinch");
+    const CliRun r = cli({"--method", "optimal", scene.path.string(), "least", "inverse"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const auto& j : lines(r.out)) {
+        EXPECT_EQ(j["pinch_rows"], nlohmann::json::array({2})) << j["command"];
+        EXPECT_EQ(j["route"][2].get<double>(), 5.0);
+    }
+    const CliRun smooth = cli({"--method", "optimal", scene.path.string(), "smooth"});
+    EXPECT_EQ(smooth.code, 2);
+    EXPECT_NE(smooth.err.find("row 2"), std::string::npos) << smooth.err;
+    EXPECT_FALSE(lines(cli({"--method", "optimal", example("measured.txt"), "least"}).out)[0].contains("pinch_rows"));
+}
+
 // count limits from 0.1° on, a tenth of a degree apart, as --turn-limits takes them.
 std::string manyLimits(int count)
 {

@@ -47,21 +47,21 @@ TEST_P(SegmentDose, MatchesAFineSampling)
     EXPECT_NEAR(segmentSourceDose(c.x1, c.y1, c.x0, c.y0, c.cx, c.cy, c.r), exact, 1e-14) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SegmentDose,
-    testing::Values(SegmentCase{"through the centre, across the whole disc", -3, 2, 3, 3, 0, 2.5, 2},
-                    SegmentCase{"through the centre, steep", 0.2, 4, -0.3, 5, 0, 4.5, 0.8},
-                    SegmentCase{"off the centre", 0, 0, 4, 1, 2, 1.2, 1.5},
-                    SegmentCase{"grazing, just inside the rim", -2, 0, 2, 1, 0, 1.49, 1},
-                    SegmentCase{"tangent to the rim", -2, 0, 2, 0, 0, 1, 1},
-                    SegmentCase{"starting inside the disc", 0.3, 7, 2.5, 8, 0, 7.2, 1},
-                    SegmentCase{"ending inside the disc", -2.5, 7, 0.1, 8, 0, 7.9, 1},
-                    SegmentCase{"wholly inside the disc", 1, 3, 1.5, 4, 1.2, 3.4, 5},
-                    SegmentCase{"zero length", 1, 3, 1, 3, 1, 3, 2},
-                    SegmentCase{"missing the disc", 5, 0, 6, 1, 0, 0, 1},
-                    SegmentCase{"negative radius, through the centre", -3, 2, 3, 3, 0, 2.5, -2},
-                    SegmentCase{"negative radius, ending inside", -2.5, 7, 0.1, 8, 0, 7.9, -1}),
-    [](const testing::TestParamInfo<SegmentCase>& param) { return std::to_string(param.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, SegmentDose,
+                         testing::Values(SegmentCase{"through the centre, across the whole disc", -3, 2, 3, 3, 0, 2.5,
+                                                     2},
+                                         SegmentCase{"through the centre, steep", 0.2, 4, -0.3, 5, 0, 4.5, 0.8},
+                                         SegmentCase{"off the centre", 0, 0, 4, 1, 2, 1.2, 1.5},
+                                         SegmentCase{"grazing, just inside the rim", -2, 0, 2, 1, 0, 1.49, 1},
+                                         SegmentCase{"tangent to the rim", -2, 0, 2, 0, 0, 1, 1},
+                                         SegmentCase{"starting inside the disc", 0.3, 7, 2.5, 8, 0, 7.2, 1},
+                                         SegmentCase{"ending inside the disc", -2.5, 7, 0.1, 8, 0, 7.9, 1},
+                                         SegmentCase{"wholly inside the disc", 1, 3, 1.5, 4, 1.2, 3.4, 5},
+                                         SegmentCase{"zero length", 1, 3, 1, 3, 1, 3, 2},
+                                         SegmentCase{"missing the disc", 5, 0, 6, 1, 0, 0, 1},
+                                         SegmentCase{"negative radius, through the centre", -3, 2, 3, 3, 0, 2.5, -2},
+                                         SegmentCase{"negative radius, ending inside", -2.5, 7, 0.1, 8, 0, 7.9, -1}),
+                         [](const testing::TestParamInfo<SegmentCase>& param) { return std::to_string(param.index); });
 
 TEST(SegmentDose, ClosedFormsByHand)
 {

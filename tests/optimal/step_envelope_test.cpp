@@ -1,12 +1,12 @@
 // The least Σ (x[i+1] − x[i])² through given positions on every row, exactly, against
 // brute force: every combination of positions on a fine grid of each row's spans.
+#include "geometry/corridor.h"
+#include "geometry/measures.h"
+#include "geometry/row_sources.h"
 #include "optimal/least_steps.h"
 #include "optimal/optimal_rows.h"
 #include "optimal/row_positions.h"
 #include "optimal/step_envelope.h"
-#include "geometry/corridor.h"
-#include "geometry/row_sources.h"
-#include "geometry/measures.h"
 #include "scene/scene_file.h"
 
 #include "scene_builders.h"
@@ -134,7 +134,10 @@ TEST(LeastStepsExact, CasesWorkedOutByHand)
         std::vector<double> route;  // where the route is unique
     } const cases[] = {
         {"a span between two points: its middle", {{{0, 0}}, {{0, 10}}, {{4, 4}}}, 8, {0, 2, 4}},
-        {"the nearer of two points on each row", {{{0, 0}, {10, 10}}, {{1, 1}, {9, 9}}, {{2, 2}, {20, 20}}}, 2, {0, 1, 2}},
+        {"the nearer of two points on each row",
+         {{{0, 0}, {10, 10}}, {{1, 1}, {9, 9}}, {{2, 2}, {20, 20}}},
+         2,
+         {0, 1, 2}},
         {"free ends follow the fixed row", {{{-5, 5}}, {{7, 7}}, {{0, 20}}}, 4, {5, 7, 7}},
         // Points 0, ?, 0 with the middle row either 1 or a span 3 … 4: 1² + 1² beats 3² + 3².
         {"a point beats a far span", {{{0, 0}}, {{1, 1}, {3, 4}}, {{0, 0}}}, 2, {0, 1, 0}},
@@ -166,9 +169,9 @@ TEST(LeastStepsExact, AFreeShiftTakesTheMiddleOfTheGap)
 
 TEST(LeastStepsExact, RefusesWhatItCannotKeepExact)
 {
-    EXPECT_FALSE(leastStepsExact({{{0, 1}}, {}}));             // a row without positions
-    EXPECT_FALSE(leastStepsExact({{{1, 0}}}));                 // a span that runs backwards
-    EXPECT_FALSE(leastStepsExact({{{0, 2}, {1, 3}}, {{0, 0}}}));  // overlapping spans
+    EXPECT_FALSE(leastStepsExact({{{0, 1}}, {}}));                          // a row without positions
+    EXPECT_FALSE(leastStepsExact({{{1, 0}}}));                              // a span that runs backwards
+    EXPECT_FALSE(leastStepsExact({{{0, 2}, {1, 3}}, {{0, 0}}}));            // overlapping spans
     EXPECT_FALSE(leastStepsExact({{{-1e300, -1e300}}, {{1e300, 1e300}}}));  // steps past the doubles
     // The callers' fallback still answers within the spans.
     const auto x = leastSquaredSteps({{{-1e300, -1e300}}, {{1e300, 1e300}}});

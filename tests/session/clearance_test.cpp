@@ -1,10 +1,10 @@
 // Room from the walls: the optimal smoothest and least radioactive routes, the route
 // under a turn limit and the trade-off curve keep more than the clearance from both
 // walls on every row, and a row too narrow for it is refused by name.
-#include "session/session.h"
 #include "geometry/clearance.h"
 #include "geometry/corridor.h"
 #include "scene/scene_file.h"
+#include "session/session.h"
 
 #include "scene_builders.h"
 

@@ -113,10 +113,11 @@ private slots:
         QVERIFY(scroll);
         QVERIFY(w.findChild<QWidget*>("chart1")->width() >= 300);
         for (const char* name :
-             {"button1",        "button2",   "button3",   "button4",   "button5",        "textBox1",
-              "turnBox",        "listBox1",  "listBox2",  "comboBox1", "numericUpDown1", "numericUpDown2",
-              "numericUpDown3", "checkBox1", "button6",   "comboBox2", "numericUpDown6", "numericUpDown5",
-              "numericUpDown4", "checkBox2", "comboBox3", "methodBox", "maxTurnBox",     "tradeoffButton"}) {
+             {"button1",        "button2",   "button3",     "button4",   "button5",        "textBox1",
+              "turnBox",        "listBox1",  "listBox2",    "comboBox1", "numericUpDown1", "numericUpDown2",
+              "numericUpDown3", "checkBox1", "button6",     "comboBox2", "numericUpDown6", "numericUpDown5",
+              "numericUpDown4", "checkBox2", "comboBox3",   "methodBox", "maxTurnBox",     "tradeoffButton",
+              "pathDoseBox",    "lengthBox", "clearanceBox"}) {
             auto* c = w.findChild<QWidget*>(name);
             QVERIFY2(c, name);
             // Reachable: scrolled to, the whole control is in view and inside the window.
@@ -517,6 +518,40 @@ private slots:
         QCOMPARE(h.items("listBox1"), radiation);
         QCOMPARE(h.form.redrawCount(), redraws);
         QCOMPARE(h.form.session().FFF(), 1);  // no smooth report was written
+    }
+
+    // «Доза вдоль пути» and «Длина пути» for every route; «Отступ от стен» keeps the
+    // optimal least route off the walls, and a clearance too wide is named.
+    void pathDoseAndClearanceThroughTheControls()
+    {
+        const auto forget =
+            qScopeGuard([] { QSettings(kSettingsOrganization, kSettingsApplication).remove(kSettingsMethodKey); });
+        Harness h;
+        QFile file(QStringLiteral(TRASSOMER_EXAMPLES) + "/measured.txt");  // walls 0 and 12 on rows 0 … 20
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        h.load(file.readAll());
+        QTest::mouseClick(h.button("button2"), Qt::LeftButton);
+        // The length of a polyline over 20 rows is at least 20; a random route crosses sources.
+        QVERIFY(h.text("lengthBox").toDouble() >= 20);
+        QVERIFY(h.text("pathDoseBox").toDouble() > 0);
+
+        auto* room = h.field("clearanceBox");
+        QVERIFY(!room->isEnabled());  // the evolutionary searches keep no clearance
+        h.combo("methodBox")->setCurrentIndex(1);
+        QVERIFY(room->isEnabled());
+        room->setValue(Decimal::fromParts(15, 1));
+        QTest::mouseClick(h.button("button5"), Qt::LeftButton);
+        QVERIFY(h.warnings.isEmpty());
+        for (const double x : h.form.scene().WX)
+            QVERIFY2(x >= 1.5 && x <= 10.5, qPrintable(QString::number(x)));
+        QVERIFY(!h.text("pathDoseBox").isEmpty());
+
+        const auto route = h.form.scene().WX;
+        room->setValue(Decimal::fromParts(6, 0));
+        QTest::mouseClick(h.button("button5"), Qt::LeftButton);
+        QCOMPARE(h.warnings.size(), 1);
+        QVERIFY2(h.warnings[0].contains("Строка 0") && h.warnings[0].contains("меньше 6"), qPrintable(h.warnings[0]));
+        QCOMPARE(h.form.scene().WX, route);  // nothing changed
     }
 
     void hoveringReadsTheRadiation()
