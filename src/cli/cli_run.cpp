@@ -136,6 +136,7 @@ struct Options {
     bool progress = false;
     std::optional<double> maxTurn;
     double clearance = 0.0;
+    DoseMeasure measure = DoseMeasure::Rows;
     std::vector<double> turnLimits{std::begin(kDefaultTurnLimits), std::end(kDefaultTurnLimits)};
     std::string tradeoffCsv;
     std::string tradeoffPng;
@@ -223,6 +224,11 @@ void addTurnLimitOptions(CLI::App& app, Options& o, std::string& limitsText)
                                     : "a turn limit is a number of degrees more than 0 and at most 180, not " + text;
         },
         "DEG in (0, 180]");
+    const std::map<std::string, DoseMeasure> measures{{"rows", DoseMeasure::Rows}, {"path", DoseMeasure::Path}};
+    app.add_option("--measure", o.measure,
+                   "what least (--method optimal) and tradeoff minimise: rows, the sum of the radiation at the rows' "
+                   "points (the default), or path, the dose along the drawn path")
+        ->transform(CLI::CheckedTransformer(measures, CLI::ignore_case));
     app.add_option("--clearance", o.clearance,
                    "with --method optimal, smooth, least and tradeoff keep more than C from both walls on every "
                    "row (default 0: strictly inside); a row too narrow for it is refused")
@@ -292,6 +298,10 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
         err << "trassomer-cli: --max-turn needs --method optimal: the evolutionary search takes no turn limit\n";
         return kExitError;
     }
+    if (o.measure == DoseMeasure::Path && least && o.method != SearchMethod::Optimal) {
+        err << "trassomer-cli: --measure path needs --method optimal: the evolutionary search sums the rows\n";
+        return kExitError;
+    }
     const bool smooth =
         std::find(o.commands.begin(), o.commands.end(), commandName(RouteCommand::Smooth)) != o.commands.end();
     if (o.clearance > 0 && (least || smooth) && o.method != SearchMethod::Optimal) {
@@ -339,6 +349,8 @@ nlohmann::ordered_json toJson(const RouteResult& r)
         j["max_turn_deg"] = number(*r.maxTurnDeg);
     if (!r.pinchRows.empty())
         j["pinch_rows"] = r.pinchRows;
+    if (r.measure == DoseMeasure::Path)
+        j["measure"] = "path";
     return j;
 }
 
@@ -353,6 +365,8 @@ nlohmann::ordered_json toJson(const TradeoffPoint& p, const TradeoffCurve& curve
     j["path_dose"] = p.found ? number(p.found->pathDose) : nullptr;
     j["length"] = p.found ? number(p.found->length) : nullptr;
     j["smallest_feasible_deg"] = number(curve.smallestFeasibleDeg);
+    if (curve.measure == DoseMeasure::Path)
+        j["measure"] = "path";
     return j;
 }
 
@@ -605,6 +619,7 @@ int runCommands(const Options& o, std::ostream& out, std::ostream& err)
         return *code;
     session.setMaxTurn(o.maxTurn);
     session.setClearance(o.clearance);
+    session.setMeasure(o.measure);
     int exitCode = 0;
     if (!o.saveScene.empty() && !writeOutput(o.saveScene, formatScene(session.scene()), err))
         exitCode = kExitWriteFailed;

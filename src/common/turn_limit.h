@@ -25,6 +25,11 @@ void checkTurnLimit(double deg);
 // TooManyTurnLimits for more than kMostTurnLimits distinct ones.
 void checkTurnLimits(std::span<const double> limits);
 
+// What the least radioactive route minimises: the sum of |Rad| at the rows' points
+// (the total the program has always shown), or the dose along the drawn path (the
+// integral of Rad over every segment).
+enum class DoseMeasure { Rows, Path };
+
 // A limit as a field sets it: 180° (and beyond, and nothing above 0) means no limit.
 std::optional<double> limitOrNone(double deg);
 
@@ -52,6 +57,7 @@ struct TradeoffCurve {
     double smallestFeasibleDeg = 0.0;   // the smoothest route's sharpest turn
     double latticeSpacing = 0.0;        // the grid's spacing and what it can miss
     double totalBound = 0.0;
+    DoseMeasure measure = DoseMeasure::Rows;  // what each point's route minimises
 };
 
 // The most limits one curve takes: each keeps its route, N + 1 doubles (400 MB for

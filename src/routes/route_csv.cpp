@@ -59,7 +59,7 @@ std::string formatRouteCsv(const Scene& scene, const RouteResult& result)
 
 std::string formatTradeoffCsv(const TradeoffCurve& curve)
 {
-    std::string out = "max_turn_deg,total,sharpest_turn_deg\n";
+    std::string out = "max_turn_deg,total,sharpest_turn_deg,path_dose,length\n";
     for (const TradeoffPoint& p : curve.points) {
         appendNumber(out, p.maxTurnDeg);
         out += ',';
@@ -67,8 +67,12 @@ std::string formatTradeoffCsv(const TradeoffCurve& curve)
             appendNumber(out, p.found->total);
             out += ',';
             appendNumber(out, p.found->sharpestTurnDeg);
-        } else {
             out += ',';
+            appendNumber(out, p.found->pathDose);
+            out += ',';
+            appendNumber(out, p.found->length);
+        } else {
+            out += ",,,";
         }
         out += '\n';
     }

@@ -14,6 +14,6 @@
 std::string formatRouteCsv(const Scene& scene, const RouteResult& result);
 
 // The trade-off curve as CSV, in the same number form: a header, then one line per
-// limit with the limit, the least total under it and the route's sharpest turn, both
-// empty where no route keeps the limit.
+// limit with the limit, the route's total over the rows, its sharpest turn, its dose
+// along the path and its length, all empty where no route keeps the limit.
 std::string formatTradeoffCsv(const TradeoffCurve& curve);

@@ -9,6 +9,7 @@
 #include "geometry/path_dose.h"
 #include "optimal/optimal_rows.h"
 #include "optimal/optimal_smooth.h"
+#include "optimal/path_least.h"
 #include "optimal/turn_limited.h"
 #include "scene/scene_file.h"
 #include "scene/scene_writer.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -362,7 +364,11 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
         const auto objective =
             command == RouteCommand::Inverse ? RowObjective::MatchMeasurement : RowObjective::LeastRadiation;
         const double clearance = command == RouteCommand::Least ? m_clearance : 0.0;
-        if (optimal && command == RouteCommand::Least && m_maxTurn) {
+        if (optimal && command == RouteCommand::Least && m_measure == DoseMeasure::Path) {
+            scene.WX = leastPathDose(scene, m_maxTurn, progress, clearance);
+            result.maxTurnDeg = m_maxTurn;
+            result.measure = DoseMeasure::Path;
+        } else if (optimal && command == RouteCommand::Least && m_maxTurn) {
             scene.WX = leastUnderTurnLimit(scene, *m_maxTurn, progress, clearance);
             result.maxTurnDeg = m_maxTurn;
         } else {
@@ -423,9 +429,23 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
         throw std::logic_error("no scene is loaded");
     // Refused before the preparation, which on a long scene takes a while.
     checkTurnLimits(limitsDeg);
+    TradeoffCurve curve;
+    if (m_measure == DoseMeasure::Path) {
+        // The edge costs are about half of the work.
+        const PathDoseSearch search(m_scene, m_clearance, progressPart(progress, 0, 50));
+        curve.measure = DoseMeasure::Path;
+        curve.smallestFeasibleDeg = search.smallestFeasibleDeg();
+        curve.latticeSpacing = search.latticeSpacing();
+        curve.totalBound = std::numeric_limits<double>::infinity();  // no promise by this grid
+        std::vector<double> limits(limitsDeg.begin(), limitsDeg.end());
+        if (isTurnLimit(curve.smallestFeasibleDeg) &&
+            std::find(limits.begin(), limits.end(), curve.smallestFeasibleDeg) == limits.end())
+            limits.push_back(curve.smallestFeasibleDeg);
+        curve.points = search.curve(limits, progressPart(progress, 50, 100));
+        return curve;
+    }
     // The preparation is about a tenth of the work.
     const TurnLimitedSearch search(m_scene, 0, progressPart(progress, 0, 10), m_clearance);
-    TradeoffCurve curve;
     curve.smallestFeasibleDeg = search.smallestFeasibleDeg();
     curve.latticeSpacing = search.latticeSpacing();
     curve.totalBound = search.totalBound();

@@ -332,6 +332,11 @@ void Form1::searchMethodChanged(int index)
     updateCommandTips();
 }
 
+DoseMeasure Form1::doseMeasure() const
+{
+    return measureBox->currentIndex() == 1 ? DoseMeasure::Path : DoseMeasure::Rows;
+}
+
 std::optional<double> Form1::maxTurnLimit() const
 {
     return limitOrNone(maxTurnBox->valueAsDouble());
@@ -345,6 +350,7 @@ bool Form1::showTradeoff()
     const std::vector<double> limits = limitsWith(kDefaultTurnLimits, chosen);
     TradeoffCurve curve;
     m_session.setClearance(clearanceBox->valueAsDouble());
+    m_session.setMeasure(doseMeasure());
     try {
         SearchProgress progress(this, QStringLiteral("Строим кривую «доза и плавность»…"), m_progressDelayMs);
         progress.run([&] { curve = m_session.tradeoff(limits, progress.callback()); });
@@ -390,9 +396,11 @@ void Form1::showTradeoffRoute(std::size_t index)
         return;
     RouteResult result = m_session.describeRoute(RouteCommand::Least, SearchMethod::Optimal, p.found->route);
     result.maxTurnDeg = limitOrNone(p.maxTurnDeg);
+    result.measure = m_tradeoff->curve()->measure;
     showRoute(result);
     emit status(QStringLiteral("Показан путь кривой: поворот не более %1°, доза %2")
-                    .arg(number(p.maxTurnDeg), number(result.summary.total)));
+                    .arg(number(p.maxTurnDeg),
+                         number(result.measure == DoseMeasure::Path ? result.summary.pathDose : result.summary.total)));
     emit stateChanged();
 }
 
@@ -409,6 +417,7 @@ void Form1::runCommand(RouteCommand command)
         const SearchMethod method = searchMethod();
         m_session.setMaxTurn(method == SearchMethod::Optimal ? maxTurnLimit() : std::nullopt);
         m_session.setClearance(method == SearchMethod::Optimal ? clearanceBox->valueAsDouble() : 0.0);
+        m_session.setMeasure(method == SearchMethod::Optimal ? doseMeasure() : DoseMeasure::Rows);
         progress.run([&] { result = m_session.run(command, method, progress.callback()); });
     } catch (const SearchCancelled&) {
         emit status(QStringLiteral("Поиск отменён; ничего не изменилось"));
@@ -468,6 +477,8 @@ QString Form1::routeCaption(const RouteResult& result) const
                                                           : QStringLiteral(", эволюционный метод");
     if (result.maxTurnDeg)
         caption += QStringLiteral(", поворот не более %1°").arg(number(*result.maxTurnDeg));
+    if (result.measure == DoseMeasure::Path)
+        caption += QStringLiteral(", по дозе вдоль пути");
     if (!result.pinchRows.empty()) {
         // A few rows by number; a corridor closed along a long stretch by their count.
         constexpr std::size_t kRowsNamed = 5;

@@ -75,6 +75,7 @@ public:
     // The turn limit of the least radioactive route by the optimal method: the field's
     // value, none at 180° (every route turns less).
     std::optional<double> maxTurnLimit() const;
+    DoseMeasure doseMeasure() const;
     // "Доза и плавность": computes the trade-off curve for the scene (on the worker
     // thread, with progress and cancel) and shows it; a picked point's route is shown
     // on the chart. Returns whether a curve is shown.
@@ -220,6 +221,9 @@ private:
     // Room from the walls for the optimal searches ("Отступ от стен").
     QLabel* clearanceLabel = nullptr;
     NumericUpDown* clearanceBox = nullptr;
+    // What the optimal least route and the curve minimise ("Мера дозы").
+    QLabel* measureLabel = nullptr;
+    QComboBox* measureBox = nullptr;
     TradeoffDialog* m_tradeoff = nullptr;
     std::uint64_t m_tradeoffRevision = 0;
     QCheckBox* equalScalesBox = nullptr;

@@ -285,6 +285,15 @@ QLayout* Form1::createSearchMethod(QWidget* panel)
     clearanceBox->setIncrement(Decimal::fromParts(1, 1));
     clearanceBox->setValue(Decimal::fromParts(0, 0));
     clearanceLabel = label(panel, "clearanceLabel", QStringLiteral("Отступ от стен"), clearanceBox);
+    measureBox = new QComboBox(panel);
+    measureBox->setObjectName("measureBox");
+    measureBox->addItems({QStringLiteral("По строкам"), QStringLiteral("Вдоль пути")});
+    measureBox->setCurrentIndex(0);
+    measureBox->setToolTip(
+        QStringLiteral("Что наименьшим делают наименее радиоактивный путь оптимальным методом и кривая «доза и "
+                       "плавность»:\nпо строкам — сумму радиации в точках строк (как всегда);\nвдоль пути — дозу, "
+                       "набранную на всём нарисованном пути (интеграл радиации по его длине)."));
+    measureLabel = label(panel, "measureLabel", QStringLiteral("Мера дозы"), measureBox);
     tradeoffButton = new QPushButton(QStringLiteral("Доза и плавность…"), panel);
     tradeoffButton->setObjectName("tradeoffButton");
     updateCommandTips();
@@ -296,6 +305,8 @@ QLayout* Form1::createSearchMethod(QWidget* panel)
     box->addWidget(maxTurnBox);
     box->addWidget(clearanceLabel);
     box->addWidget(clearanceBox);
+    box->addWidget(measureLabel);
+    box->addWidget(measureBox);
     box->addWidget(tradeoffButton);
     box->addSpacing(6);
     box->addWidget(equalScalesBox);
@@ -330,10 +341,10 @@ void Form1::createViewOptions(QWidget* panel)
 void Form1::arrangeTabOrder()
 {
     const std::initializer_list<QWidget*> order{
-        button1,    button2,      button3,        button4,        button5,     textBox1,    turnBox,   pathDoseBox,
-        lengthBox,  listBox1,     listBox2,       m_add.kind,     m_add.x,     m_add.y,     m_add.r,   m_add.show,
-        button6,    m_move.kind,  m_move.x,       m_move.y,       m_move.r,    m_move.show, comboBox3, methodBox,
-        maxTurnBox, clearanceBox, tradeoffButton, equalScalesBox, colourMapBox};
+        button1,    button2,      button3,    button4,        button5,        textBox1,    turnBox,   pathDoseBox,
+        lengthBox,  listBox1,     listBox2,   m_add.kind,     m_add.x,        m_add.y,     m_add.r,   m_add.show,
+        button6,    m_move.kind,  m_move.x,   m_move.y,       m_move.r,       m_move.show, comboBox3, methodBox,
+        maxTurnBox, clearanceBox, measureBox, tradeoffButton, equalScalesBox, colourMapBox};
     for (auto it = order.begin(); it + 1 != order.end(); ++it)
         setTabOrder(*it, *(it + 1));
 }

@@ -96,11 +96,12 @@ void TradeoffPlot::mouseMoveEvent(QMouseEvent* event)
     setCursor(k && isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (k) {
         const TradeoffPoint& p = m_curve->points[*k];
-        QToolTip::showText(event->globalPosition().toPoint(),
-                           QStringLiteral("Поворот не более %1°: доза %2, наибольший поворот %3°. "
-                                          "Щёлкните, чтобы показать путь.")
-                               .arg(shown(p.maxTurnDeg), shown(p.found->total), shown(p.found->sharpestTurnDeg)),
-                           this);
+        QToolTip::showText(
+            event->globalPosition().toPoint(),
+            QStringLiteral("Поворот не более %1°: доза %2, наибольший поворот %3°. "
+                           "Щёлкните, чтобы показать путь.")
+                .arg(shown(p.maxTurnDeg), shown(curveDose(*m_curve, *p.found)), shown(p.found->sharpestTurnDeg)),
+            this);
     } else {
         QToolTip::hideText();
     }
@@ -247,7 +248,8 @@ void TradeoffDialog::fillTable()
         const TradeoffPoint& p = m_curve->points[k];
         const int row = static_cast<int>(k);
         m_table->setItem(row, 0, new QTableWidgetItem(shown(p.maxTurnDeg)));
-        m_table->setItem(row, 1, new QTableWidgetItem(p.found ? shown(p.found->total) : QStringLiteral("нет пути")));
+        m_table->setItem(
+            row, 1, new QTableWidgetItem(p.found ? shown(curveDose(*m_curve, *p.found)) : QStringLiteral("нет пути")));
         m_table->setItem(row, 2, new QTableWidgetItem(p.found ? shown(p.found->sharpestTurnDeg) : QString()));
     }
 }

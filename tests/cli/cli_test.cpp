@@ -534,14 +534,16 @@ TEST(Cli, TradeoffCurve)
     std::istringstream in(slurp(csv));
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line, "max_turn_deg,total,sharpest_turn_deg");
+    EXPECT_EQ(line, "max_turn_deg,total,sharpest_turn_deg,path_dose,length");
     for (int k = 0; k < 3; ++k) {
         ASSERT_TRUE(std::getline(in, line));
-        double limit = 0, total = 0, turn = 0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf", &limit, &total, &turn), 3) << line;
+        double limit = 0, total = 0, turn = 0, dose = 0, length = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf,%lf", &limit, &total, &turn, &dose, &length), 5) << line;
         EXPECT_EQ(limit, objs[k]["max_turn_deg"].get<double>());
         EXPECT_EQ(total, objs[k]["total"].get<double>());
         EXPECT_EQ(turn, objs[k]["sharpest_turn_deg"].get<double>());
+        EXPECT_EQ(dose, objs[k]["path_dose"].get<double>());
+        EXPECT_EQ(length, objs[k]["length"].get<double>());
     }
     EXPECT_FALSE(std::getline(in, line));
     QImage img(QString::fromStdString(png.string()));

@@ -1,9 +1,9 @@
 // Rows where the corridor closes to one point: the optimal least radioactive route and
 // inverse problem pass through it and say so; the smoothest route and a clearance
 // still find no room there, and crossed walls are refused as before.
-#include "session/session.h"
 #include "geometry/measures.h"
 #include "scene/scene_file.h"
+#include "session/session.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +54,7 @@ TEST(PinchRows, TheLeastRouteAndTheInverseProblemPassThroughThePoint)
                 EXPECT_LT(x, s.scene().GR[static_cast<std::size_t>(i)]);
             }
             if (c == RouteCommand::Least)  // nothing on the row is lower
-                EXPECT_LE(std::fabs(r.summary.radiation[static_cast<std::size_t>(i)]), sampledLeast(s.scene(), i))
-                    << i;
+                EXPECT_LE(std::fabs(r.summary.radiation[static_cast<std::size_t>(i)]), sampledLeast(s.scene(), i)) << i;
         }
     }
 }
