@@ -17,6 +17,9 @@ struct Piece {
     double lo, hi;
     double a, b, c;
     int from;
+    // An end shared with the neighbouring piece of the same span: F runs on smoothly
+    // there, so the minimiser of an offer never rests on it (see appendCut).
+    bool joinedLo = false, joinedHi = false;
 };
 
 // What a piece of F offers the next row: min over y in lo … hi of
@@ -36,29 +39,123 @@ struct Offer {
     double reachesHi() const { return A() * p->hi + p->b / 2; }
 };
 
+// An offer in one of its three forms, α·x² + β·x + γ.
+struct Quadratic {
+    double a2, a1, a0;
+};
+
+// The form of an offer that holds at x: minimiser at lo, inside, at hi.
+Quadratic formAt(const Offer& o, double x)
+{
+    const Piece& p = *o.p;
+    const double A = o.A();
+    if (p.lo == p.hi || x <= o.leavesLo())
+        return {0.0, -2 * p.lo, (A * p.lo + p.b) * p.lo + p.c};
+    if (x >= o.reachesHi())
+        return {0.0, -2 * p.hi, (A * p.hi + p.b) * p.hi + p.c};
+    return {-1 / A, p.b / A, p.c - p.b * p.b / (4 * A)};
+}
+
 // The smallest x from which `right` (a piece to the right of `left`) offers no more
-// than `left`: their difference falls as x grows, so it changes sign once.
+// than `left`: their difference falls as x grows, so it changes sign once. Between
+// the offers' turning points the difference is one quadratic: its root there, then
+// settled to adjacent doubles by the offers' own values.
 double crossing(const Offer& left, const Offer& right)
 {
     const auto rightWins = [&](double x) { return right.value(x) <= left.value(x); };
-    double a = std::min({left.leavesLo(), right.leavesLo(), left.reachesHi(), right.reachesHi()});
-    double b = std::max({left.leavesLo(), right.leavesLo(), left.reachesHi(), right.reachesHi()});
-    for (int i = 0; i < 2100 && rightWins(a) && std::isfinite(a); ++i)
-        a -= 2 * (std::fabs(a) + 1);
-    for (int i = 0; i < 2100 && !rightWins(b) && std::isfinite(b); ++i)
-        b += 2 * (std::fabs(b) + 1);
-    if (rightWins(a))
-        return -kInfinity;
-    if (!rightWins(b))
-        return kInfinity;
-    // rightWins(b), not rightWins(a): halve to adjacent doubles.
-    for (int i = 0; i < 2200; ++i) {
-        const double m = middle(a, b);
-        if (m <= a || m >= b)
+    double cuts[4] = {left.leavesLo(), left.reachesHi(), right.leavesLo(), right.reachesHi()};
+    std::sort(std::begin(cuts), std::end(cuts));
+    // The stretch between turning points where the sign changes: (a, b].
+    double a = -kInfinity, b = kInfinity;
+    for (const double c : cuts) {
+        if (!std::isfinite(c))
+            continue;
+        if (rightWins(c)) {
+            b = c;
             break;
-        (rightWins(m) ? b : a) = m;
+        }
+        a = c;
     }
-    return b;
+    // Its quadratic, from the forms that hold inside it.
+    const double inside = std::isfinite(a) && std::isfinite(b) ? middle(a, b)
+                          : std::isfinite(a)                   ? a + 1
+                          : std::isfinite(b)                   ? b - 1
+                                                               : 0.0;
+    const Quadratic l = formAt(left, inside), r = formAt(right, inside);
+    const double qa = r.a2 - l.a2, qb = r.a1 - l.a1, qc = r.a0 - l.a0;
+    if (qa == 0 && qb == 0) {  // the difference is level over the stretch
+        if (!std::isfinite(a))
+            return rightWins(inside) ? -kInfinity : b;
+        if (!std::isfinite(b))
+            return rightWins(inside) ? std::nextafter(a, kInfinity) : kInfinity;
+        return b;
+    }
+    double x = inside;
+    if (qa == 0) {
+        x = -qc / qb;
+    } else {
+        const double disc = qb * qb - 4 * qa * qc;
+        if (disc >= 0) {
+            // Of the two roots, the one inside the stretch; written without cancellation.
+            const double t = -(qb + std::copysign(std::sqrt(disc), qb)) / 2;
+            const double x1 = t / qa, x2 = t != 0 ? qc / t : x1;
+            const bool in1 = x1 >= a && x1 <= b, in2 = x2 >= a && x2 <= b;
+            x = in1 && !in2 ? x1 : in2 && !in1 ? x2 : std::fabs(x1 - inside) < std::fabs(x2 - inside) ? x1 : x2;
+        }
+    }
+    if (!std::isfinite(x) || x < a || x > b)
+        x = inside;
+    // Settled by the offers' own values: a few steps of a double ...
+    double lo = a, hi = b;
+    if (rightWins(x)) {
+        hi = x;
+        for (int k = 0; k < 4; ++k) {
+            const double below = std::nextafter(hi, -kInfinity);
+            if (!(below > lo) || !rightWins(below))
+                return hi;
+            hi = below;
+        }
+    } else {
+        lo = x;
+        for (int k = 0; k < 4; ++k) {
+            const double above = std::nextafter(lo, kInfinity);
+            if (!(above < hi))
+                return hi;
+            if (rightWins(above))
+                return above;
+            lo = above;
+        }
+    }
+    // ... or, where rounding put the root farther, by halving: rightWins(hi), not
+    // rightWins(lo), the unbounded ends brought in first.
+    for (int i = 0; i < 2100 && !std::isfinite(lo); ++i) {
+        const double step = 2 * (std::fabs(hi) + 1);
+        const double tryLo = std::isfinite(hi) ? hi - step : x - step;
+        if (!std::isfinite(tryLo))
+            return -kInfinity;
+        if (rightWins(tryLo))
+            hi = tryLo;
+        else
+            lo = tryLo;
+    }
+    for (int i = 0; i < 2100 && !std::isfinite(hi); ++i) {
+        const double tryHi = lo + 2 * (std::fabs(lo) + 1);
+        if (!std::isfinite(tryHi))
+            return kInfinity;
+        if (rightWins(tryHi))
+            hi = tryHi;
+        else
+            lo = tryHi;
+    }
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        return std::isfinite(hi) ? -kInfinity : kInfinity;
+    for (int i = 0; i < 2200; ++i) {
+        const double m = middle(lo, hi);
+        if (m <= lo || m >= hi)
+            break;
+        (rightWins(m) ? hi : lo) = m;
+    }
+    return hi;
 }
 
 // One stretch of the envelope: from `start` on, the offer of piece `piece`.
@@ -104,7 +201,12 @@ void appendCut(std::vector<Piece>& out, const Piece& from, int fromIndex, double
         atEnd(from.lo, lo, hi);
         return;
     }
-    const double x1 = o.leavesLo(), x2 = o.reachesHi();
+    // Where the piece joins a neighbour of its span, the least over the span sits on
+    // the joint only over a stretch of no length: F is continuous there and concave
+    // kinks of x² + G are never on the hull. Rounding would make a sliver of it, and
+    // slivers would multiply row by row, so the inside form is kept up to the joint.
+    const double x1 = from.joinedLo ? -kInfinity : o.leavesLo();
+    const double x2 = from.joinedHi ? kInfinity : o.reachesHi();
     if (lo == hi) {  // a single position: the form that holds there
         if (lo <= x1)
             atEnd(from.lo, lo, hi);
@@ -155,6 +257,9 @@ std::vector<Piece> nextRow(const std::vector<Piece>& before, const std::vector<S
         }
         merged.push_back(p);
     }
+    for (std::size_t k = 0; k + 1 < merged.size(); ++k)
+        if (merged[k].hi == merged[k + 1].lo)
+            merged[k].joinedHi = merged[k + 1].joinedLo = true;
     return merged;
 }
 

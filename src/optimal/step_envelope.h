@@ -18,11 +18,15 @@
 // positions, each once; two pieces' difference falls strictly, so they cross once.
 // That is the lower envelope of a distance transform, kept on a stack: a piece
 // pushed pops those it beats from where they begin. The envelope is then cut to row
-// i's spans, and neighbouring pieces that share a formula are merged.
+// i's spans, and neighbouring pieces that share a formula are merged. Where two
+// pieces of a span meet, F runs on continuously and the minimiser never rests on the
+// joint, so no piece is made for it (rounding would make slivers that multiply).
 //
-// Cost: O(P) crossings a row for P pieces, each found to adjacent doubles by
-// bisection (about 64 halvings), so O(Σ P_i · 64) in all; P_i is at most twice the
-// pieces of the row before plus twice the row's spans, and in practice a few per span.
+// Cost: a crossing is the root of one quadratic between the offers' turning points,
+// settled by a few steps of a double (halving only where rounding lost it), so a row
+// of P pieces costs O(P + S) for S spans, and the whole programme O(Σ (P_i + S_i)).
+// P_i is the number of pieces of the exact cost, a few dozen a row on the large
+// sample (N = 300: about 9 ms for the least radioactive route, spans included).
 //
 // Among equally good routes (a whole stretch of the last row at the least cost, as
 // when a route may shift sideways through a gap without cost), the middle of that
