@@ -6,13 +6,20 @@
 
 namespace {
 
-// ∫ √(u² + h²) du from 0 to u, h ≥ 0: (u·√(u² + h²) + h²·asinh(u/h)) / 2. asinh keeps
-// the logarithm's argument away from the cancellation of u + √(u² + h²) at u < 0.
-double rootIntegral(double u, double h)
+// ∫ √(u² + h²) du from ua to ub, h ≥ 0: (u·√(u² + h²) + h²·asinh(u/h)) / 2 between
+// the two. The two asinh are one, asinh(a) − asinh(b) = asinh(a·√(1 + b²) − b·√(1 + a²)),
+// which halves the logarithms a segment costs; asinh keeps clear of the cancellation
+// of log(u + √(u² + h²)) at u < 0.
+double rootIntegral(double ua, double ub, double h)
 {
     const double h2 = h * h;
-    const double a = u * std::sqrt(u * u + h2);
-    return h2 > 0 ? (a + h2 * std::asinh(u / h)) / 2 : a / 2;
+    const double sa = std::sqrt(ua * ua + h2), sb = std::sqrt(ub * ub + h2);
+    const double ends = ub * sb - ua * sa;
+    if (!(h2 > 0))
+        return ends / 2;
+    const double joined = (ub * sa - ua * sb) / h2;
+    const double logs = std::isfinite(joined) ? std::asinh(joined) : std::asinh(ub / h) - std::asinh(ua / h);
+    return (ends + h2 * logs) / 2;
 }
 
 // The segments a source may reach: from the segment holding its top to the one
@@ -100,7 +107,7 @@ double segmentSourceDose(double x0, double y0, double x1, double y1, double cx, 
     const double ua = std::max(-w, -s0), ub = std::min(w, L - s0);
     if (!(ua < ub))
         return 0.0;
-    return r * (ub - ua) - (rootIntegral(ub, h) - rootIntegral(ua, h));
+    return r * (ub - ua) - rootIntegral(ua, ub, h);
 }
 
 double segmentDose(const Scene& scene, double x0, double x1, int row)

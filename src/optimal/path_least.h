@@ -22,15 +22,22 @@
 // the next only when the turn keeps the limit (for a given pair the allowed next
 // positions form a run, so a row costs K², not K³). The route found is settled by the
 // same programme on lattices 8 and 64 times finer in a band about it, which keeps the
-// limit. The grid holds the least radioactive route (the row measure's answer), so
-// without a limit the path dose is never above that route's; and it holds the
-// smoothest route, so every limit that route keeps finds a route.
+// limit. Under a limit, knots every 4, 16 and 64 rows with straight runs between them
+// give starts too (a heading is a knot step over many rows, fine enough for small
+// limits), and so do the least radioactive and the smoothest routes where they keep it;
+// the least path dose of all, once settled, wins. Among equal doses (where no source
+// reaches, a way costs exactly nothing) the shorter way. The grid holds the least radioactive route (the row measure's
+// answer), so without a limit the path dose is never above that route's; and it holds the smoothest route, so every
+// limit that route keeps finds a route.
 class PathDoseSearch {
 public:
     // Throws ClosedRow when a row's corridor is empty, ClearanceTooWide when a row is too
-    // narrow for the clearance. progress may throw to stop.
-    explicit PathDoseSearch(const Scene& scene, double clearance = 0.0, const Progress& progress = {});
-    PathDoseSearch(const Scene&& scene, double clearance = 0.0, const Progress& progress = {}) = delete;
+    // narrow for the clearance. progress may throw to stop. Without knots (a search for
+    // no limit only) the preparation is a fraction of the work.
+    explicit PathDoseSearch(const Scene& scene, double clearance = 0.0, const Progress& progress = {},
+                            bool withKnots = true);
+    PathDoseSearch(const Scene&& scene, double clearance = 0.0, const Progress& progress = {},
+                   bool withKnots = true) = delete;
     ~PathDoseSearch();
 
     // The route of least path dose whose every turn is at most maxTurnDeg (180: no

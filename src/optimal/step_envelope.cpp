@@ -257,9 +257,9 @@ std::vector<Piece> nextRow(const std::vector<Piece>& before, const std::vector<S
         }
         merged.push_back(p);
     }
-    for (std::size_t k = 0; k + 1 < merged.size(); ++k)
-        if (merged[k].hi == merged[k + 1].lo)
-            merged[k].joinedHi = merged[k + 1].joinedLo = true;
+    for (std::size_t j = 0; j + 1 < merged.size(); ++j)
+        if (merged[j].hi == merged[j + 1].lo)
+            merged[j].joinedHi = merged[j + 1].joinedLo = true;
     return merged;
 }
 

@@ -434,6 +434,22 @@ TEST(Cli, ClearanceKeepsRoomOrNamesTheNarrowRow)
     EXPECT_EQ(cli({"--clearance", "nan", "--method", "optimal", example("measured.txt"), "least"}).code, 2);
 }
 
+// --measure path: the optimal least route minimises the dose along its path, says so,
+// and takes no more of it than the route by the rows; the evolutionary search refuses.
+TEST(Cli, MeasureAlongThePath)
+{
+    const CliRun rows = cli({"--method", "optimal", example("large.txt"), "least"});
+    const CliRun path = cli({"--method", "optimal", "--measure", "path", example("large.txt"), "least"});
+    ASSERT_EQ(rows.code, 0) << rows.err;
+    ASSERT_EQ(path.code, 0) << path.err;
+    const auto byRows = lines(rows.out)[0], byPath = lines(path.out)[0];
+    EXPECT_FALSE(byRows.contains("measure"));
+    EXPECT_EQ(byPath["measure"], "path");
+    EXPECT_LE(byPath["path_dose"].get<double>(), byRows["path_dose"].get<double>());
+    EXPECT_EQ(cli({"--measure", "path", example("large.txt"), "least"}).code, 2);  // evolution
+    EXPECT_EQ(cli({"--method", "optimal", "--measure", "metres", example("large.txt"), "least"}).code, 2);
+}
+
 // A row where the walls meet: the optimal least route and inverse problem pass through
 // the point and list the row; the smoothest route still refuses it.
 TEST(Cli, PinchRowsAreListed)

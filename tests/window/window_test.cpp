@@ -113,11 +113,11 @@ private slots:
         QVERIFY(scroll);
         QVERIFY(w.findChild<QWidget*>("chart1")->width() >= 300);
         for (const char* name :
-             {"button1",        "button2",   "button3",     "button4",   "button5",        "textBox1",
-              "turnBox",        "listBox1",  "listBox2",    "comboBox1", "numericUpDown1", "numericUpDown2",
-              "numericUpDown3", "checkBox1", "button6",     "comboBox2", "numericUpDown6", "numericUpDown5",
-              "numericUpDown4", "checkBox2", "comboBox3",   "methodBox", "maxTurnBox",     "tradeoffButton",
-              "pathDoseBox",    "lengthBox", "clearanceBox"}) {
+             {"button1",        "button2",   "button3",      "button4",   "button5",        "textBox1",
+              "turnBox",        "listBox1",  "listBox2",     "comboBox1", "numericUpDown1", "numericUpDown2",
+              "numericUpDown3", "checkBox1", "button6",      "comboBox2", "numericUpDown6", "numericUpDown5",
+              "numericUpDown4", "checkBox2", "comboBox3",    "methodBox", "maxTurnBox",     "tradeoffButton",
+              "pathDoseBox",    "lengthBox", "clearanceBox", "measureBox"}) {
             auto* c = w.findChild<QWidget*>(name);
             QVERIFY2(c, name);
             // Reachable: scrolled to, the whole control is in view and inside the window.
@@ -552,6 +552,28 @@ private slots:
         QCOMPARE(h.warnings.size(), 1);
         QVERIFY2(h.warnings[0].contains("Строка 0") && h.warnings[0].contains("меньше 6"), qPrintable(h.warnings[0]));
         QCOMPARE(h.form.scene().WX, route);  // nothing changed
+    }
+
+    // «Мера дозы» «Вдоль пути»: the optimal least route takes less dose along its path
+    // than the route by the rows, and the status says which it is.
+    void measureAlongThePathThroughTheControls()
+    {
+        const auto forget =
+            qScopeGuard([] { QSettings(kSettingsOrganization, kSettingsApplication).remove(kSettingsMethodKey); });
+        Harness h;
+        QFile file(QStringLiteral(TRASSOMER_EXAMPLES) + "/measured.txt");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        h.load(file.readAll());
+        h.combo("methodBox")->setCurrentIndex(1);
+        QTest::mouseClick(h.button("button5"), Qt::LeftButton);
+        const double byRows = h.text("pathDoseBox").toDouble();
+        QSignalSpy spy(&h.form, &Form1::status);
+        h.combo("measureBox")->setCurrentIndex(1);
+        QTest::mouseClick(h.button("button5"), Qt::LeftButton);
+        QVERIFY(h.warnings.isEmpty());
+        QVERIFY(h.text("pathDoseBox").toDouble() <= byRows);
+        QVERIFY(!spy.isEmpty());
+        QVERIFY2(spy.last().at(0).toString().contains("по дозе вдоль пути"), qPrintable(spy.last().at(0).toString()));
     }
 
     void hoveringReadsTheRadiation()
