@@ -2,12 +2,13 @@
 // rows, the least radioactive route and the inverse problem on the large sample
 // scene (N = 300, M = 60), and the least dose under a turn limit there: one limit
 // (the shared preparation included) and the default trade-off curve; the dose along
-// a route's path.
+// a route's path, and the same searches by the dose along the path.
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
 #include "geometry/path_dose.h"
 #include "optimal/optimal_rows.h"
 #include "optimal/optimal_smooth.h"
+#include "optimal/path_least.h"
 #include "optimal/turn_limited.h"
 #include "scene/scene_file.h"
 
@@ -106,6 +107,33 @@ void BM_TradeoffCurve(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TradeoffCurve)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The least dose along the path (asked: at most 2 s without a limit and 2 s under one
+// limit, the preparation included; the curve of the default limits at most 15 s).
+void BM_PathLeast(benchmark::State& state)
+{
+    const Scene s = largeScene();
+    const double limit = static_cast<double>(state.range(0));
+    double dose = 0, turn = 0;
+    for (auto _ : state) {
+        const std::vector<double> route = leastPathDose(s, limit < 180 ? std::optional<double>(limit) : std::nullopt);
+        dose = pathMeasure(s, route).dose;
+        turn = sharpestTurnDeg(route);
+    }
+    state.counters["path_dose"] = dose;
+    state.counters["sharpest_turn_deg"] = turn;
+}
+BENCHMARK(BM_PathLeast)->Arg(180)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PathTradeoffCurve(benchmark::State& state)
+{
+    const Scene s = largeScene();
+    for (auto _ : state) {
+        const PathDoseSearch search(s);
+        benchmark::DoNotOptimize(search.curve(kDefaultTurnLimits));
+    }
+}
+BENCHMARK(BM_PathTradeoffCurve)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -423,8 +423,9 @@ struct PathDoseSearch::Data {
     }
 };
 
-PathDoseSearch::PathDoseSearch(const Scene& scene, double clearance, const Progress& progress, bool withKnots)
+PathDoseSearch::PathDoseSearch(const Scene& scene, double clearance, const Progress& progress, Programmes programmes)
 {
+    const bool withRows = programmes != Programmes::Knots, withKnots = programmes != Programmes::Rows;
     auto data = std::make_unique<Data>(scene);
     Data& d = *data;
     CorridorRows corridor = corridorRows(scene);
@@ -452,15 +453,16 @@ PathDoseSearch::PathDoseSearch(const Scene& scene, double clearance, const Progr
     }
     for (const int block : kBlocks) {
         if (block > 1 && (!withKnots || n < 2 * block + 1))
-            break;  // no limit to keep, or too few knots to bend by
+            break;  // no knots asked for, or too few to bend by
         const double stages = std::ceil(static_cast<double>(n - 1) / block) + 1;
         const double budget = block == 1 ? kMostEdges : kMostKnotEdges;
         const double lattice = std::clamp(std::floor(std::sqrt(budget / std::max(1.0, stages - 1))), 4.0,
                                           block == 1 ? kMostLattice : kMostKnotLattice);
         const double step = widest / (lattice - 1);
         if (block == 1)
-            d.spacing = step;
-        d.layers.push_back(d.layerOf(block, origin, step, lattice));
+            d.spacing = step;  // the bands are spaced by the rows' lattice, whichever programmes run
+        if (block > 1 || withRows || (withKnots && n < 2 * kBlocks[1] + 1))
+            d.layers.push_back(d.layerOf(block, origin, step, lattice));
     }
     d.fillEdges(progress);
     if (progress)
@@ -473,13 +475,10 @@ PathDoseSearch::~PathDoseSearch() = default;
 std::optional<TurnLimitedRoute> PathDoseSearch::solve(double maxTurnDeg, const Check& check) const
 {
     checkTurnLimit(maxTurnDeg);
-    const bool limited = maxTurnDeg < kLargestTurnLimitDeg;
     const auto keeps = [&](const std::vector<double>& x) { return sharpestTurnDeg(x) <= maxTurnDeg; };
     // Starts: each layer's least route, and the least radioactive and smoothest routes.
     std::vector<std::vector<double>> starts;
     for (const Layer& layer : m->layers) {
-        if (layer.block > 1 && !limited)
-            break;  // without a limit the rows' own programme is the finest
         if (auto found = m->throughLayer(layer, maxTurnDeg, check); found && keeps(*found))
             starts.push_back(std::move(*found));
     }
@@ -526,7 +525,11 @@ std::vector<double> leastPathDose(const Scene& scene, std::optional<double> maxT
 {
     const double limit = maxTurnDeg.value_or(kLargestTurnLimitDeg);
     checkTurnLimit(limit);
-    const PathDoseSearch search(scene, clearance, progressPart(progress, 0, 60), limit < kLargestTurnLimitDeg);
+    // Without a limit the programme over every row's positions; under one, the knots:
+    // on the large sample they found every limit's route.
+    const PathDoseSearch search(scene, clearance, progressPart(progress, 0, 60),
+                                limit < kLargestTurnLimitDeg ? PathDoseSearch::Programmes::Knots
+                                                             : PathDoseSearch::Programmes::Rows);
     const Progress rest = progressPart(progress, 60, 100);
     const Check check = rest ? Check([&] { rest(0, 1); }) : Check();
     auto found = search.solve(limit, check);

@@ -31,13 +31,18 @@
 // limit that route keeps finds a route.
 class PathDoseSearch {
 public:
+    // Which programmes give starts: over every row's positions (what no limit needs),
+    // over knots (what limits need; also the rows' where a corridor is too short for
+    // knots), or both, as a curve of many limits wants.
+    enum class Programmes { Rows, Knots, Both };
+
     // Throws ClosedRow when a row's corridor is empty, ClearanceTooWide when a row is too
-    // narrow for the clearance. progress may throw to stop. Without knots (a search for
-    // no limit only) the preparation is a fraction of the work.
+    // narrow for the clearance. progress may throw to stop. Each programme's edges are
+    // a share of the preparation.
     explicit PathDoseSearch(const Scene& scene, double clearance = 0.0, const Progress& progress = {},
-                            bool withKnots = true);
+                            Programmes programmes = Programmes::Both);
     PathDoseSearch(const Scene&& scene, double clearance = 0.0, const Progress& progress = {},
-                   bool withKnots = true) = delete;
+                   Programmes programmes = Programmes::Both) = delete;
     ~PathDoseSearch();
 
     // The route of least path dose whose every turn is at most maxTurnDeg (180: no

@@ -1,12 +1,12 @@
 // The least dose along the drawn path, against brute force: every combination of
 // positions on a grid of each row, the doses of its segments sampled (not the closed
 // form), without a limit and under one.
-#include "optimal/path_least.h"
 #include "common/errors.h"
-#include "optimal/optimal_rows.h"
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
 #include "geometry/path_dose.h"
+#include "optimal/optimal_rows.h"
+#include "optimal/path_least.h"
 #include "scene/scene_file.h"
 
 #include "scene_builders.h"
