@@ -278,7 +278,9 @@ void TradeoffDialog::updateNote()
         text += QStringLiteral(" Найденная доза не больше наименьшей при пределе, меньшем на %1°, плюс %2 "
                                "(без источников отрицательного радиуса).")
                     .arg(rough(promise->slackDeg), rough(promise->totalBound));
-    text += QStringLiteral(" Доза — сумма |радиации| по строкам.");
+    text += m_curve->measure == DoseMeasure::Path
+                ? QStringLiteral(" Доза — доза вдоль пути: интеграл радиации по всей длине нарисованного пути.")
+                : QStringLiteral(" Доза — сумма |радиации| по строкам.");
     m_note->setText(text);
 }
 

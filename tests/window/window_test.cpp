@@ -30,6 +30,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 // Once the progress dialog of the work about to start shows, act on it (once).
 void whenProgressShows(QTimer& poll, Harness& h, std::function<void(QProgressDialog*)> act)
@@ -762,6 +763,31 @@ private slots:
         QCOMPARE(again.warnings.size(), 1);
         QVERIFY2(again.warnings[0].contains("10°"), qPrintable(again.warnings[0]));
         QVERIFY(again.items("listBox1").isEmpty());
+    }
+
+    // The curve by the path measure lists and says the dose along the path, and never a
+    // larger one at a larger limit.
+    void tradeoffByThePathMeasure()
+    {
+        Harness h;
+        h.load(kZigzagScene);
+        h.combo("measureBox")->setCurrentIndex(1);
+        QTest::mouseClick(h.button("tradeoffButton"), Qt::LeftButton);
+        TradeoffDialog* dialog = h.form.tradeoffDialog();
+        QVERIFY(dialog && dialog->curve());
+        const TradeoffCurve& curve = *dialog->curve();
+        QCOMPARE(curve.measure, DoseMeasure::Path);
+        auto* table = dialog->findChild<QTableWidget*>("tradeoffTable");
+        double previous = std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k < curve.points.size(); ++k) {
+            if (!curve.points[k].found)
+                continue;
+            const double dose = curve.points[k].found->pathDose;
+            QVERIFY(dose <= previous);
+            previous = dose;
+            QCOMPARE(table->item(static_cast<int>(k), 1)->text(), QString::fromStdString(windowNumber(dose)));
+        }
+        QVERIFY(dialog->findChild<QLabel*>("tradeoffNote")->text().contains("вдоль пути"));
     }
 
     void tradeoffViewShowsTheCurveAndPicksItsRoutes()
