@@ -53,8 +53,9 @@ TEST(PinchRows, TheLeastRouteAndTheInverseProblemPassThroughThePoint)
                 EXPECT_GT(x, s.scene().GL[static_cast<std::size_t>(i)]);
                 EXPECT_LT(x, s.scene().GR[static_cast<std::size_t>(i)]);
             }
-            if (c == RouteCommand::Least)  // nothing on the row is lower
+            if (c == RouteCommand::Least) {  // nothing on the row is lower
                 EXPECT_LE(std::fabs(r.summary.radiation[static_cast<std::size_t>(i)]), sampledLeast(s.scene(), i)) << i;
+            }
         }
     }
 }
