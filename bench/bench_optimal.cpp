@@ -11,6 +11,7 @@
 #include "optimal/path_least.h"
 #include "optimal/turn_limited.h"
 #include "scene/scene_file.h"
+#include "session/session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -127,11 +128,13 @@ BENCHMARK(BM_PathLeast)->Arg(180)->Arg(10)->Unit(benchmark::kMillisecond)->UseRe
 
 void BM_PathTradeoffCurve(benchmark::State& state)
 {
-    const Scene s = largeScene();
-    for (auto _ : state) {
-        const PathDoseSearch search(s);
-        benchmark::DoNotOptimize(search.curve(kDefaultTurnLimits));
-    }
+    // As the window and the CLI ask for it: the session's curve, the row measure's
+    // routes under the limits included as starts.
+    Session session;
+    session.load(std::filesystem::path(TRASSOMER_EXAMPLES) / "large.txt", "large.txt", 1);
+    session.setMeasure(DoseMeasure::Path);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(session.tradeoff(kDefaultTurnLimits));
 }
 BENCHMARK(BM_PathTradeoffCurve)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -472,18 +472,26 @@ PathDoseSearch::PathDoseSearch(const Scene& scene, double clearance, const Progr
 
 PathDoseSearch::~PathDoseSearch() = default;
 
-std::optional<TurnLimitedRoute> PathDoseSearch::solve(double maxTurnDeg, const Check& check) const
+std::optional<TurnLimitedRoute> PathDoseSearch::solve(double maxTurnDeg, const Check& check,
+                                                      const std::vector<double>* start) const
 {
     checkTurnLimit(maxTurnDeg);
     const auto keeps = [&](const std::vector<double>& x) { return sharpestTurnDeg(x) <= maxTurnDeg; };
+    // A start from elsewhere keeps strictly inside the corridor (and its clearance) too.
+    const auto insideAll = [&](const std::vector<double>& x) {
+        for (int i = 0; i < m->rows; ++i)
+            if (!m->inside(i, x[static_cast<std::size_t>(i)]))
+                return false;
+        return true;
+    };
     // Starts: each layer's least route, and the least radioactive and smoothest routes.
     std::vector<std::vector<double>> starts;
     for (const Layer& layer : m->layers) {
         if (auto found = m->throughLayer(layer, maxTurnDeg, check); found && keeps(*found))
             starts.push_back(std::move(*found));
     }
-    for (const auto* seed : {&m->least, &m->smooth})
-        if (keeps(*seed))
+    for (const auto* seed : {&m->least, &m->smooth, start})
+        if (seed && seed->size() == static_cast<std::size_t>(m->rows) && keeps(*seed) && insideAll(*seed))
             starts.push_back(*seed);
     // Each settled in finer bands about it: the route itself is in every band, so its
     // dose only falls, and the programme keeps the limit.
@@ -503,11 +511,13 @@ std::optional<TurnLimitedRoute> PathDoseSearch::solve(double maxTurnDeg, const C
     return best;
 }
 
-std::vector<TradeoffPoint> PathDoseSearch::curve(std::span<const double> limitsDeg, const Progress& progress) const
+std::vector<TradeoffPoint> PathDoseSearch::curve(std::span<const double> limitsDeg, const Progress& progress,
+                                                 const StartOf& startOf) const
 {
     return tradeoffCurve(
-        limitsDeg, [this](double limit, const Check& check) { return solve(limit, check); }, progress,
-        DoseMeasure::Path);
+        limitsDeg,
+        [&](double limit, const Check& check) { return solve(limit, check, startOf ? startOf(limit) : nullptr); },
+        progress, DoseMeasure::Path);
 }
 
 double PathDoseSearch::smallestFeasibleDeg() const

@@ -47,9 +47,15 @@ public:
 
     // The route of least path dose whose every turn is at most maxTurnDeg (180: no
     // limit); nothing when none is found. check is called now and then and may throw.
-    std::optional<TurnLimitedRoute> solve(double maxTurnDeg, const std::function<void()>& check = {}) const;
-    // The routes for several limits, as TurnLimitedSearch::curve, compared by path dose.
-    std::vector<TradeoffPoint> curve(std::span<const double> limitsDeg, const Progress& progress = {}) const;
+    // start, when given, is one more start (a route of the scene's rows that keeps the
+    // limit, such as the row measure's route under it), settled like the others.
+    std::optional<TurnLimitedRoute> solve(double maxTurnDeg, const std::function<void()>& check = {},
+                                          const std::vector<double>* start = nullptr) const;
+    // The routes for several limits, as TurnLimitedSearch::curve, compared by path dose;
+    // startOf(limit), when given, names one more start for a limit (or none).
+    using StartOf = std::function<const std::vector<double>*(double maxTurnDeg)>;
+    std::vector<TradeoffPoint> curve(std::span<const double> limitsDeg, const Progress& progress = {},
+                                     const StartOf& startOf = {}) const;
 
     double smallestFeasibleDeg() const;
     double latticeSpacing() const;

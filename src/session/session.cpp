@@ -431,8 +431,21 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
     checkTurnLimits(limitsDeg);
     TradeoffCurve curve;
     if (m_measure == DoseMeasure::Path) {
-        // The edge costs are about half of the work.
-        const PathDoseSearch search(m_scene, m_clearance, progressPart(progress, 0, 50));
+        // The row measure's route under each limit is one more start: by its own
+        // linear programmes it bends finer than the path search's grids at the smallest
+        // limits, so the curve by the path never takes more dose along the path than it.
+        const TurnLimitedSearch byRows(m_scene, 0, progressPart(progress, 0, 5), m_clearance);
+        std::vector<double> limitsByRows(limitsDeg.begin(), limitsDeg.end());
+        limitsByRows.push_back(byRows.smallestFeasibleDeg());
+        std::erase_if(limitsByRows, [](double d) { return !isTurnLimit(d); });
+        const std::vector<TradeoffPoint> rowsCurve = byRows.curve(limitsByRows, progressPart(progress, 5, 45));
+        const auto startOf = [&](double limit) -> const std::vector<double>* {
+            for (const TradeoffPoint& p : rowsCurve)
+                if (p.maxTurnDeg == limit && p.found)
+                    return &p.found->route;
+            return nullptr;
+        };
+        const PathDoseSearch search(m_scene, m_clearance, progressPart(progress, 45, 70));
         curve.measure = DoseMeasure::Path;
         curve.smallestFeasibleDeg = search.smallestFeasibleDeg();
         curve.latticeSpacing = search.latticeSpacing();
@@ -441,7 +454,7 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
         if (isTurnLimit(curve.smallestFeasibleDeg) &&
             std::find(limits.begin(), limits.end(), curve.smallestFeasibleDeg) == limits.end())
             limits.push_back(curve.smallestFeasibleDeg);
-        curve.points = search.curve(limits, progressPart(progress, 50, 100));
+        curve.points = search.curve(limits, progressPart(progress, 70, 100), startOf);
         return curve;
     }
     // The preparation is about a tenth of the work.

@@ -8,6 +8,7 @@
 #include "optimal/optimal_rows.h"
 #include "optimal/path_least.h"
 #include "scene/scene_file.h"
+#include "session/session.h"
 
 #include "scene_builders.h"
 
@@ -130,6 +131,34 @@ TEST(PathDoseSearch, OnTheLargeSceneItWalksRoundTheDiscs)
     const double pathDose = pathMeasure(scene, byPath).dose;
     EXPECT_LE(pathDose, rowsDose);
     EXPECT_LT(pathDose, rowsDose / 10);
+}
+
+// The session's curve by the path: at every limit no more dose along the path than the
+// row measure's route under that limit, and never more at a larger limit.
+TEST(PathDoseSearch, TheCurveByThePathIsNoWorseThanTheRowMeasuresRoutes)
+{
+    Session s;
+    s.open(parseScene("8 2 2 4 1\n0 0 0 8\n7 0 7 8\n2 1 1.5 5 3 2 2 5 1.8 4.5 7 1.2\n0 0 0 0 0 0 0 0 0\n", "scene.txt"),
+           {}, 1);
+    const double limits[] = {2, 10, 30, 180};
+    const TradeoffCurve byRows = s.tradeoff(limits);
+    s.setMeasure(DoseMeasure::Path);
+    const TradeoffCurve byPath = s.tradeoff(limits);
+    EXPECT_EQ(byPath.measure, DoseMeasure::Path);
+    ASSERT_EQ(byPath.points.size(), byRows.points.size());
+    double previous = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < byPath.points.size(); ++k) {
+        const auto& p = byPath.points[k];
+        const auto& r = byRows.points[k];
+        ASSERT_EQ(p.maxTurnDeg, r.maxTurnDeg);
+        ASSERT_EQ(p.found.has_value(), r.found.has_value()) << p.maxTurnDeg;
+        if (!p.found)
+            continue;
+        EXPECT_LE(p.found->sharpestTurnDeg, p.maxTurnDeg);
+        EXPECT_LE(p.found->pathDose, r.found->pathDose) << p.maxTurnDeg;
+        EXPECT_LE(p.found->pathDose, previous) << p.maxTurnDeg;
+        previous = p.found->pathDose;
+    }
 }
 
 }  // namespace
