@@ -30,7 +30,6 @@
 #include <cmath>
 #include <csignal>
 #include <ctime>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -211,7 +210,7 @@ void addOutputOptions(CLI::App& app, Options& o)
                    "write the scene as loaded into this file, every number in a form that reads back the same");
     app.add_option("--csv", o.csvFile,
                    "write the last command's route into this CSV file: row, x, radiation, measured value (with "
-                   "measurements), cosine");
+                   "measurements), cosine, and the dose along the path and its length from row 0");
 }
 
 // The turn limit of least, the limits of the trade-off curve and the curve's files.
@@ -224,11 +223,15 @@ void addTurnLimitOptions(CLI::App& app, Options& o, std::string& limitsText)
                                     : "a turn limit is a number of degrees more than 0 and at most 180, not " + text;
         },
         "DEG in (0, 180]");
-    const std::map<std::string, DoseMeasure> measures{{"rows", DoseMeasure::Rows}, {"path", DoseMeasure::Path}};
-    app.add_option("--measure", o.measure,
-                   "what least (--method optimal) and tradeoff minimise: rows, the sum of the radiation at the rows' "
-                   "points (the default), or path, the dose along the drawn path")
-        ->transform(CLI::CheckedTransformer(measures, CLI::ignore_case));
+    app.add_option_function<std::string>(
+           "--measure",
+           [&o](const std::string& text) { o.measure = text == "path" ? DoseMeasure::Path : DoseMeasure::Rows; },
+           "what least (--method optimal) and tradeoff minimise: rows, the sum of the radiation at the rows' "
+           "points (the default), or path, the dose along the drawn path")
+        ->check([](const std::string& text) -> std::string {
+            return text == "rows" || text == "path" ? std::string() : "a measure is rows or path, not " + text;
+        })
+        ->type_name("rows|path");
     app.add_option("--clearance", o.clearance,
                    "with --method optimal, smooth, least and tradeoff keep more than C from both walls on every "
                    "row (default 0: strictly inside); a row too narrow for it is refused")
