@@ -1,13 +1,17 @@
 // The optimal searches: the smoothest route on winding corridors of 300 and 3000
 // rows, the least radioactive route and the inverse problem on the large sample
 // scene (N = 300, M = 60), and the least dose under a turn limit there: one limit
-// (the shared preparation included) and the default trade-off curve.
+// (the shared preparation included) and the default trade-off curve; the dose along
+// a route's path, and the same searches by the dose along the path.
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
+#include "geometry/path_dose.h"
 #include "optimal/optimal_rows.h"
 #include "optimal/optimal_smooth.h"
+#include "optimal/path_least.h"
 #include "optimal/turn_limited.h"
 #include "scene/scene_file.h"
+#include "session/session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,6 +66,22 @@ void BM_OptimalRows(benchmark::State& state)
     state.SetLabel(objective == RowObjective::MatchMeasurement ? "inverse problem" : "least radiation");
 }
 BENCHMARK(BM_OptimalRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The dose along a route's drawn path and its length (asked: at most 1 ms at N = 300,
+// M = 60), for the optimal least route, which crosses the discs between rows.
+void BM_PathDose(benchmark::State& state)
+{
+    const Scene s = largeScene();
+    const std::vector<double> route = optimalRows(s, RowObjective::LeastRadiation);
+    double dose = 0;
+    for (auto _ : state) {
+        const PathMeasure m = pathMeasure(s, route);
+        benchmark::DoNotOptimize(m);
+        dose = m.dose;
+    }
+    state.counters["path_dose"] = dose;
+}
+BENCHMARK(BM_PathDose)->Unit(benchmark::kMicrosecond);
 
 // The large sample scene ten times over, one copy after another: 3000 rows, 600 sources.
 Scene longLargeScene()
@@ -129,6 +149,35 @@ void BM_TradeoffCurve(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TradeoffCurve)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The least dose along the path (asked: at most 2 s without a limit and 2 s under one
+// limit, the preparation included; the curve of the default limits at most 15 s).
+void BM_PathLeast(benchmark::State& state)
+{
+    const Scene s = largeScene();
+    const double limit = static_cast<double>(state.range(0));
+    double dose = 0, turn = 0;
+    for (auto _ : state) {
+        const std::vector<double> route = leastPathDose(s, limit < 180 ? std::optional<double>(limit) : std::nullopt);
+        dose = pathMeasure(s, route).dose;
+        turn = sharpestTurnDeg(route);
+    }
+    state.counters["path_dose"] = dose;
+    state.counters["sharpest_turn_deg"] = turn;
+}
+BENCHMARK(BM_PathLeast)->Arg(180)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PathTradeoffCurve(benchmark::State& state)
+{
+    // As the window and the CLI ask for it: the session's curve, the row measure's
+    // routes under the limits included as starts.
+    Session session;
+    session.load(std::filesystem::path(TRASSOMER_EXAMPLES) / "large.txt", "large.txt", 1);
+    session.setMeasure(DoseMeasure::Path);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(session.tradeoff(kDefaultTurnLimits));
+}
+BENCHMARK(BM_PathTradeoffCurve)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -30,7 +30,6 @@
 #include <cmath>
 #include <csignal>
 #include <ctime>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -100,15 +99,19 @@ const char* const kDescription =
     "least radioactive route that never turns sharper than the limit.\n"
     "Prints one JSON object per command and line:\n"
     "  {\"command\", \"route\", \"radiation\", \"total\", \"cosines\", \"smoothness\",\n"
-    "   \"method\", \"sharpest_turn_deg\"}\n"
-    "(smoothness is null for inverse; an optimal smooth route adds \"proven_optimal\",\n"
-    "a least route under a turn limit adds \"max_turn_deg\", \"lower_bound\", \"gap\").\n"
-    "tradeoff prints one line per limit, ascending, with the smallest limit a route is\n"
-    "known to keep added:\n"
+    "   \"method\", \"sharpest_turn_deg\", \"path_dose\", \"length\"}\n"
+    "(total sums the radiation at the rows' points, path_dose integrates it along the\n"
+    "drawn path, length is the path's; smoothness is null for inverse; an optimal\n"
+    "smooth route adds \"proven_optimal\", a least route under a turn limit adds\n"
+    "\"max_turn_deg\", \"lower_bound\", \"gap\", an optimal least or inverse route through\n"
+    "rows where the corridor closes to one point lists them in \"pinch_rows\"). tradeoff\n"
+    "prints one line per limit, ascending, with the smallest limit a route is known to\n"
+    "keep added:\n"
     "  {\"command\", \"max_turn_deg\", \"total\", \"sharpest_turn_deg\", \"route\",\n"
-    "   \"smallest_feasible_deg\", \"lower_bound\", \"gap\"}\n"
-    "(total, sharpest_turn_deg, route and gap are null where no route keeps the limit;\n"
-    "no route keeping the limit has a total below lower_bound; gap is (total - bound) / total).\n"
+    "   \"path_dose\", \"length\", \"smallest_feasible_deg\", \"lower_bound\", \"gap\"}\n"
+    "(all but the limits and the bound are null where no route keeps the limit; no route\n"
+    "keeping the limit has a total (sum of |Rad|) below lower_bound, null by the path measure;\n"
+    "gap is (total - bound) / total).\n"
     "Every number reads back as the same double; a number that is not finite is\n"
     "written as the string \"inf\", \"-inf\" or \"nan\".\n"
     "Ctrl+C stops the work at once: the lines printed so far stay, no further file is\n"
@@ -117,7 +120,8 @@ const char* const kDescription =
     "Exit codes: 0 done; 1 a report, the PNG, the CSV or the saved scene could not be\n"
     "written, or was read-only and kept (the routes were printed); 2 bad usage, a bad\n"
     "scene file, a command the scene does not allow, or no route strictly inside the\n"
-    "corridor for an optimal search, or no route found that keeps --max-turn; 130\n"
+    "corridor for an optimal search, a row too narrow for --clearance, or no route\n"
+    "found that keeps --max-turn; 130\n"
     "stopped by Ctrl+C.";
 
 struct Options {
@@ -133,6 +137,8 @@ struct Options {
     std::vector<std::string> commands;
     bool progress = false;
     std::optional<double> maxTurn;
+    double clearance = 0.0;
+    DoseMeasure measure = DoseMeasure::Rows;
     std::vector<double> turnLimits{std::begin(kDefaultTurnLimits), std::end(kDefaultTurnLimits)};
     std::string tradeoffCsv;
     std::string tradeoffPng;
@@ -157,6 +163,17 @@ std::optional<double> parseLimit(const std::string& text)
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, v);
     if (ec != std::errc() || ptr != end || !isTurnLimit(v))
+        return std::nullopt;
+    return v;
+}
+
+// A number as the options take it, the whole text read.
+std::optional<double> parseNumber(const std::string& text)
+{
+    double v = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || ptr != end)
         return std::nullopt;
     return v;
 }
@@ -196,7 +213,7 @@ void addOutputOptions(CLI::App& app, Options& o)
                    "write the scene as loaded into this file, every number in a form that reads back the same");
     app.add_option("--csv", o.csvFile,
                    "write the last command's route into this CSV file: row, x, radiation, measured value (with "
-                   "measurements), cosine");
+                   "measurements), cosine, and the dose along the path and its length from row 0");
 }
 
 // The turn limit of least, the limits of the trade-off curve and the curve's files.
@@ -209,6 +226,22 @@ void addTurnLimitOptions(CLI::App& app, Options& o, std::string& limitsText)
                                     : "a turn limit is a number of degrees more than 0 and at most 180, not " + text;
         },
         "DEG in (0, 180]");
+    app.add_option_function<std::string>(
+           "--measure",
+           [&o](const std::string& text) { o.measure = text == "path" ? DoseMeasure::Path : DoseMeasure::Rows; },
+           "what least (--method optimal) and tradeoff minimise: rows, the sum of the radiation at the rows' "
+           "points (the default), or path, the dose along the drawn path")
+        ->check([](const std::string& text) -> std::string {
+            return text == "rows" || text == "path" ? std::string() : "a measure is rows or path, not " + text;
+        })
+        ->type_name("rows|path");
+    app.add_option("--clearance", o.clearance,
+                   "with --method optimal, smooth, least and tradeoff keep more than C from both walls on every "
+                   "row (default 0: strictly inside); a row too narrow for it is refused")
+        ->check([](const std::string& text) -> std::string {
+            const auto v = parseNumber(text);
+            return v && *v >= 0 && std::isfinite(*v) ? std::string() : "a clearance is a number 0 or more, not " + text;
+        });
     app.add_option("--max-turn", o.maxTurn,
                    "least keeps every turn within this many degrees (more than 0, at most 180; needs --method "
                    "optimal); the tradeoff picture marks it")
@@ -272,6 +305,16 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
         err << "trassomer-cli: --max-turn needs --method optimal: the evolutionary search takes no turn limit\n";
         return kExitError;
     }
+    if (o.measure == DoseMeasure::Path && least && o.method != SearchMethod::Optimal) {
+        err << "trassomer-cli: --measure path needs --method optimal: the evolutionary search sums the rows\n";
+        return kExitError;
+    }
+    const bool smooth =
+        std::find(o.commands.begin(), o.commands.end(), commandName(RouteCommand::Smooth)) != o.commands.end();
+    if (o.clearance > 0 && (least || smooth) && o.method != SearchMethod::Optimal) {
+        err << "trassomer-cli: --clearance needs --method optimal: the evolutionary searches keep no clearance\n";
+        return kExitError;
+    }
     return std::nullopt;
 }
 
@@ -305,6 +348,8 @@ nlohmann::ordered_json toJson(const RouteResult& r)
     j["smoothness"] = r.summary.smoothness ? number(*r.summary.smoothness) : nullptr;
     j["method"] = std::string(methodName(r.method));
     j["sharpest_turn_deg"] = number(r.summary.sharpestTurnDeg);
+    j["path_dose"] = number(r.summary.pathDose);
+    j["length"] = number(r.summary.length);
     if (r.provenOptimal)
         j["proven_optimal"] = *r.provenOptimal;
     if (r.maxTurnDeg)
@@ -313,6 +358,10 @@ nlohmann::ordered_json toJson(const RouteResult& r)
         j["lower_bound"] = number(r.turnBound->lowerBound);
         j["gap"] = number(r.turnBound->gap);
     }
+    if (!r.pinchRows.empty())
+        j["pinch_rows"] = r.pinchRows;
+    if (r.measure == DoseMeasure::Path)
+        j["measure"] = "path";
     return j;
 }
 
@@ -324,9 +373,13 @@ nlohmann::ordered_json toJson(const TradeoffPoint& p, const TradeoffCurve& curve
     j["total"] = p.found ? number(p.found->total) : nullptr;
     j["sharpest_turn_deg"] = p.found ? number(p.found->sharpestTurnDeg) : nullptr;
     j["route"] = p.found ? numbers(p.found->route) : nullptr;
+    j["path_dose"] = p.found ? number(p.found->pathDose) : nullptr;
+    j["length"] = p.found ? number(p.found->length) : nullptr;
     j["smallest_feasible_deg"] = number(curve.smallestFeasibleDeg);
-    j["lower_bound"] = number(p.lowerBound);
-    j["gap"] = p.found ? number(boundGap(p.found->total, p.lowerBound)) : nullptr;
+    j["lower_bound"] = std::isnan(p.lowerBound) ? nlohmann::ordered_json(nullptr) : number(p.lowerBound);
+    j["gap"] = p.found && !std::isnan(p.lowerBound) ? number(boundGap(p.found->total, p.lowerBound)) : nullptr;
+    if (curve.measure == DoseMeasure::Path)
+        j["measure"] = "path";
     return j;
 }
 
@@ -578,6 +631,8 @@ int runCommands(const Options& o, std::ostream& out, std::ostream& err)
     if (const auto code = resolveCommands(session, o, commands, err))
         return *code;
     session.setMaxTurn(o.maxTurn);
+    session.setClearance(o.clearance);
+    session.setMeasure(o.measure);
     int exitCode = 0;
     if (!o.saveScene.empty() && !writeOutput(o.saveScene, formatScene(session.scene()), err))
         exitCode = kExitWriteFailed;

@@ -5,6 +5,7 @@
 
 namespace {
 
+// A number in a message: six significant digits.
 std::string degrees(double value)
 {
     std::ostringstream s;
@@ -18,6 +19,23 @@ std::string degrees(double value)
 ClosedRow::ClosedRow(int row)
     : std::runtime_error("row " + std::to_string(row) + " is closed: no route lies strictly inside the corridor")
     , m_row(row)
+{
+}
+
+ClosedRow::ClosedRow(int row, const std::string& message) : std::runtime_error(message), m_row(row)
+{
+}
+
+ClearanceTooWide::ClearanceTooWide(int row, double clearance, double widest)
+    : ClosedRow(row, "row " + std::to_string(row) + " is too narrow for a clearance of " + degrees(clearance) +
+                         " from each wall: every row gives a clearance below " + degrees(widest))
+    , m_clearance(clearance)
+    , m_widest(widest)
+{
+}
+
+ClearanceInvalid::ClearanceInvalid(double clearance)
+    : std::invalid_argument("the clearance from the walls must be 0 or more, not " + degrees(clearance))
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <string>
 
 // A row whose corridor is empty (its right boundary is not right of its left one):
 // no route lies strictly inside the corridor.
@@ -10,8 +11,30 @@ public:
     explicit ClosedRow(int row);
     int row() const { return m_row; }
 
+protected:
+    ClosedRow(int row, const std::string& message);
+
 private:
     int m_row;
+};
+
+// A clearance from the walls that a row cannot give: the row is not wider than twice
+// the clearance. widest is the clearance every row can give (just below half the
+// narrowest row's width; a route keeps strictly inside the walls moved in by it).
+class ClearanceTooWide : public ClosedRow {
+public:
+    ClearanceTooWide(int row, double clearance, double widest);
+    double clearance() const { return m_clearance; }
+    double widest() const { return m_widest; }
+
+private:
+    double m_clearance, m_widest;
+};
+
+// A clearance that is negative or not a number.
+class ClearanceInvalid : public std::invalid_argument {
+public:
+    explicit ClearanceInvalid(double clearance);
 };
 
 // A limit that no route was found to keep. smallestDeg is the smallest limit known to

@@ -25,6 +25,11 @@ void checkTurnLimit(double deg);
 // TooManyTurnLimits for more than kMostTurnLimits distinct ones.
 void checkTurnLimits(std::span<const double> limits);
 
+// What the least radioactive route minimises: the sum of |Rad| at the rows' points
+// (the total the program has always shown), or the dose along the drawn path (the
+// integral of Rad over every segment).
+enum class DoseMeasure { Rows, Path };
+
 // A limit as a field sets it: 180° (and beyond, and nothing above 0) means no limit.
 std::optional<double> limitOrNone(double deg);
 
@@ -36,6 +41,9 @@ struct TurnLimitedRoute {
     double total = 0.0;
     double sharpestTurnDeg = 0.0;  // as sharpestTurnDeg measures the route
     double lowerBound = 0.0;       // no route keeping the limit has a lower total
+    // The dose along the drawn path and its length (path_dose.h), where the session fills them.
+    double pathDose = 0.0;
+    double length = 0.0;
 };
 
 // One point of the trade-off between dose and smoothness.
@@ -60,6 +68,7 @@ struct TradeoffCurve {
     double smallestFeasibleDeg = 0.0;   // no route is known to turn less: the smoothest route's sharpest turn, or less
     double latticeSpacing = 0.0;        // the grid's spacing and what it can miss
     double totalBound = 0.0;
+    DoseMeasure measure = DoseMeasure::Rows;  // what each point's route minimises
 };
 
 // The most limits one curve takes: each keeps its route, N + 1 doubles (400 MB for

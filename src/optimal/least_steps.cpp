@@ -1,5 +1,7 @@
 #include "optimal/least_steps.h"
 
+#include "optimal/step_envelope.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -86,13 +88,22 @@ std::vector<double> leastSteps(const std::vector<std::vector<Span>>& rows, const
 
 std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows, const std::function<void()>& check)
 {
+    // Exact where the programme of pieces can be kept exact; otherwise (numbers beyond
+    // the doubles, a programme too large) the sampled programme and relaxation below.
+    if (auto exact = leastStepsExact(rows, check))
+        return std::move(*exact);
     return leastSteps(rows, check ? Step([&](long long, long long) { check(); }) : Step());
 }
 
 std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows, const Progress& progress)
 {
     if (!progress)
-        return leastSteps(rows, {});
+        return leastSquaredSteps(rows, std::function<void()>());
+    progress.stage("Шаги между строками: программа");
+    if (auto exact = leastStepsExact(rows, [&] { progress(0, 1000); })) {
+        progress(1000, 1000);
+        return std::move(*exact);
+    }
     // Of 20 parts, carrying the positions down and up takes one each, the programme's
     // rows 15 (a row costs its samples times the last row's) and the relaxation's
     // sweeps 3 (they are bounded by kMostUpdates): as they take on a long corridor of

@@ -6,8 +6,10 @@
 #include <functional>
 #include <vector>
 
-// A route x[0 … N] with x[i] in one of row i's spans and a small sum of squared
-// steps Σ (x[i+1] − x[i])²: a dynamic programme over the spans' ends and evenly
+// A route x[0 … N] with x[i] in one of row i's spans and the least sum of squared
+// steps Σ (x[i+1] − x[i])²: exactly by the lower envelopes of step_envelope.h. Where
+// that cannot be kept exact (numbers beyond the doubles, too many pieces), a small
+// sum instead: a dynamic programme over the spans' ends and evenly
 // spaced samples picks a span on every row (exact where every span is a single
 // position), then the positions settle within those spans by relaxation, each move
 // lowering the sum. Every row needs at least one span. check is called now and then

@@ -1,9 +1,12 @@
 #include "optimal/optimal_rows.h"
 
+#include "geometry/clearance.h"
 #include "geometry/corridor.h"
 #include "geometry/row_sources.h"
 #include "optimal/least_steps.h"
 #include "optimal/row_positions.h"
+
+#include "common/errors.h"
 
 #include <cmath>
 
@@ -13,9 +16,20 @@ namespace {
 constexpr double kMatchTolerance = 1e-10;
 }  // namespace
 
-std::vector<double> optimalRows(const Scene& scene, RowObjective objective, const Progress& progress)
+std::vector<double> optimalRows(const Scene& scene, RowObjective objective, const Progress& progress, double clearance)
 {
-    const CorridorRows rows = corridorRows(scene);
+    OptimalRowsRoute found = optimalRowsThroughPinches(scene, objective, progress, clearance);
+    if (!found.pinchRows.empty())
+        throw ClosedRow(found.pinchRows.front());
+    return std::move(found.route);
+}
+
+OptimalRowsRoute optimalRowsThroughPinches(const Scene& scene, RowObjective objective, const Progress& progress,
+                                           double clearance)
+{
+    CorridorRows rows = corridorRows(scene);
+    narrowBy(rows, clearance);
+    OptimalRowsRoute found;
     std::vector<std::vector<Span>> positions(static_cast<std::size_t>(scene.N) + 1);
     RowSources near(scene);
     // The rows' positions, then the route through them: on a long corridor of wide
@@ -24,7 +38,10 @@ std::vector<double> optimalRows(const Scene& scene, RowObjective objective, cons
     StageCounter rowsDone(progress, "Строки", scene.N + 1L);
     for (int i = 0; i <= scene.N; ++i) {
         const auto sources = near.at(i);
-        if (objective == RowObjective::LeastRadiation) {
+        if (clearance == 0 && rows.left[i] == rows.right[i] && std::isfinite(rows.left[i])) {
+            positions[i] = {Span{rows.left[i], rows.left[i]}};  // the one point the row has
+            found.pinchRows.push_back(i);
+        } else if (objective == RowObjective::LeastRadiation) {
             positions[i] = rowPositions(scene, sources, i, rows.left[i], rows.right[i], 0.0, 0.0);
         } else {
             const double target = static_cast<std::size_t>(i) < scene.WR.size() ? scene.WR[i] : 0.0;
@@ -36,8 +53,8 @@ std::vector<double> optimalRows(const Scene& scene, RowObjective objective, cons
             rowsPart(i + 1, scene.N + 1);
         }
     }
-    std::vector<double> route = leastSquaredSteps(positions, progressPart(progress, 20, 100));
+    found.route = leastSquaredSteps(positions, progressPart(progress, 20, 100));
     if (progress)
         progress(100, 100);
-    return route;
+    return found;
 }

@@ -31,11 +31,12 @@ std::vector<double> distinctLimits(std::span<const double> limitsDeg)
 
 // A larger limit never gets a higher total than a smaller one: it keeps the smaller
 // one's route too.
-void keepNonIncreasing(std::vector<TradeoffPoint>& points)
+void keepNonIncreasing(std::vector<TradeoffPoint>& points, DoseMeasure measure)
 {
+    const auto dose = [&](const TurnLimitedRoute& r) { return measure == DoseMeasure::Path ? r.pathDose : r.total; };
     const TurnLimitedRoute* best = nullptr;
     for (TradeoffPoint& p : points) {
-        if (best && (!p.found || best->total < p.found->total)) {
+        if (best && (!p.found || dose(*best) < dose(*p.found))) {
             p.found = *best;
             p.found->lowerBound = p.lowerBound;
         }
@@ -189,12 +190,12 @@ private:
 }  // namespace
 
 std::vector<TradeoffPoint> tradeoffCurve(std::span<const double> limitsDeg, const LimitSearch& search,
-                                         const Progress& progress)
+                                         const Progress& progress, DoseMeasure measure)
 {
     const std::vector<double> limits = distinctLimits(limitsDeg);
     if (limits.empty())
         return {};
     std::vector<TradeoffPoint> points = SharedSearches(limits, search, progress).run();
-    keepNonIncreasing(points);
+    keepNonIncreasing(points, measure);
     return points;
 }

@@ -32,5 +32,6 @@ using LimitSearch =
 // the calling thread only and may throw to stop every search; what it throws comes
 // back, and so does the first failure of a search. Throws TurnLimitInvalid first, and
 // TooManyTurnLimits for more than kMostTurnLimits (and the two a session adds).
+// With DoseMeasure::Path the routes are compared by their path dose instead of the total.
 std::vector<TradeoffPoint> tradeoffCurve(std::span<const double> limitsDeg, const LimitSearch& search,
-                                         const Progress& progress = {});
+                                         const Progress& progress = {}, DoseMeasure measure = DoseMeasure::Rows);

@@ -1,5 +1,6 @@
 #include "optimal/turn_limited.h"
 
+#include "geometry/clearance.h"
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
 #include "geometry/row_radiation.h"
@@ -371,11 +372,12 @@ void TurnLimitedSearch::Data::addGrid(int points, double widest, const std::vect
     grid.indexLattice();
 }
 
-TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, const Progress& progress)
+TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, const Progress& progress, double clearance)
 {
     auto data = std::make_unique<Data>(scene);
     Data& d = *data;
-    const CorridorRows corridor = corridorRows(scene);
+    CorridorRows corridor = corridorRows(scene);
+    narrowBy(corridor, clearance);
     d.rows = scene.N + 1;
     const int n = d.rows;
     d.left = corridor.left;
@@ -531,11 +533,11 @@ std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limi
         progress);
 }
 
-TurnLimitedRoute leastUnderTurnLimit(const Scene& scene, double maxTurnDeg, const Progress& progress)
+TurnLimitedRoute leastUnderTurnLimit(const Scene& scene, double maxTurnDeg, const Progress& progress, double clearance)
 {
     checkTurnLimit(maxTurnDeg);
     // The preparation and the search take about as long as each other.
-    const TurnLimitedSearch search(scene, 0, progressPart(progress, 0, 50));
+    const TurnLimitedSearch search(scene, 0, progressPart(progress, 0, 50), clearance);
     return search.solve(maxTurnDeg, progressPart(progress, 50, 100));
 }
 

@@ -53,9 +53,13 @@ class TurnLimitedSearch {
 public:
     // The lattice size: how many lattice points the widest row holds. 0 picks one by
     // the scene's size (up to 256, fewer on scenes with very many rows).
-    explicit TurnLimitedSearch(const Scene& scene, int latticePoints = 0, const Progress& progress = {});
+    // A clearance c > 0 keeps every position more than c from both walls
+    // (clearance.h; ClearanceTooWide where a row is too narrow for it).
+    explicit TurnLimitedSearch(const Scene& scene, int latticePoints = 0, const Progress& progress = {},
+                               double clearance = 0.0);
     // The search keeps a reference to its scene: a temporary one would be gone.
-    TurnLimitedSearch(const Scene&& scene, int latticePoints = 0, const Progress& progress = {}) = delete;
+    TurnLimitedSearch(const Scene&& scene, int latticePoints = 0, const Progress& progress = {},
+                      double clearance = 0.0) = delete;
     ~TurnLimitedSearch();
 
     // The route for one limit (a curve of that limit alone). Throws TurnLimitInvalid
@@ -85,7 +89,8 @@ private:
 };
 
 // One limit on its own: the preparation and the search, progress heard in one run.
-TurnLimitedRoute leastUnderTurnLimit(const Scene& scene, double maxTurnDeg, const Progress& progress = {});
+TurnLimitedRoute leastUnderTurnLimit(const Scene& scene, double maxTurnDeg, const Progress& progress = {},
+                                     double clearance = 0.0);
 
 // Σ |Rad(x[i], −i)| in row order.
 double absoluteTotal(const Scene& scene, std::span<const double> route);

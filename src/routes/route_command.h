@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/turn_limit.h"
 #include "routes/route_summary.h"
 #include "routes/search_method.h"
 
@@ -52,4 +53,9 @@ struct RouteResult {
     // and the bound on the least total Σ |Rad| there with the route's gap to it.
     std::optional<double> maxTurnDeg;
     std::optional<TurnBound> turnBound;
+    // The optimal least radioactive route and inverse problem: the rows where the
+    // corridor closes to one point, which the route passes through.
+    std::vector<int> pinchRows;
+    // What the optimal least radioactive route minimised.
+    DoseMeasure measure = DoseMeasure::Rows;
 };

@@ -1,5 +1,7 @@
 #include "routes/route_csv.h"
 
+#include "geometry/path_dose.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -22,8 +24,13 @@ void appendNumber(std::string& out, double value)
 std::string formatRouteCsv(const Scene& scene, const RouteResult& result)
 {
     const bool measured = scene.hasMeasurements();
-    std::string out = measured ? "row,x,radiation,measured,cosine\n" : "row,x,radiation,cosine\n";
+    std::string out =
+        measured ? "row,x,radiation,measured,cosine,path_dose,length\n" : "row,x,radiation,cosine,path_dose,length\n";
     const auto& route = result.route;
+    // The dose and the length along the path from row 0 to each row, summed in row
+    // order as the route's own: the last row's are the route's.
+    const PathSegments segments = pathSegments(scene, route);
+    double dose = 0.0, length = 0.0;
     for (std::size_t i = 0; i < route.size(); ++i) {
         out += std::to_string(i);
         out += ',';
@@ -37,6 +44,14 @@ std::string formatRouteCsv(const Scene& scene, const RouteResult& result)
         out += ',';
         if (i > 0 && i < result.summary.cosines.size() + 1)
             appendNumber(out, result.summary.cosines[i - 1]);
+        if (i > 0 && i - 1 < segments.dose.size()) {
+            dose += segments.dose[i - 1];
+            length += segments.length[i - 1];
+        }
+        out += ',';
+        appendNumber(out, dose);
+        out += ',';
+        appendNumber(out, length);
         out += '\n';
     }
     return out;
@@ -44,7 +59,7 @@ std::string formatRouteCsv(const Scene& scene, const RouteResult& result)
 
 std::string formatTradeoffCsv(const TradeoffCurve& curve)
 {
-    std::string out = "max_turn_deg,total,sharpest_turn_deg,lower_bound,gap\n";
+    std::string out = "max_turn_deg,total,sharpest_turn_deg,path_dose,length,lower_bound,gap\n";
     for (const TradeoffPoint& p : curve.points) {
         appendNumber(out, p.maxTurnDeg);
         out += ',';
@@ -52,8 +67,12 @@ std::string formatTradeoffCsv(const TradeoffCurve& curve)
             appendNumber(out, p.found->total);
             out += ',';
             appendNumber(out, p.found->sharpestTurnDeg);
-        } else {
             out += ',';
+            appendNumber(out, p.found->pathDose);
+            out += ',';
+            appendNumber(out, p.found->length);
+        } else {
+            out += ",,,";
         }
         out += ',';
         if (std::isfinite(p.lowerBound))

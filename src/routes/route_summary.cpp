@@ -1,6 +1,7 @@
 #include "routes/route_summary.h"
 
 #include "geometry/measures.h"
+#include "geometry/path_dose.h"
 #include "geometry/row_sources.h"
 
 RouteSummary summarizeRoute(const Scene& scene, std::span<const double> x, bool withSmoothness,
@@ -24,5 +25,8 @@ RouteSummary summarizeRoute(const Scene& scene, std::span<const double> x, bool 
     for (int k = 1; k <= N - 1; ++k)
         s.cosines.push_back(U(x[k - 1] - x[k], -1.0, x[k + 1] - x[k], 1.0));
     s.sharpestTurnDeg = sharpestTurnDeg(x);
+    const PathMeasure path = pathMeasure(scene, x.first(static_cast<std::size_t>(N) + 1));
+    s.pathDose = path.dose;
+    s.length = path.length;
     return s;
 }

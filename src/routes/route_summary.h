@@ -16,6 +16,10 @@ struct RouteSummary {
     std::vector<double> cosines;
     std::optional<double> smoothness;
     double sharpestTurnDeg = 0.0;  // for every route, whatever the command
+    // What a walker along the drawn line takes: the dose along the path (∫ Rad ds over
+    // its segments) and its length, in scene units. Beside the total, never in it.
+    double pathDose = 0.0;
+    double length = 0.0;
 };
 
 // The smoothness is measured against the scene's table GL/GR as it stands, which a

@@ -3,10 +3,13 @@
 #include "evolution/random_route.h"
 #include "evolution/row_search.h"
 #include "evolution/smooth_route.h"
+#include "geometry/clearance.h"
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
+#include "geometry/path_dose.h"
 #include "optimal/optimal_rows.h"
 #include "optimal/optimal_smooth.h"
+#include "optimal/path_least.h"
 #include "optimal/turn_limited.h"
 #include "scene/scene_file.h"
 #include "scene/scene_writer.h"
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -359,13 +363,24 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
     case RouteCommand::Least: {
         const auto objective =
             command == RouteCommand::Inverse ? RowObjective::MatchMeasurement : RowObjective::LeastRadiation;
-        if (optimal && command == RouteCommand::Least && m_maxTurn) {
-            TurnLimitedRoute found = leastUnderTurnLimit(scene, *m_maxTurn, progress);
+        const double clearance = command == RouteCommand::Least ? m_clearance : 0.0;
+        if (optimal && command == RouteCommand::Least && m_measure == DoseMeasure::Path) {
+            scene.WX = leastPathDose(scene, m_maxTurn, progress, clearance);
+            result.maxTurnDeg = m_maxTurn;
+            result.measure = DoseMeasure::Path;
+        } else if (optimal && command == RouteCommand::Least && m_maxTurn) {
+            TurnLimitedRoute found = leastUnderTurnLimit(scene, *m_maxTurn, progress, clearance);
             scene.WX = std::move(found.route);
             result.maxTurnDeg = m_maxTurn;
             result.turnBound = TurnBound{found.lowerBound, boundGap(found.total, found.lowerBound)};
         } else {
-            scene.WX = optimal ? optimalRows(scene, objective, progress) : searchRows(scene, objective, rng, progress);
+            if (optimal) {
+                OptimalRowsRoute found = optimalRowsThroughPinches(scene, objective, progress, clearance);
+                scene.WX = std::move(found.route);
+                result.pinchRows = std::move(found.pinchRows);
+            } else {
+                scene.WX = searchRows(scene, objective, rng, progress);
+            }
         }
         result.route = scene.WX;
         break;
@@ -373,7 +388,9 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
     case RouteCommand::Smooth:
         f1(scene);
         if (optimal) {
-            OptimalSmooth found = optimalSmoothRoute(scene.GL, scene.GR, progress);
+            std::vector<double> left = scene.GL, right = scene.GR;
+            narrowBy(left, right, m_clearance);
+            OptimalSmooth found = optimalSmoothRoute(left, right, progress);
             scene.PX = std::move(found.route);
             result.provenOptimal = found.provenOptimal;
         } else {
@@ -394,6 +411,13 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
     return result;
 }
 
+void Session::setClearance(double clearance)
+{
+    if (!(clearance >= 0))
+        throw ClearanceInvalid(clearance);
+    m_clearance = clearance;
+}
+
 void Session::setMaxTurn(std::optional<double> maxTurnDeg)
 {
     if (maxTurnDeg)
@@ -407,9 +431,41 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
         throw std::logic_error("no scene is loaded");
     // Refused before the preparation, which on a long scene takes a while.
     checkTurnLimits(limitsDeg);
-    // The preparation is about a fifth of the work on a long corridor.
-    const TurnLimitedSearch search(m_scene, 0, progressPart(progress, 0, 20));
     TradeoffCurve curve;
+    if (m_measure == DoseMeasure::Path) {
+        // The row measure's route under each limit is one more start: by its own
+        // linear programmes it bends finer than the path search's grids at the smallest
+        // limits, so the curve by the path never takes more dose along the path than it.
+        const TurnLimitedSearch byRows(m_scene, 0, progressPart(progress, 0, 5), m_clearance);
+        std::vector<double> limitsByRows(limitsDeg.begin(), limitsDeg.end());
+        limitsByRows.push_back(byRows.smallestFeasibleDeg());
+        std::erase_if(limitsByRows, [](double d) { return !isTurnLimit(d); });
+        const std::vector<TradeoffPoint> rowsCurve = byRows.curve(limitsByRows, progressPart(progress, 5, 45));
+        const auto startOf = [&](double limit) -> const std::vector<double>* {
+            for (const TradeoffPoint& p : rowsCurve)
+                if (p.maxTurnDeg == limit && p.found)
+                    return &p.found->route;
+            return nullptr;
+        };
+        const PathDoseSearch search(m_scene, m_clearance, progressPart(progress, 45, 70));
+        curve.measure = DoseMeasure::Path;
+        curve.smallestFeasibleDeg = search.smallestFeasibleDeg();
+        curve.latticeSpacing = search.latticeSpacing();
+        curve.totalBound = std::numeric_limits<double>::infinity();  // no promise by this grid
+        std::vector<double> limits(limitsDeg.begin(), limitsDeg.end());
+        if (isTurnLimit(curve.smallestFeasibleDeg) &&
+            std::find(limits.begin(), limits.end(), curve.smallestFeasibleDeg) == limits.end())
+            limits.push_back(curve.smallestFeasibleDeg);
+        curve.points = search.curve(limits, progressPart(progress, 70, 100), startOf);
+        for (TradeoffPoint& p : curve.points) {  // the bound is on the dose by the rows: none here
+            p.lowerBound = std::numeric_limits<double>::quiet_NaN();
+            if (p.found)
+                p.found->lowerBound = p.lowerBound;
+        }
+        return curve;
+    }
+    // The preparation is about a fifth of the work on a long corridor.
+    const TurnLimitedSearch search(m_scene, 0, progressPart(progress, 0, 20), m_clearance);
     curve.smallestFeasibleDeg = search.smallestFeasibleDeg();
     curve.latticeSpacing = search.latticeSpacing();
     curve.totalBound = search.totalBound();
@@ -443,6 +499,12 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
             curve.points.insert(at, TradeoffPoint{limit, std::move(smoother), bound});
         }
     }
+    for (TradeoffPoint& p : curve.points)
+        if (p.found) {
+            const PathMeasure path = pathMeasure(m_scene, p.found->route);
+            p.found->pathDose = path.dose;
+            p.found->length = path.length;
+        }
     return curve;
 }
 

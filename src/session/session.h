@@ -135,6 +135,16 @@ public:
     // TurnLimitInvalid for a limit out of range.
     void setMaxTurn(std::optional<double> maxTurnDeg);
     std::optional<double> maxTurn() const { return m_maxTurn; }
+    // Room from the walls for the optimal smoothest and least radioactive routes and
+    // the trade-off curve: every position keeps more than c from both walls (0, the
+    // default: strictly inside). Throws ClearanceInvalid for a negative or NaN c; a
+    // search then throws ClearanceTooWide where a row is too narrow for it.
+    void setClearance(double clearance);
+    double clearance() const { return m_clearance; }
+    // What the optimal least radioactive route and the trade-off curve minimise: the
+    // total over the rows (the default) or the dose along the drawn path.
+    void setMeasure(DoseMeasure measure) { m_measure = measure; }
+    DoseMeasure measure() const { return m_measure; }
     // The least dose under each limit, and under the smallest limit that a route is
     // known to keep when that lies within 0 … 180° and is not listed. Changes
     // nothing: no route is kept, no report written, no number drawn. Throws
@@ -169,4 +179,6 @@ private:
     bool m_loaded = false;
     int m_FFF = 1;
     std::optional<double> m_maxTurn;
+    double m_clearance = 0.0;
+    DoseMeasure m_measure = DoseMeasure::Rows;
 };

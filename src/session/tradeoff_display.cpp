@@ -18,7 +18,12 @@ std::vector<TradeoffChartPoint> tradeoffChartPoints(const TradeoffCurve& curve)
     std::vector<TradeoffChartPoint> points;
     points.reserve(curve.points.size());
     for (const TradeoffPoint& p : curve.points)
-        points.push_back({p.maxTurnDeg, p.found ? std::optional<double>(p.found->total) : std::nullopt,
+        points.push_back({p.maxTurnDeg, p.found ? std::optional<double>(curveDose(curve, *p.found)) : std::nullopt,
                           std::isfinite(p.lowerBound) ? std::optional<double>(p.lowerBound) : std::nullopt});
     return points;
+}
+
+double curveDose(const TradeoffCurve& curve, const TurnLimitedRoute& route)
+{
+    return curve.measure == DoseMeasure::Path ? route.pathDose : route.total;
 }

@@ -21,3 +21,7 @@ std::optional<TradeoffGuarantee> tradeoffGuarantee(const TradeoffCurve& curve);
 // The curve's points as its picture takes them, one for each and in the same order,
 // so that a point picked on the picture is the curve's point of that index.
 std::vector<TradeoffChartPoint> tradeoffChartPoints(const TradeoffCurve& curve);
+
+// The dose a point of the curve is drawn and listed by: the total Σ |Rad| over the
+// rows, or the dose along the path when the curve minimised that.
+double curveDose(const TradeoffCurve& curve, const TurnLimitedRoute& route);

@@ -197,6 +197,8 @@ void Form1::clearResults()
     textBox1->clear();
     textBox2->clear();
     turnBox->clear();
+    pathDoseBox->clear();
+    lengthBox->clear();
     m_shown.reset();
     m_shownCaption.clear();
     setRouteCaption({});
@@ -335,6 +337,8 @@ void Form1::showRoute(const RouteResult& result)
     for (const double c : s.cosines)
         listBox2->addItem(number(c));
     turnBox->setText(number(s.sharpestTurnDeg));
+    pathDoseBox->setText(number(s.pathDose));
+    lengthBox->setText(number(s.length));
     m_shown = result;
     m_shownRevision = m_session.revision();
     m_shownCaption = routeCaption(result);
@@ -363,6 +367,11 @@ void Form1::searchMethodChanged(int index)
     updateCommandTips();
 }
 
+DoseMeasure Form1::doseMeasure() const
+{
+    return measureBox->currentIndex() == 1 ? DoseMeasure::Path : DoseMeasure::Rows;
+}
+
 std::optional<double> Form1::maxTurnLimit() const
 {
     return limitOrNone(maxTurnBox->valueAsDouble());
@@ -375,11 +384,20 @@ bool Form1::showTradeoff()
     const std::optional<double> chosen = maxTurnLimit().value_or(kLargestTurnLimitDeg);
     const std::vector<double> limits = limitsWith(kDefaultTurnLimits, chosen);
     TradeoffCurve curve;
+    m_session.setClearance(clearanceBox->valueAsDouble());
+    m_session.setMeasure(doseMeasure());
     try {
         SearchProgress progress(this, QStringLiteral("Строим кривую «доза и плавность»…"), m_progressDelayMs);
         progress.run([&] { curve = m_session.tradeoff(limits, progress.callback()); });
     } catch (const SearchCancelled&) {
         emit status(QStringLiteral("Расчёт кривой отменён; ничего не изменилось"));
+        return false;
+    } catch (const ClearanceTooWide& e) {
+        m_warn(QStringLiteral("Кривая не построена"),
+               QStringLiteral("Строка %2 слишком узка для отступа %3 от каждой стены. Отступ, который дают все "
+                              "строки, — меньше %4: уменьшите «Отступ от стен».")
+                   .arg(e.row())
+                   .arg(number(e.clearance()), number(e.widest())));
         return false;
     } catch (const ClosedRow& e) {
         m_warn(QStringLiteral("Кривая не построена"),
@@ -413,6 +431,7 @@ void Form1::showTradeoffRoute(std::size_t index)
         return;
     RouteResult result = m_session.describeRoute(RouteCommand::Least, SearchMethod::Optimal, p.found->route);
     result.maxTurnDeg = limitOrNone(p.maxTurnDeg);
+    result.measure = m_tradeoff->curve()->measure;
     showRoute(result);
     // The route is the curve's point: its limit, not the one in the field.
     const double field = maxTurnLimit().value_or(kLargestTurnLimitDeg);
@@ -424,7 +443,9 @@ void Form1::showTradeoffRoute(std::size_t index)
                          .arg(number(p.maxTurnDeg), ofField);
     setRouteCaption(QStringLiteral("Показан: %1").arg(m_shownCaption));
     emit status(QStringLiteral("Показан путь кривой: поворот не более %1°, доза %2%3")
-                    .arg(number(p.maxTurnDeg), number(result.summary.total), ofField));
+                    .arg(number(p.maxTurnDeg),
+                         number(result.measure == DoseMeasure::Path ? result.summary.pathDose : result.summary.total),
+                         ofField));
     emit stateChanged();
 }
 
@@ -440,9 +461,18 @@ void Form1::runCommand(RouteCommand command)
                                 m_progressDelayMs);
         const SearchMethod method = searchMethod();
         m_session.setMaxTurn(method == SearchMethod::Optimal ? maxTurnLimit() : std::nullopt);
+        m_session.setClearance(method == SearchMethod::Optimal ? clearanceBox->valueAsDouble() : 0.0);
+        m_session.setMeasure(method == SearchMethod::Optimal ? doseMeasure() : DoseMeasure::Rows);
         progress.run([&] { result = m_session.run(command, method, progress.callback()); });
     } catch (const SearchCancelled&) {
         emit status(QStringLiteral("Поиск отменён; ничего не изменилось"));
+        return;
+    } catch (const ClearanceTooWide& e) {
+        m_warn(QStringLiteral("Маршрут не найден"),
+               QStringLiteral("Строка %2 слишком узка для отступа %3 от каждой стены. Отступ, который дают все "
+                              "строки, — меньше %4: уменьшите «Отступ от стен».")
+                   .arg(e.row())
+                   .arg(number(e.clearance()), number(e.widest())));
         return;
     } catch (const ClosedRow& e) {
         m_warn(QStringLiteral("Маршрут не найден"),
@@ -492,6 +522,19 @@ QString Form1::routeCaption(const RouteResult& result) const
                                                           : QStringLiteral(", эволюционный метод");
     if (result.maxTurnDeg)
         caption += QStringLiteral(", поворот не более %1°").arg(number(*result.maxTurnDeg));
+    if (result.measure == DoseMeasure::Path)
+        caption += QStringLiteral(", по дозе вдоль пути");
+    if (!result.pinchRows.empty()) {
+        // A few rows by number; a corridor closed along a long stretch by their count.
+        constexpr std::size_t kRowsNamed = 5;
+        QStringList rows;
+        for (std::size_t k = 0; k < result.pinchRows.size() && k < kRowsNamed; ++k)
+            rows << QString::number(result.pinchRows[k]);
+        if (result.pinchRows.size() > kRowsNamed)
+            rows << QStringLiteral("… (всего %1)").arg(result.pinchRows.size());
+        caption +=
+            QStringLiteral(", через точку, где коридор сходится, на строках %1").arg(rows.join(QStringLiteral(", ")));
+    }
     return caption;
 }
 

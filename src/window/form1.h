@@ -78,6 +78,7 @@ public:
     // The turn limit of the least radioactive route by the optimal method: the field's
     // value, none at 180° (every route turns less).
     std::optional<double> maxTurnLimit() const;
+    DoseMeasure doseMeasure() const;
     // "Доза и плавность": computes the trade-off curve for the scene (on the worker
     // thread, with progress and cancel) and shows it; a picked point's route is shown
     // on the chart. Returns whether a curve is shown.
@@ -220,11 +221,22 @@ private:
     QComboBox* methodBox = nullptr;
     QLabel* turnLabel = nullptr;
     QLineEdit* turnBox = nullptr;
+    // The dose along the drawn path and its length ("Доза вдоль пути", "Длина пути").
+    QLabel* pathDoseLabel = nullptr;
+    QLineEdit* pathDoseBox = nullptr;
+    QLabel* lengthLabel = nullptr;
+    QLineEdit* lengthBox = nullptr;
     // The turn limit of the optimal least radioactive route ("Наибольший поворот не
     // более, °", remembered between runs), and the trade-off view it is marked on.
     QLabel* maxTurnLabel = nullptr;
     NumericUpDown* maxTurnBox = nullptr;
     QPushButton* tradeoffButton = nullptr;
+    // Room from the walls for the optimal searches ("Отступ от стен").
+    QLabel* clearanceLabel = nullptr;
+    NumericUpDown* clearanceBox = nullptr;
+    // What the optimal least route and the curve minimise ("Мера дозы").
+    QLabel* measureLabel = nullptr;
+    QComboBox* measureBox = nullptr;
     TradeoffDialog* m_tradeoff = nullptr;
     std::uint64_t m_tradeoffRevision = 0;
     QCheckBox* equalScalesBox = nullptr;

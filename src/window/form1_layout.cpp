@@ -175,13 +175,22 @@ QLayout* Form1::createCommands(QWidget* panel)
     turnBox->setToolTip(QStringLiteral("Наибольшее изменение направления пути между двумя соседними шагами"));
     label1 = label(panel, "label1", QStringLiteral("Радиация по пути"), textBox1);
     turnLabel = label(panel, "turnLabel", QStringLiteral("Наибольший поворот, °"), turnBox);
+    pathDoseBox = displayBox(panel, "pathDoseBox");
+    pathDoseBox->setToolTip(QStringLiteral("Доза, набранная на всём нарисованном пути: интеграл радиации по его "
+                                           "длине, а не сумма в точках строк"));
+    pathDoseLabel = label(panel, "pathDoseLabel", QStringLiteral("Доза вдоль пути"), pathDoseBox);
+    lengthBox = displayBox(panel, "lengthBox");
+    lengthBox->setToolTip(QStringLiteral("Длина нарисованного пути в единицах сцены"));
+    lengthLabel = label(panel, "lengthLabel", QStringLiteral("Длина пути"), lengthBox);
     // Wide enough for a number of 15 digits with sign and exponent.
-    for (QLineEdit* box : {textBox1, turnBox})
+    for (QLineEdit* box : {textBox1, turnBox, pathDoseBox, lengthBox})
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-0.00000000000000")));
     auto* numbers = new QFormLayout;
     numbers->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     numbers->addRow(label1, textBox1);
     numbers->addRow(turnLabel, turnBox);
+    numbers->addRow(pathDoseLabel, pathDoseBox);
+    numbers->addRow(lengthLabel, lengthBox);
     column->addSpacing(6);
     column->addLayout(numbers);
 
@@ -291,6 +300,22 @@ QLayout* Form1::createSearchMethod(QWidget* panel)
         maxTurnBox->setValue(value && savedTurn >= 0.01 && savedTurn <= 180 ? *value : Decimal::fromParts(180, 0));
     }
     maxTurnLabel = label(panel, "maxTurnLabel", QStringLiteral("Наибольший поворот не более, °"), maxTurnBox);
+    clearanceBox = new NumericUpDown(panel);
+    clearanceBox->setObjectName("clearanceBox");
+    clearanceBox->setRange(Decimal::fromParts(0, 0), Decimal::fromParts(100000, 0));
+    clearanceBox->setDecimalPlaces(3);
+    clearanceBox->setIncrement(Decimal::fromParts(1, 1));
+    clearanceBox->setValue(Decimal::fromParts(0, 0));
+    clearanceLabel = label(panel, "clearanceLabel", QStringLiteral("Отступ от стен"), clearanceBox);
+    measureBox = new QComboBox(panel);
+    measureBox->setObjectName("measureBox");
+    measureBox->addItems({QStringLiteral("По строкам"), QStringLiteral("Вдоль пути")});
+    measureBox->setCurrentIndex(0);
+    measureBox->setToolTip(
+        QStringLiteral("Что наименьшим делают наименее радиоактивный путь оптимальным методом и кривая «доза и "
+                       "плавность»:\nпо строкам — сумму радиации в точках строк (как всегда);\nвдоль пути — дозу, "
+                       "набранную на всём нарисованном пути (интеграл радиации по его длине)."));
+    measureLabel = label(panel, "measureLabel", QStringLiteral("Мера дозы"), measureBox);
     tradeoffButton = new QPushButton(QStringLiteral("Доза и плавность…"), panel);
     tradeoffButton->setObjectName("tradeoffButton");
     updateCommandTips();
@@ -300,6 +325,10 @@ QLayout* Form1::createSearchMethod(QWidget* panel)
     box->addWidget(methodBox);
     box->addWidget(maxTurnLabel);
     box->addWidget(maxTurnBox);
+    box->addWidget(clearanceLabel);
+    box->addWidget(clearanceBox);
+    box->addWidget(measureLabel);
+    box->addWidget(measureBox);
     box->addWidget(tradeoffButton);
     box->addSpacing(6);
     box->addWidget(equalScalesBox);
@@ -334,10 +363,10 @@ void Form1::createViewOptions(QWidget* panel)
 void Form1::arrangeTabOrder()
 {
     const std::initializer_list<QWidget*> order{
-        button1,   button2,     button3,        button4,        button5,     textBox1,    turnBox,
-        listBox1,  listBox2,    m_add.kind,     m_add.x,        m_add.y,     m_add.r,     m_add.show,
-        button6,   m_move.kind, m_move.x,       m_move.y,       m_move.r,    m_move.show, comboBox3,
-        methodBox, maxTurnBox,  tradeoffButton, equalScalesBox, colourMapBox};
+        button1,    button2,      button3,    button4,        button5,        textBox1,    turnBox,   pathDoseBox,
+        lengthBox,  listBox1,     listBox2,   m_add.kind,     m_add.x,        m_add.y,     m_add.r,   m_add.show,
+        button6,    m_move.kind,  m_move.x,   m_move.y,       m_move.r,       m_move.show, comboBox3, methodBox,
+        maxTurnBox, clearanceBox, measureBox, tradeoffButton, equalScalesBox, colourMapBox};
     for (auto it = order.begin(); it + 1 != order.end(); ++it)
         setTabOrder(*it, *(it + 1));
 }
@@ -411,6 +440,12 @@ void Form1::updateCommandTips()
                        "предела; 180 — без ограничения.") +
         (optimal ? QString() : QStringLiteral("\n\nДействует только при методе поиска «Оптимальный».")));
     maxTurnBox->setEnabled(optimal);
+    clearanceBox->setToolTip(
+        QStringLiteral("Самый плавный и наименее радиоактивный пути оптимальным методом и кривая «доза и "
+                       "плавность» держатся дальше этого расстояния от обеих стен на каждой строке; 0 — строго "
+                       "внутри коридора. Строка уже двух отступов не даёт пути.") +
+        (optimal ? QString() : QStringLiteral("\n\nДействует только при методе поиска «Оптимальный».")));
+    clearanceBox->setEnabled(optimal);
     tradeoffButton->setToolTip(QStringLiteral("Как наименьшая доза падает с ростом допустимого поворота: кривая, "
                                               "её точки и их пути (Ctrl+5).") +
                                (loaded ? QString() : needScene));

@@ -98,11 +98,12 @@ void TradeoffPlot::mouseMoveEvent(QMouseEvent* event)
     setCursor(k && isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (k) {
         const TradeoffPoint& p = m_curve->points[*k];
-        QToolTip::showText(event->globalPosition().toPoint(),
-                           QStringLiteral("Поворот не более %1°: доза %2, наибольший поворот %3°. "
-                                          "Щёлкните, чтобы показать путь.")
-                               .arg(shown(p.maxTurnDeg), shown(p.found->total), shown(p.found->sharpestTurnDeg)),
-                           this);
+        QToolTip::showText(
+            event->globalPosition().toPoint(),
+            QStringLiteral("Поворот не более %1°: доза %2, наибольший поворот %3°. "
+                           "Щёлкните, чтобы показать путь.")
+                .arg(shown(p.maxTurnDeg), shown(curveDose(*m_curve, *p.found)), shown(p.found->sharpestTurnDeg)),
+            this);
     } else {
         QToolTip::hideText();
     }
@@ -254,7 +255,8 @@ void TradeoffDialog::fillTable()
         const TradeoffPoint& p = m_curve->points[k];
         const int row = static_cast<int>(k);
         m_table->setItem(row, 0, new QTableWidgetItem(shown(p.maxTurnDeg)));
-        m_table->setItem(row, 1, new QTableWidgetItem(p.found ? shown(p.found->total) : QStringLiteral("нет пути")));
+        m_table->setItem(
+            row, 1, new QTableWidgetItem(p.found ? shown(curveDose(*m_curve, *p.found)) : QStringLiteral("нет пути")));
         m_table->setItem(row, 2, new QTableWidgetItem(p.found ? shown(p.found->sharpestTurnDeg) : QString()));
         m_table->setItem(row, 3,
                          new QTableWidgetItem(std::isfinite(p.lowerBound) ? shown(p.lowerBound) : QStringLiteral("∞")));
@@ -287,18 +289,22 @@ void TradeoffDialog::updateNote()
         text += QStringLiteral(" Найденная доза не больше наименьшей при пределе, меньшем на %1°, плюс %2 "
                                "(без источников отрицательного радиуса).")
                     .arg(rough(promise->slackDeg), rough(promise->totalBound));
-    text += QStringLiteral(" Доза — сумма |радиации| по строкам.");
-    // The bound: where it meets the route, the route is proven least.
-    int proven = 0, bounded = 0;
-    for (const TradeoffPoint& p : m_curve->points)
-        if (p.found) {
-            ++bounded;
-            proven += boundGap(p.found->total, p.lowerBound) < 1e-9 ? 1 : 0;
-        }
-    text += QStringLiteral(" Закрашенная полоса — от нижней границы (ни один путь с этим пределом не набирает "
-                           "меньше) до найденного пути; доказанно наименьших: %1 из %2.")
-                .arg(proven)
-                .arg(bounded);
+    text += m_curve->measure == DoseMeasure::Path
+                ? QStringLiteral(" Доза — доза вдоль пути: интеграл радиации по всей длине нарисованного пути.")
+                : QStringLiteral(" Доза — сумма |радиации| по строкам.");
+    if (m_curve->measure != DoseMeasure::Path) {
+        // The bound: where it meets the route, the route is proven least.
+        int proven = 0, bounded = 0;
+        for (const TradeoffPoint& p : m_curve->points)
+            if (p.found) {
+                ++bounded;
+                proven += boundGap(p.found->total, p.lowerBound) < 1e-9 ? 1 : 0;
+            }
+        text += QStringLiteral(" Закрашенная полоса — от нижней границы (ни один путь с этим пределом не набирает "
+                               "меньше) до найденного пути; доказанно наименьших: %1 из %2.")
+                    .arg(proven)
+                    .arg(bounded);
+    }
     m_note->setText(text);
 }
 

@@ -108,7 +108,8 @@ void toGoldenForm(nlohmann::ordered_json& j)
 }
 
 // The lines without the keys the golden files do not hold, each checked on the way:
-// the method, and the sharpest turn, which is acos(1 − t) for PR's largest term t.
+// the method, the sharpest turn, which is acos(1 − t) for PR's largest term t, and the
+// path's length, Σ √(Δx² + 1); the dose along the path is checked on its own.
 std::string withoutMethodAndTurn(const std::string& out)
 {
     std::string kept;
@@ -127,11 +128,18 @@ std::string withoutMethodAndTurn(const std::string& out)
             measurable = measurable && std::isfinite(cosine);
             worst = std::max(worst, std::acos(std::clamp(-cosine, -1.0, 1.0)) * 180 / M_PI);
         }
+        double length = 0;
+        for (std::size_t k = 0; k + 1 < route.size(); ++k)
+            length += std::hypot(route[k + 1] - route[k], 1.0);
         if (measurable) {
             EXPECT_NEAR(cliNumber(j["sharpest_turn_deg"]), worst, 1e-6) << line;
+            EXPECT_NEAR(cliNumber(j["length"]), length, 1e-9 * length) << line;
         }
+        EXPECT_TRUE(j.contains("path_dose")) << line;
         j.erase("method");
         j.erase("sharpest_turn_deg");
+        j.erase("path_dose");
+        j.erase("length");
         toGoldenForm(j);
         kept += j.dump() + "\n";
     }
@@ -184,6 +192,34 @@ TEST(Cli, TheProgramRunsAsTheFunctionDoes)
     const CliRun bad = program(badArgs.str());
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.err.find("needs measured radiation"), std::string::npos) << bad.err;
+}
+
+// Every route line carries the dose along its drawn path: on the large scene, the
+// integral of Rad over each segment, sampled finely, for every command and method.
+TEST(Cli, PathDoseIsTheIntegralAlongTheDrawnLine)
+{
+    Scene scene = readSceneFile(example("large.txt"), "large");
+    for (const char* method : {"evolution", "optimal"}) {
+        const CliRun r = cli({"--seed", "5", "--method", method, example("large.txt"), "random", "least", "smooth"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        for (const auto& j : lines(r.out)) {
+            std::vector<double> route;
+            for (const auto& v : j["route"])
+                route.push_back(v.get<double>());
+            double sampled = 0;
+            constexpr int kSteps = 400;  // the cones are steeper than 1 nowhere: error ≈ step² a kink
+            for (std::size_t k = 0; k + 1 < route.size(); ++k) {
+                const double length = std::hypot(route[k + 1] - route[k], 1.0);
+                double sum = 0;
+                for (int i = 0; i < kSteps; ++i) {
+                    const double t = (i + 0.5) / kSteps;
+                    sum += Rad(scene, route[k] + (route[k + 1] - route[k]) * t, -(k + t));
+                }
+                sampled += sum * length / kSteps;
+            }
+            EXPECT_NEAR(j["path_dose"].get<double>(), sampled, 1e-3 * (1 + sampled)) << method << " " << j["command"];
+        }
+    }
 }
 
 TEST(Cli, SameSeedSameOutput)
@@ -375,6 +411,62 @@ const char* const kZigzagScene = "4 2 2 3 1\n0.5 0 0.5 4\n8 0 8 4\n2 1 2 6 3 2 4
 // Rows 0 and 1 in (0, 1), row 2 in (5, 6): every route turns more than 30.9°.
 const char* const kJoggedScene = "2 3 3 1 1\n0 0 0 1 5 2\n1 0 1 1 6 2\n0.5 1 0.3\n0 0 0\n";
 
+// --clearance: every route of the optimal searches keeps it; a row too narrow is named
+// with the clearance every row gives (exit 2); the evolutionary searches take none.
+TEST(Cli, ClearanceKeepsRoomOrNamesTheNarrowRow)
+{
+    const CliRun r = cli({"--method", "optimal", "--clearance", "2", example("measured.txt"), "least", "smooth"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const auto& j : lines(r.out))
+        for (const auto& x : j["route"]) {  // the walls are 0 and 12 on every row
+            EXPECT_GE(x.get<double>(), 2.0) << j["command"];
+            EXPECT_LE(x.get<double>(), 10.0) << j["command"];
+        }
+
+    const CliRun narrow = cli({"--method", "optimal", "--clearance", "6", example("measured.txt"), "random", "least"});
+    EXPECT_EQ(narrow.code, 2);
+    EXPECT_EQ(lines(narrow.out).size(), 1u);  // the random route, printed before
+    EXPECT_NE(narrow.err.find("row 0"), std::string::npos) << narrow.err;
+    EXPECT_NE(narrow.err.find("below 6"), std::string::npos) << narrow.err;
+
+    EXPECT_EQ(cli({"--clearance", "1", example("measured.txt"), "least"}).code, 2);  // evolution
+    EXPECT_EQ(cli({"--clearance", "-1", "--method", "optimal", example("measured.txt"), "least"}).code, 2);
+    EXPECT_EQ(cli({"--clearance", "nan", "--method", "optimal", example("measured.txt"), "least"}).code, 2);
+}
+
+// --measure path: the optimal least route minimises the dose along its path, says so,
+// and takes no more of it than the route by the rows; the evolutionary search refuses.
+TEST(Cli, MeasureAlongThePath)
+{
+    const CliRun rows = cli({"--method", "optimal", example("large.txt"), "least"});
+    const CliRun path = cli({"--method", "optimal", "--measure", "path", example("large.txt"), "least"});
+    ASSERT_EQ(rows.code, 0) << rows.err;
+    ASSERT_EQ(path.code, 0) << path.err;
+    const auto byRows = lines(rows.out)[0], byPath = lines(path.out)[0];
+    EXPECT_FALSE(byRows.contains("measure"));
+    EXPECT_EQ(byPath["measure"], "path");
+    EXPECT_LE(byPath["path_dose"].get<double>(), byRows["path_dose"].get<double>());
+    EXPECT_EQ(cli({"--measure", "path", example("large.txt"), "least"}).code, 2);  // evolution
+    EXPECT_EQ(cli({"--method", "optimal", "--measure", "metres", example("large.txt"), "least"}).code, 2);
+}
+
+// A row where the walls meet: the optimal least route and inverse problem pass through
+// the point and list the row; the smoothest route still refuses it.
+TEST(Cli, PinchRowsAreListed)
+{
+    const TempScene scene("4 3 3 1 1\n0 0 5 2 0 4\n10 0 5 2 10 4\n5 1 1.5\n0 0.5 0 0 0\n", "pinch");
+    const CliRun r = cli({"--method", "optimal", scene.path.string(), "least", "inverse"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const auto& j : lines(r.out)) {
+        EXPECT_EQ(j["pinch_rows"], nlohmann::json::array({2})) << j["command"];
+        EXPECT_EQ(j["route"][2].get<double>(), 5.0);
+    }
+    const CliRun smooth = cli({"--method", "optimal", scene.path.string(), "smooth"});
+    EXPECT_EQ(smooth.code, 2);
+    EXPECT_NE(smooth.err.find("row 2"), std::string::npos) << smooth.err;
+    EXPECT_FALSE(lines(cli({"--method", "optimal", example("measured.txt"), "least"}).out)[0].contains("pinch_rows"));
+}
+
 // count limits from 0.1° on, a tenth of a degree apart, as --turn-limits takes them.
 std::string manyLimits(int count)
 {
@@ -458,14 +550,19 @@ TEST(Cli, TradeoffCurve)
     std::istringstream in(slurp(csv));
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line, "max_turn_deg,total,sharpest_turn_deg,lower_bound,gap");
+    EXPECT_EQ(line, "max_turn_deg,total,sharpest_turn_deg,path_dose,length,lower_bound,gap");
     for (int k = 0; k < 3; ++k) {
         ASSERT_TRUE(std::getline(in, line));
-        double limit = 0, total = 0, turn = 0, bound = 0, gap = 0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf,%lf", &limit, &total, &turn, &bound, &gap), 5) << line;
+        double limit = 0, total = 0, turn = 0, dose = 0, length = 0, bound = 0, gap = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf,%lf,%lf,%lf", &limit, &total, &turn, &dose, &length,
+                              &bound, &gap),
+                  7)
+            << line;
         EXPECT_EQ(limit, objs[k]["max_turn_deg"].get<double>());
         EXPECT_EQ(total, objs[k]["total"].get<double>());
         EXPECT_EQ(turn, objs[k]["sharpest_turn_deg"].get<double>());
+        EXPECT_EQ(dose, objs[k]["path_dose"].get<double>());
+        EXPECT_EQ(length, objs[k]["length"].get<double>());
         EXPECT_EQ(bound, objs[k]["lower_bound"].get<double>());
         EXPECT_EQ(gap, objs[k]["gap"].get<double>());
         // The bound is below the total, and the gap is how far, relative to the total.
@@ -508,15 +605,22 @@ TEST(Cli, SavesTheSceneAndTheRoute)
     std::istringstream csv(slurp(dir / "route.csv"));
     std::string line;
     std::getline(csv, line);
-    EXPECT_EQ(line, "row,x,radiation,measured,cosine");
+    EXPECT_EQ(line, "row,x,radiation,measured,cosine,path_dose,length");
     const auto inverse = lines(r.out)[1];
     int rows = 0;
+    std::string last;
     while (std::getline(csv, line)) {
         const auto x = std::stod(line.substr(line.find(',') + 1));
         EXPECT_EQ(x, inverse["route"][rows].get<double>()) << line;
         ++rows;
+        last = line;
     }
     EXPECT_EQ(rows, original.N + 1);
+    // The last row's dose and length along the path are the whole route's.
+    const auto lengthAt = last.rfind(',');
+    const auto doseAt = last.rfind(',', lengthAt - 1);
+    EXPECT_EQ(std::stod(last.substr(doseAt + 1)), inverse["path_dose"].get<double>());
+    EXPECT_EQ(std::stod(last.substr(lengthAt + 1)), inverse["length"].get<double>());
 
     const CliRun bad = cli({"--csv", (dir / "no" / "route.csv").string(), example("small.txt"), "random"});
     EXPECT_EQ(bad.code, 1);

@@ -9,12 +9,15 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QSvgRenderer>
 
+#include <cmath>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -145,10 +148,18 @@ private slots:
         const QString csv = h.dir.filePath("route.csv");
         QVERIFY(h.form.exportRoute(csv));
         const QList<QByteArray> rows = slurp(csv).split('\n');
-        QCOMPARE(rows[0], QByteArray("row,x,radiation,measured,cosine"));
+        QCOMPARE(rows[0], QByteArray("row,x,radiation,measured,cosine,path_dose,length"));
         QCOMPARE(rows.size(), 5 + 2);  // header, rows 0 … 4, and the empty piece after the last line end
         const QList<QByteArray> first = rows[1].split(',');
-        QCOMPARE(first.size(), 5);
+        QCOMPARE(first.size(), 7);
+        QCOMPARE(first[5], QByteArray("0"));  // no path yet on row 0
+        QCOMPARE(first[6], QByteArray("0"));
+        // Row 4's dose and length along the path are the route's, as the window shows them.
+        const QList<QByteArray> lastRow = rows[5].split(',');
+        for (const auto& [column, box] : {std::pair{5, "pathDoseBox"}, std::pair{6, "lengthBox"}}) {
+            const double shown = h.form.findChild<QLineEdit*>(box)->text().replace(',', '.').toDouble();
+            QVERIFY2(std::fabs(lastRow[column].toDouble() - shown) <= 1e-13 * (1 + std::fabs(shown)), box);
+        }
         QCOMPARE(first[0], QByteArray("0"));
         QCOMPARE(first[1].toDouble(), h.form.scene().WX[0]);
         QCOMPARE(first[3], QByteArray("0"));  // measured on row 0

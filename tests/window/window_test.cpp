@@ -31,6 +31,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 
 // Once the progress dialog of the work about to start shows, act on it (once).
@@ -115,10 +116,11 @@ private slots:
         QVERIFY(scroll);
         QVERIFY(w.findChild<QWidget*>("chart1")->width() >= 300);
         for (const char* name :
-             {"button1",        "button2",   "button3",   "button4",   "button5",        "textBox1",
-              "turnBox",        "listBox1",  "listBox2",  "comboBox1", "numericUpDown1", "numericUpDown2",
-              "numericUpDown3", "checkBox1", "button6",   "comboBox2", "numericUpDown6", "numericUpDown5",
-              "numericUpDown4", "checkBox2", "comboBox3", "methodBox", "maxTurnBox",     "tradeoffButton"}) {
+             {"button1",        "button2",   "button3",      "button4",   "button5",        "textBox1",
+              "turnBox",        "listBox1",  "listBox2",     "comboBox1", "numericUpDown1", "numericUpDown2",
+              "numericUpDown3", "checkBox1", "button6",      "comboBox2", "numericUpDown6", "numericUpDown5",
+              "numericUpDown4", "checkBox2", "comboBox3",    "methodBox", "maxTurnBox",     "tradeoffButton",
+              "pathDoseBox",    "lengthBox", "clearanceBox", "measureBox"}) {
             auto* c = w.findChild<QWidget*>(name);
             QVERIFY2(c, name);
             // Reachable: scrolled to, the whole control is in view and inside the window.
@@ -471,7 +473,9 @@ private slots:
                                             << "click";
         QTest::newRow("least, evolution") << "button5" << 0 << 180.0 << "Строки"
                                           << "click";
-        QTest::newRow("smooth, evolution") << "button4" << 0 << 180.0 << "Поколения"
+        // Its generations go fast (most trials leave the corridor at once): the click
+        // comes while it makes its start routes.
+        QTest::newRow("smooth, evolution") << "button4" << 0 << 180.0 << "Начальные пути"
                                            << "click";
         QTest::newRow("smooth, optimal") << "button4" << 1 << 180.0 << ""
                                          << "click";
@@ -501,14 +505,17 @@ private slots:
         Harness h;
         h.form.setProgressDelay(0);
         // 20 000 rows winding between walls 60 apart, 60 sources that reach every row,
-        // measured 0.5 everywhere.
-        QByteArray scene = "20000 21 21 60 1\n";
+        // measured 0.5 everywhere; 100 000 for the evolutionary smoothest route, which
+        // on 20 000 rows ends within a few tenths of a second.
+        const int rows = button == "button4" && method == 0 ? 100000 : 20000;
+        QByteArray scene = QByteArray::number(rows) + " 21 21 60 1\n";
         for (int side = 0; side < 2; ++side)
             for (int k = 0; k <= 20; ++k)
-                scene += QByteArray::number(side * 60 + (k % 2) * 30) + ' ' + QByteArray::number(k * 1000) + '\n';
+                scene +=
+                    QByteArray::number(side * 60 + (k % 2) * 30) + ' ' + QByteArray::number(k * (rows / 20)) + '\n';
         for (int k = 0; k < 60; ++k)
-            scene += "45 " + QByteArray::number(k * 20000.0 / 60) + " 3000\n";
-        for (int r = 0; r <= 20000; ++r)
+            scene += "45 " + QByteArray::number(k * double(rows) / 60) + " 3000\n";
+        for (int r = 0; r <= rows; ++r)
             scene += "0.5\n";
         h.load(scene);
         const QString loaded = h.form.currentFile();
@@ -559,7 +566,7 @@ private slots:
         QVERIFY2(status.last().at(0).toString().contains("отмен"), qPrintable(status.last().at(0).toString()));
         // Everything as before: the scene and its file, the route on show, the generator.
         QCOMPARE(h.form.currentFile(), loaded);
-        QCOMPARE(h.form.scene().N, 20000);
+        QCOMPARE(h.form.scene().N, rows);
         QCOMPARE(h.items("listBox1"), radiation);
         QCOMPARE(h.form.routeCaptionText(), caption);
         QCOMPARE(h.form.session().rng().state(), rng);
@@ -672,6 +679,62 @@ private slots:
         QCOMPARE(h.items("listBox1"), radiation);
         QCOMPARE(h.form.redrawCount(), redraws);
         QCOMPARE(h.form.session().FFF(), 1);  // no smooth report was written
+    }
+
+    // «Доза вдоль пути» and «Длина пути» for every route; «Отступ от стен» keeps the
+    // optimal least route off the walls, and a clearance too wide is named.
+    void pathDoseAndClearanceThroughTheControls()
+    {
+        const auto forget =
+            qScopeGuard([] { QSettings(kSettingsOrganization, kSettingsApplication).remove(kSettingsMethodKey); });
+        Harness h;
+        QFile file(QStringLiteral(TRASSOMER_EXAMPLES) + "/measured.txt");  // walls 0 and 12 on rows 0 … 20
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        h.load(file.readAll());
+        QTest::mouseClick(h.button("button2"), Qt::LeftButton);
+        // The length of a polyline over 20 rows is at least 20; a random route crosses sources.
+        QVERIFY(h.text("lengthBox").toDouble() >= 20);
+        QVERIFY(h.text("pathDoseBox").toDouble() > 0);
+
+        auto* room = h.field("clearanceBox");
+        QVERIFY(!room->isEnabled());  // the evolutionary searches keep no clearance
+        h.combo("methodBox")->setCurrentIndex(1);
+        QVERIFY(room->isEnabled());
+        room->setValue(Decimal::fromParts(15, 1));
+        QTest::mouseClick(h.button("button5"), Qt::LeftButton);
+        QVERIFY(h.warnings.isEmpty());
+        for (const double x : h.form.scene().WX)
+            QVERIFY2(x >= 1.5 && x <= 10.5, qPrintable(QString::number(x)));
+        QVERIFY(!h.text("pathDoseBox").isEmpty());
+
+        const auto route = h.form.scene().WX;
+        room->setValue(Decimal::fromParts(6, 0));
+        QTest::mouseClick(h.button("button5"), Qt::LeftButton);
+        QCOMPARE(h.warnings.size(), 1);
+        QVERIFY2(h.warnings[0].contains("Строка 0") && h.warnings[0].contains("меньше 6"), qPrintable(h.warnings[0]));
+        QCOMPARE(h.form.scene().WX, route);  // nothing changed
+    }
+
+    // «Мера дозы» «Вдоль пути»: the optimal least route takes less dose along its path
+    // than the route by the rows, and the status says which it is.
+    void measureAlongThePathThroughTheControls()
+    {
+        const auto forget =
+            qScopeGuard([] { QSettings(kSettingsOrganization, kSettingsApplication).remove(kSettingsMethodKey); });
+        Harness h;
+        QFile file(QStringLiteral(TRASSOMER_EXAMPLES) + "/measured.txt");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        h.load(file.readAll());
+        h.combo("methodBox")->setCurrentIndex(1);
+        QTest::mouseClick(h.button("button5"), Qt::LeftButton);
+        const double byRows = h.text("pathDoseBox").toDouble();
+        QSignalSpy spy(&h.form, &Form1::status);
+        h.combo("measureBox")->setCurrentIndex(1);
+        QTest::mouseClick(h.button("button5"), Qt::LeftButton);
+        QVERIFY(h.warnings.isEmpty());
+        QVERIFY(h.text("pathDoseBox").toDouble() <= byRows);
+        QVERIFY(!spy.isEmpty());
+        QVERIFY2(spy.last().at(0).toString().contains("по дозе вдоль пути"), qPrintable(spy.last().at(0).toString()));
     }
 
     void hoveringReadsTheRadiation()
@@ -860,6 +923,31 @@ private slots:
         QCOMPARE(again.warnings.size(), 1);
         QVERIFY2(again.warnings[0].contains("10°"), qPrintable(again.warnings[0]));
         QVERIFY(again.items("listBox1").isEmpty());
+    }
+
+    // The curve by the path measure lists and says the dose along the path, and never a
+    // larger one at a larger limit.
+    void tradeoffByThePathMeasure()
+    {
+        Harness h;
+        h.load(kZigzagScene);
+        h.combo("measureBox")->setCurrentIndex(1);
+        QTest::mouseClick(h.button("tradeoffButton"), Qt::LeftButton);
+        TradeoffDialog* dialog = h.form.tradeoffDialog();
+        QVERIFY(dialog && dialog->curve());
+        const TradeoffCurve& curve = *dialog->curve();
+        QCOMPARE(curve.measure, DoseMeasure::Path);
+        auto* table = dialog->findChild<QTableWidget*>("tradeoffTable");
+        double previous = std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k < curve.points.size(); ++k) {
+            if (!curve.points[k].found)
+                continue;
+            const double dose = curve.points[k].found->pathDose;
+            QVERIFY(dose <= previous);
+            previous = dose;
+            QCOMPARE(table->item(static_cast<int>(k), 1)->text(), QString::fromStdString(windowNumber(dose)));
+        }
+        QVERIFY(dialog->findChild<QLabel*>("tradeoffNote")->text().contains("вдоль пути"));
     }
 
     void tradeoffViewShowsTheCurveAndPicksItsRoutes()

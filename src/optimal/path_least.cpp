@@ -1,0 +1,555 @@
+#include "optimal/path_least.h"
+
+#include "common/errors.h"
+#include "geometry/clearance.h"
+#include "geometry/corridor.h"
+#include "geometry/measures.h"
+#include "geometry/path_dose.h"
+#include "optimal/corridor_room.h"
+#include "optimal/optimal_rows.h"
+#include "optimal/optimal_smooth.h"
+#include "optimal/pair_programme.h"
+#include "optimal/tradeoff_curve.h"
+#include "optimal/turn_limited.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// The edge costs the main grid keeps (8 bytes each), and the most lattice points a row.
+constexpr double kMostEdges = 3.0e6;
+constexpr double kMostKnotEdges = 3.0e6;
+constexpr double kMostLattice = 160;
+constexpr double kMostKnotLattice = 400;
+// The programmes: positions on every row, and knots every 4 and 16 rows with straight
+// runs between them, whose headings are fine enough for small limits; the knots'
+// lattices stay coarser than the rows' edges allow, since each edge checks its run.
+constexpr int kBlocks[] = {1, 4, 16, 64};
+// The bands of the refinements: positions each side of the route, and how many times
+// finer than the lattice they are spaced.
+constexpr int kBandHalf = 12;
+constexpr double kRefinements[] = {8, 64};
+constexpr int kRowsPerCheck = 8;
+
+using Check = std::function<void()>;
+using Rows = std::vector<std::vector<double>>;
+
+struct BandSource {
+    double cx, cy, r, R;
+    int index;
+};
+
+// The sources that may reach the band between rows i and i + 1, for every band.
+std::vector<std::vector<BandSource>> bandSources(const Scene& scene, int bands)
+{
+    std::vector<std::vector<BandSource>> out(static_cast<std::size_t>(std::max(bands, 0)));
+    for (std::size_t s = 0; s < scene.XR.size(); ++s) {
+        const double R = std::fabs(scene.RR[s]);
+        if (!(R > 0))
+            continue;
+        const double top = std::floor(scene.YR[s] - R), bottom = std::floor(scene.YR[s] + R);
+        if (!(top <= bottom) || !(bottom >= 0) || !(top <= bands - 1))
+            continue;
+        const int first = top < 0 ? 0 : static_cast<int>(top);
+        const int last = bottom > bands - 1 ? bands - 1 : static_cast<int>(bottom);
+        for (int b = first; b <= last; ++b)
+            out[static_cast<std::size_t>(b)].push_back({scene.XR[s], scene.YR[s], scene.RR[s], R, static_cast<int>(s)});
+    }
+    return out;
+}
+
+// ∫ Rad ds from (xa, ya) to (xb, yb): +∞ where it is not a number, so that a
+// comparison never takes it.
+double edgeDose(const std::vector<BandSource>& sources, double xa, double ya, double xb, double yb)
+{
+    const double left = std::min(xa, xb), right = std::max(xa, xb);
+    double sum = 0.0;
+    for (const BandSource& s : sources)
+        if (s.cx + s.R > left && s.cx - s.R < right)
+            sum += segmentSourceDose(xa, ya, xb, yb, s.cx, s.cy, s.r);
+    return std::isnan(sum) ? kInfinity : sum;
+}
+
+// What a way costs: its dose along the path, and among equal doses (stretches where
+// no source reaches cost exactly 0) its length, so that it does not wander there.
+struct Cost {
+    double dose = 0.0, length = 0.0;
+    friend bool operator<(const Cost& x, const Cost& y)
+    {
+        return x.dose < y.dose || (x.dose == y.dose && x.length < y.length);
+    }
+    Cost operator+(const Cost& e) const { return {dose + e.dose, length + e.length}; }
+};
+const Cost kUnreachable{kInfinity, kInfinity};
+
+// The least path over positions, one a row, with edge(i, a, b) the cost from position
+// a of row i to position b of row i + 1. Ties go to the lower position.
+template <class Edge>
+std::vector<double> leastOverPositions(const Rows& rows, Edge edge, const Check& check)
+{
+    const std::size_t n = rows.size();
+    std::vector<Cost> cost(rows[0].size()), next;
+    std::vector<std::vector<std::size_t>> from(n);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (check && i % kRowsPerCheck == 0)
+            check();
+        next.assign(rows[i + 1].size(), kUnreachable);
+        from[i + 1].assign(rows[i + 1].size(), 0);
+        for (std::size_t b = 0; b < rows[i + 1].size(); ++b)
+            for (std::size_t a = 0; a < rows[i].size(); ++a) {
+                const Cost c = cost[a] + edge(i, a, b);
+                if (c < next[b]) {
+                    next[b] = c;
+                    from[i + 1][b] = a;
+                }
+            }
+        cost.swap(next);
+    }
+    std::size_t at = static_cast<std::size_t>(std::min_element(cost.begin(), cost.end()) - cost.begin());
+    std::vector<double> x(n);
+    for (std::size_t i = n; i-- > 0;) {
+        x[i] = rows[i][at];
+        if (i > 0)
+            at = from[i][at];
+    }
+    return x;
+}
+
+// leastAllowed (pair_programme.h) with costs of two parts: for every r the p of least
+// cost among those usable whose turn keeps the limit, ties to the lower p.
+template <class Usable, class Take>
+void leastAllowedCost(const double* in, std::size_t kp, const double* out, std::size_t kr, const Cost* v, double limit,
+                      std::vector<std::size_t>& window, Usable usable, Take take)
+{
+    window.resize(kp);
+    std::size_t head = 0, tail = 0, next = 0;
+    for (std::size_t r = kr; r-- > 0;) {
+        for (; next < kp && (out[r] - in[next]) * kDegreesPerRadian <= limit; ++next) {
+            if (!usable(next))
+                continue;
+            while (tail > head && v[next] < v[window[tail - 1]])
+                --tail;
+            window[tail++] = next;
+        }
+        while (tail > head && (out[r] - in[window[head]]) * kDegreesPerRadian < -limit)
+            ++head;
+        take(r, tail > head ? window[head] : kNone);
+    }
+}
+
+// The least path over positions whose every turn keeps the limit: pairs of positions
+// on consecutive rows, as the grid programme of the turn-limited search, with edge
+// costs. Nothing when no path keeps it.
+template <class Edge>
+std::optional<std::vector<double>> leastOverPairs(const Rows& rows, const std::vector<int>& stageRow, Edge edge,
+                                                  double maxTurnDeg, const Check& check)
+{
+    // The heading from a position of one stage to one of the next, the stages rows apart.
+    const auto headingOf = [&](std::size_t i, double xa, double xb) {
+        return std::atan((xb - xa) / static_cast<double>(stageRow[i + 1] - stageRow[i]));
+    };
+    const std::size_t n = rows.size();
+    std::vector<std::size_t> sizes;
+    for (const auto& row : rows) {
+        if (row.size() >= PairTrail::kUnreached)
+            return std::nullopt;
+        sizes.push_back(row.size());
+    }
+    PairTrail trail(sizes);
+    std::vector<Cost> value(sizes[0] * sizes[1]), nextValue;
+    std::vector<double> heading(value.size()), nextHeading, out;
+    std::vector<std::size_t> window;
+    for (std::size_t q = 0; q < sizes[1]; ++q)
+        for (std::size_t p = 0; p < sizes[0]; ++p) {
+            value[q * sizes[0] + p] = edge(0, p, q);
+            heading[q * sizes[0] + p] = headingOf(0, rows[0][p], rows[1][q]);
+        }
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        if (check && i % kRowsPerCheck == 0)
+            check();
+        const std::size_t kp = sizes[i - 1], kq = sizes[i], kr = sizes[i + 1];
+        nextValue.resize(kr * kq);
+        nextHeading.resize(kr * kq);
+        out.resize(kr);
+        PairTrail::Index* back = trail.stage(i + 1);
+        const PairTrail::Index* reached = i >= 2 ? trail.stage(i) : nullptr;
+        for (std::size_t q = 0; q < kq; ++q) {
+            const Cost* v = &value[q * kp];
+            const PairTrail::Index* via = reached ? reached + q * kp : nullptr;
+            for (std::size_t r = 0; r < kr; ++r) {
+                out[r] = headingOf(i, rows[i][q], rows[i + 1][r]);
+                nextHeading[r * kq + q] = out[r];
+            }
+            leastAllowedCost(
+                &heading[q * kp], kp, out.data(), kr, v, maxTurnDeg, window,
+                [&](std::size_t p) { return !via || via[p] != PairTrail::kUnreached; },
+                [&](std::size_t r, std::size_t p) {
+                    nextValue[r * kq + q] = p == kNone ? kUnreachable : v[p] + edge(i, q, r);
+                    back[r * kq + q] = p == kNone ? PairTrail::kUnreached : static_cast<PairTrail::Index>(p);
+                });
+        }
+        value.swap(nextValue);
+        heading.swap(nextHeading);
+    }
+    const PairTrail::Index* last = trail.stage(n - 1);
+    std::size_t best = kNone;
+    for (std::size_t s = 0; s < value.size(); ++s)
+        if (last[s] != PairTrail::kUnreached && (best == kNone || value[s] < value[best]))
+            best = s;
+    if (best == kNone || !(value[best].dose < kInfinity))
+        return std::nullopt;
+    const std::vector<std::size_t> pick = trail.trace(best);
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = rows[i][pick[i]];
+    return x;
+}
+
+void sortUnique(std::vector<double>& v)
+{
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+}  // namespace
+
+// One programme's positions: stages on rows `block` apart (the last block may be
+// shorter), straight runs between them, and the exact dose of every run.
+struct Layer {
+    int block = 1;
+    std::vector<int> stageRow;
+    Rows positions;
+    std::vector<std::vector<double>> edges;  // [s][a · K(s+1) + b], +∞ where a run leaves the room
+};
+
+struct PathDoseSearch::Data {
+    const Scene& scene;
+    int rows = 0;
+    std::vector<double> left, right;  // the corridor, moved in by the clearance
+    Room room;
+    std::vector<std::vector<BandSource>> bands;
+    std::vector<Layer> layers;  // rows first, then knots
+    std::vector<double> least, smooth;
+    double spacing = 0.0;
+    double smallestDeg = 0.0;
+
+    explicit Data(const Scene& s) : scene(s) {}
+
+    bool inside(int i, double x) const
+    {
+        return x > left[static_cast<std::size_t>(i)] && x < right[static_cast<std::size_t>(i)];
+    }
+
+    // The sources that may reach rows from … to, each once, in index order.
+    std::vector<BandSource> sourcesOver(int from, int to) const
+    {
+        std::vector<BandSource> out;
+        for (int b = from; b < to; ++b)
+            out.insert(out.end(), bands[static_cast<std::size_t>(b)].begin(), bands[static_cast<std::size_t>(b)].end());
+        std::sort(out.begin(), out.end(), [](const BandSource& x, const BandSource& y) { return x.index < y.index; });
+        out.erase(std::unique(out.begin(), out.end(),
+                              [](const BandSource& x, const BandSource& y) { return x.index == y.index; }),
+                  out.end());
+        return out;
+    }
+
+    // x on row r of the straight run from (xa, ra) to (xb, rb).
+    static double along(double xa, int ra, double xb, int rb, int r)
+    {
+        return xa + (xb - xa) * static_cast<double>(r - ra) / static_cast<double>(rb - ra);
+    }
+
+    // Positions on every row within kBandHalf steps of the route.
+    Rows bandAbout(const std::vector<double>& x, double step) const
+    {
+        Rows out(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            out[i].push_back(x[i]);
+            for (int j = -kBandHalf; j <= kBandHalf; ++j) {
+                const double v = x[i] + j * step;
+                if (v >= room.lo[i] && v <= room.hi[i])
+                    out[i].push_back(v);
+            }
+            sortUnique(out[i]);
+        }
+        return out;
+    }
+
+    // A layer's stages and positions: the room's ends, a lattice of the given spacing
+    // and the given routes' positions on each stage's row.
+    Layer layerOf(int block, double origin, double step, double most) const
+    {
+        Layer layer;
+        layer.block = block;
+        for (int r = 0; r < rows; r += block)
+            layer.stageRow.push_back(r);
+        if (layer.stageRow.back() != rows - 1)
+            layer.stageRow.push_back(rows - 1);
+        for (const int r : layer.stageRow) {
+            std::vector<double> g{room.lo[r], room.hi[r]};
+            if (std::isfinite(step) && step > 0) {
+                const double first = std::ceil((room.lo[r] - origin) / step);
+                for (double t = 0; t <= most && origin + (first + t) * step <= room.hi[r]; ++t)
+                    g.push_back(origin + (first + t) * step);
+            }
+            for (const double x : {least[static_cast<std::size_t>(r)], smooth[static_cast<std::size_t>(r)]})
+                if (inside(r, x))
+                    g.push_back(x);
+            sortUnique(g);
+            layer.positions.push_back(std::move(g));
+        }
+        return layer;
+    }
+
+    // The doses of the runs from stage s of the layer to the next.
+    void fillStage(Layer& layer, std::size_t s) const
+    {
+        const int ra = layer.stageRow[s], rb = layer.stageRow[s + 1];
+        const std::vector<BandSource> sources = sourcesOver(ra, rb);
+        const auto& a = layer.positions[s];
+        const auto& b = layer.positions[s + 1];
+        auto& e = layer.edges[s];
+        e.resize(a.size() * b.size());
+        for (std::size_t p = 0; p < a.size(); ++p)
+            for (std::size_t q = 0; q < b.size(); ++q) {
+                bool inRoom = true;
+                for (int r = ra + 1; r < rb && inRoom; ++r) {
+                    const double x = along(a[p], ra, b[q], rb, r);
+                    inRoom = x >= room.lo[r] && x <= room.hi[r];
+                }
+                e[p * b.size() + q] = inRoom ? edgeDose(sources, a[p], ra, b[q], rb) : kInfinity;
+            }
+    }
+
+    // Every layer's edges, the stages shared out between the cores; progress is heard
+    // on the calling thread only, and what it throws stops the others and comes back.
+    void fillEdges(const Progress& progress)
+    {
+        std::vector<std::pair<std::size_t, std::size_t>> tasks;  // (layer, stage)
+        for (std::size_t k = 0; k < layers.size(); ++k) {
+            layers[k].edges.resize(layers[k].positions.size() - 1);
+            for (std::size_t st = 0; st + 1 < layers[k].positions.size(); ++st)
+                tasks.emplace_back(k, st);
+        }
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> stop{false};
+        const auto work = [&] {
+            for (std::size_t t; !stop && (t = next++) < tasks.size();)
+                fillStage(layers[tasks[t].first], tasks[t].second);
+        };
+        std::vector<std::thread> helpers;
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned c = 1; c < cores && c < 2; ++c) {
+            try {
+                helpers.emplace_back(work);
+            } catch (...) {
+                break;  // no thread to be had: this one does it all
+            }
+        }
+        try {
+            for (std::size_t t; (t = next++) < tasks.size();) {
+                fillStage(layers[tasks[t].first], tasks[t].second);
+                if (progress)
+                    progress(static_cast<int>(std::min(t + 1, tasks.size())), static_cast<int>(tasks.size()));
+            }
+        } catch (...) {
+            stop = true;
+            for (std::thread& h : helpers)
+                h.join();
+            throw;
+        }
+        for (std::thread& h : helpers)
+            h.join();
+    }
+
+    // The layer's least route, on every row (the runs filled in), or nothing.
+    std::optional<std::vector<double>> throughLayer(const Layer& layer, double maxTurnDeg, const Check& check) const
+    {
+        const auto cost = [&](std::size_t s, std::size_t a, std::size_t b) {
+            const double xa = layer.positions[s][a], xb = layer.positions[s + 1][b];
+            const auto rise = static_cast<double>(layer.stageRow[s + 1] - layer.stageRow[s]);
+            return Cost{layer.edges[s][a * layer.positions[s + 1].size() + b], std::hypot(xb - xa, rise)};
+        };
+        std::optional<std::vector<double>> stages;
+        if (layer.positions.size() < 2)
+            stages = std::vector<double>{layer.positions.at(0).front()};
+        else if (maxTurnDeg >= kLargestTurnLimitDeg || layer.positions.size() < 3)
+            stages = leastOverPositions(layer.positions, cost, check);
+        else
+            stages = leastOverPairs(layer.positions, layer.stageRow, cost, maxTurnDeg, check);
+        if (!stages)
+            return std::nullopt;
+        std::vector<double> x(static_cast<std::size_t>(rows));
+        for (std::size_t s = 0; s + 1 < stages->size(); ++s)
+            for (int r = layer.stageRow[s]; r < layer.stageRow[s + 1]; ++r)
+                x[static_cast<std::size_t>(r)] =
+                    along((*stages)[s], layer.stageRow[s], (*stages)[s + 1], layer.stageRow[s + 1], r);
+        x.back() = stages->back();
+        return x;
+    }
+
+    // The least route through positions on every row, each edge integrated as it is asked.
+    std::optional<std::vector<double>> throughRows(const Rows& positions, double maxTurnDeg, const Check& check) const
+    {
+        const auto cost = [&](std::size_t i, std::size_t a, std::size_t b) {
+            const double xa = positions[i][a], xb = positions[i + 1][b];
+            return Cost{edgeDose(bands[i], xa, static_cast<double>(i), xb, static_cast<double>(i) + 1),
+                        std::hypot(xb - xa, 1.0)};
+        };
+        if (positions.size() < 3 || maxTurnDeg >= kLargestTurnLimitDeg)
+            return positions.size() < 2 ? std::vector<double>{positions.at(0).front()}
+                                        : leastOverPositions(positions, cost, check);
+        std::vector<int> stageRow(positions.size());
+        for (std::size_t i = 0; i < stageRow.size(); ++i)
+            stageRow[i] = static_cast<int>(i);
+        return leastOverPairs(positions, stageRow, cost, maxTurnDeg, check);
+    }
+
+    TurnLimitedRoute result(std::vector<double> x) const
+    {
+        TurnLimitedRoute r;
+        r.total = absoluteTotal(scene, x);
+        r.sharpestTurnDeg = sharpestTurnDeg(x);
+        const PathMeasure path = pathMeasure(scene, x);
+        r.pathDose = path.dose;
+        r.length = path.length;
+        r.route = std::move(x);
+        return r;
+    }
+};
+
+PathDoseSearch::PathDoseSearch(const Scene& scene, double clearance, const Progress& progress, Programmes programmes)
+{
+    const bool withRows = programmes != Programmes::Knots, withKnots = programmes != Programmes::Rows;
+    auto data = std::make_unique<Data>(scene);
+    Data& d = *data;
+    CorridorRows corridor = corridorRows(scene);
+    narrowBy(corridor, clearance);
+    d.rows = scene.N + 1;
+    const int n = d.rows;
+    for (int i = 0; i < n; ++i)
+        if (!(corridor.left[i] < corridor.right[i]) ||
+            !(std::nextafter(corridor.left[i], corridor.right[i]) < corridor.right[i]))
+            throw ClosedRow(i);
+    d.left = corridor.left;
+    d.right = corridor.right;
+    d.room = roomOf(d.left, d.right);
+    d.least = optimalRows(scene, RowObjective::LeastRadiation, {}, clearance);
+    d.smooth = optimalSmoothRoute(d.left, d.right).route;
+    d.smallestDeg = sharpestTurnDeg(d.smooth);
+    d.bands = bandSources(scene, n - 1);
+
+    // Lattices shared by every row (so that straight runs of one step stay on them), as
+    // fine as the edges each layer may keep allow.
+    double widest = 0.0, origin = d.room.lo[0];
+    for (int i = 0; i < n; ++i) {
+        widest = std::max(widest, d.room.hi[i] - d.room.lo[i]);
+        origin = std::min(origin, d.room.lo[i]);
+    }
+    for (const int block : kBlocks) {
+        if (block > 1 && (!withKnots || n < 2 * block + 1))
+            break;  // no knots asked for, or too few to bend by
+        const double stages = std::ceil(static_cast<double>(n - 1) / block) + 1;
+        const double budget = block == 1 ? kMostEdges : kMostKnotEdges;
+        const double lattice = std::clamp(std::floor(std::sqrt(budget / std::max(1.0, stages - 1))), 4.0,
+                                          block == 1 ? kMostLattice : kMostKnotLattice);
+        const double step = widest / (lattice - 1);
+        if (block == 1)
+            d.spacing = step;  // the bands are spaced by the rows' lattice, whichever programmes run
+        if (block > 1 || withRows || (withKnots && n < 2 * kBlocks[1] + 1))
+            d.layers.push_back(d.layerOf(block, origin, step, lattice));
+    }
+    d.fillEdges(progress);
+    if (progress)
+        progress(1, 1);
+    m = std::move(data);
+}
+
+PathDoseSearch::~PathDoseSearch() = default;
+
+std::optional<TurnLimitedRoute> PathDoseSearch::solve(double maxTurnDeg, const Check& check,
+                                                      const std::vector<double>* start) const
+{
+    checkTurnLimit(maxTurnDeg);
+    const auto keeps = [&](const std::vector<double>& x) { return sharpestTurnDeg(x) <= maxTurnDeg; };
+    // A start from elsewhere keeps strictly inside the corridor (and its clearance) too.
+    const auto insideAll = [&](const std::vector<double>& x) {
+        for (int i = 0; i < m->rows; ++i)
+            if (!m->inside(i, x[static_cast<std::size_t>(i)]))
+                return false;
+        return true;
+    };
+    // Starts: each layer's least route, and the least radioactive and smoothest routes.
+    std::vector<std::vector<double>> starts;
+    for (const Layer& layer : m->layers) {
+        if (auto found = m->throughLayer(layer, maxTurnDeg, check); found && keeps(*found))
+            starts.push_back(std::move(*found));
+    }
+    for (const auto* seed : {&m->least, &m->smooth, start})
+        if (seed && seed->size() == static_cast<std::size_t>(m->rows) && keeps(*seed) && insideAll(*seed))
+            starts.push_back(*seed);
+    // Each settled in finer bands about it: the route itself is in every band, so its
+    // dose only falls, and the programme keeps the limit.
+    std::optional<TurnLimitedRoute> best;
+    for (std::vector<double>& x : starts) {
+        for (const double share : kRefinements) {
+            const double step = m->spacing / share;
+            if (!(step > 0) || !std::isfinite(step))
+                break;
+            if (auto finer = m->throughRows(m->bandAbout(x, step), maxTurnDeg, check); finer && keeps(*finer))
+                x = std::move(*finer);
+        }
+        TurnLimitedRoute r = m->result(std::move(x));
+        if (!best || Cost{r.pathDose, r.length} < Cost{best->pathDose, best->length})
+            best = std::move(r);
+    }
+    return best;
+}
+
+std::vector<TradeoffPoint> PathDoseSearch::curve(std::span<const double> limitsDeg, const Progress& progress,
+                                                 const StartOf& startOf) const
+{
+    return tradeoffCurve(
+        limitsDeg,
+        [&](double limit, const Check& check, const LimitSteps&) {
+            // The bound is on the dose by the rows: none by the path.
+            return TradeoffPoint{limit, solve(limit, check, startOf ? startOf(limit) : nullptr),
+                                 std::numeric_limits<double>::quiet_NaN()};
+        },
+        progress, DoseMeasure::Path);
+}
+
+double PathDoseSearch::smallestFeasibleDeg() const
+{
+    return m->smallestDeg;
+}
+
+double PathDoseSearch::latticeSpacing() const
+{
+    return m->spacing;
+}
+
+std::vector<double> leastPathDose(const Scene& scene, std::optional<double> maxTurnDeg, const Progress& progress,
+                                  double clearance)
+{
+    const double limit = maxTurnDeg.value_or(kLargestTurnLimitDeg);
+    checkTurnLimit(limit);
+    // Without a limit the programme over every row's positions; under one, the knots:
+    // on the large sample they found every limit's route.
+    const PathDoseSearch search(scene, clearance, progressPart(progress, 0, 60),
+                                limit < kLargestTurnLimitDeg ? PathDoseSearch::Programmes::Knots
+                                                             : PathDoseSearch::Programmes::Rows);
+    const Progress rest = progressPart(progress, 60, 100);
+    const Check check = rest ? Check([&] { rest(0, 1); }) : Check();
+    auto found = search.solve(limit, check);
+    if (!found)
+        throw TurnLimitUnreachable(limit, search.smallestFeasibleDeg());
+    if (rest)
+        rest(1, 1);
+    return std::move(found->route);
+}
