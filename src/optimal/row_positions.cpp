@@ -325,6 +325,8 @@ std::vector<Span> rowPositions(const Scene& scene, std::span<const int> sources,
 {
     if (!(xL < xR))
         throw ClosedRow(row);
+    if (!(tolerance > 0))  // a tolerance below 0 (or NaN) would refuse even the roots
+        tolerance = 0.0;
     const RowField f(scene, sources, row, target);
     // The open row: its ends are the nearest doubles inside.
     const double lo = std::nextafter(xL, xR);

@@ -225,3 +225,19 @@ TEST(ExactRows, TheInverseRouteMeetsTheMeasurementOnEveryRow)
 }
 
 }  // namespace
+
+namespace {
+
+// A tolerance below 0, as (1 + target)·ε gives for a negative measurement, is taken
+// as 0: the roots still count (inside a negative source, where the target is −2.02).
+TEST(ExactRows, ANegativeToleranceStillFindsTheRoots)
+{
+    const Scene s = withSources(straightCorridor(8, -6, 6), {{0, 2, 4}, {0.5, 4, -2}, {-1, 6, 3}, {2, 7, 2.5}});
+    const double target = Rad(s, 1.5, -5);
+    ASSERT_LT(target, -2);
+    const auto spans = rowPositions(s, 5, -6, 6, target, 1e-10 * (1 + target));
+    EXPECT_EQ(spans, rowPositions(s, 5, -6, 6, target, 0.0));
+    EXPECT_TRUE(std::any_of(spans.begin(), spans.end(), [](const Span& p) { return std::fabs(p.lo - 1.5) < 1e-9; }));
+}
+
+}  // namespace
