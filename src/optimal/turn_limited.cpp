@@ -161,13 +161,16 @@ struct TurnLimitedSearch::Data {
     std::vector<double> bandRefine(std::vector<double> x, double startSpacing, double maxTurnDeg,
                                    const Check& check) const;
     TurnLimitedRoute refine(std::vector<double> x, double maxTurnDeg, const Check& check) const;
-    std::optional<TurnLimitedRoute> solveAlone(double maxTurnDeg, const Check& check, const LimitSteps& steps) const;
+    std::optional<TurnLimitedRoute> solveAlone(double maxTurnDeg, const Check& check, const LimitSteps& steps,
+                                               bool headings = true) const;
     // The route and the bound of one limit. Where the least radioactive route keeps the
     // limit its total is the least there is, and is its own bound.
-    TradeoffPoint point(double maxTurnDeg, const Check& check, const LimitSteps& steps) const
+    TradeoffPoint point(double maxTurnDeg, const Check& check, const LimitSteps& steps, bool full = true) const
     {
-        TradeoffPoint p{maxTurnDeg, solveAlone(maxTurnDeg, check, steps)};
-        if (keepsLimit(least, maxTurnDeg)) {
+        TradeoffPoint p{maxTurnDeg, solveAlone(maxTurnDeg, check, steps, full)};
+        if (!full) {
+            p.lowerBound = 0.0;
+        } else if (keepsLimit(least, maxTurnDeg)) {
             p.lowerBound = p.found ? p.found->total : 0.0;
         } else {
             steps(99, 100, "нижняя граница");
@@ -466,13 +469,13 @@ const std::vector<double>& TurnLimitedSearch::smoothRoute() const
 // the linear programmes; the least total of them. check() is called now and then and
 // may throw Cancelled.
 std::optional<TurnLimitedRoute> TurnLimitedSearch::Data::solveAlone(double maxTurnDeg, const Check& check,
-                                                                    const LimitSteps& steps) const
+                                                                    const LimitSteps& steps, bool withHeadings) const
 {
     if (keepsLimit(least, maxTurnDeg))
         return result(least);
     // How far it is: the programmes that find the starts are the first half, the
     // settling of the starts the second.
-    const std::vector<HeadingSteps> headings = headingSteps(maxTurnDeg);
+    const std::vector<HeadingSteps> headings = withHeadings ? headingSteps(maxTurnDeg) : std::vector<HeadingSteps>{};
     const int programmes = static_cast<int>(grids.size() + std::size(kKnotBlocks) + headings.size());
     int programme = 0;
     std::vector<std::pair<std::vector<double>, double>> starts;  // a route and its grid's spacing
@@ -525,11 +528,14 @@ TurnLimitedRoute TurnLimitedSearch::solve(double maxTurnDeg, const Progress& pro
     return std::move(*points.front().found);
 }
 
-std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limitsDeg, const Progress& progress) const
+std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limitsDeg, const Progress& progress,
+                                                    bool full) const
 {
     return tradeoffCurve(
         limitsDeg,
-        [this](double limit, const Check& check, const LimitSteps& steps) { return m->point(limit, check, steps); },
+        [this, full](double limit, const Check& check, const LimitSteps& steps) {
+            return m->point(limit, check, steps, full);
+        },
         progress);
 }
 

@@ -72,7 +72,10 @@ public:
     // route of the smaller limit, which keeps it too (and then differs from its
     // route alone). progress hears how far the work is and may throw to stop it;
     // what it throws comes back.
-    std::vector<TradeoffPoint> curve(std::span<const double> limitsDeg, const Progress& progress = {}) const;
+    // full false leaves out the heading programmes and the lower bounds (each point's
+    // is then 0): quicker starts for a caller that settles the routes its own way.
+    std::vector<TradeoffPoint> curve(std::span<const double> limitsDeg, const Progress& progress = {},
+                                     bool full = true) const;
 
     // The smoothest route's sharpest turn: every limit from here on finds a route.
     double smallestFeasibleDeg() const;

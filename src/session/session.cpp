@@ -440,7 +440,8 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
         std::vector<double> limitsByRows(limitsDeg.begin(), limitsDeg.end());
         limitsByRows.push_back(byRows.smallestFeasibleDeg());
         std::erase_if(limitsByRows, [](double d) { return !isTurnLimit(d); });
-        const std::vector<TradeoffPoint> rowsCurve = byRows.curve(limitsByRows, progressPart(progress, 5, 45));
+        const std::vector<TradeoffPoint> rowsCurve =
+            byRows.curve(limitsByRows, progressPart(progress, 5, 45), false);  // its routes only
         const auto startOf = [&](double limit) -> const std::vector<double>* {
             for (const TradeoffPoint& p : rowsCurve)
                 if (p.maxTurnDeg == limit && p.found)
