@@ -11,6 +11,8 @@
 #include "optimal/path_least.h"
 #include "optimal/turn_limited.h"
 #include "scene/scene_file.h"
+
+#include "long_scene.h"
 #include "session/session.h"
 
 #include <benchmark/benchmark.h>
@@ -83,38 +85,11 @@ void BM_PathDose(benchmark::State& state)
 }
 BENCHMARK(BM_PathDose)->Unit(benchmark::kMicrosecond);
 
-// The large sample scene ten times over, one copy after another: 3000 rows, 600 sources.
-Scene longLargeScene()
-{
-    const Scene one = largeScene();
-    Scene s;
-    s.N = 10 * one.N;
-    for (int copy = 0; copy < 10; ++copy) {
-        const double shift = copy * one.N;
-        for (std::size_t k = copy == 0 ? 0 : 1; k < one.XTL.size(); ++k) {
-            s.XTL.push_back(one.XTL[k]);
-            s.YTL.push_back(one.YTL[k] + shift);
-        }
-        for (std::size_t k = copy == 0 ? 0 : 1; k < one.XTR.size(); ++k) {
-            s.XTR.push_back(one.XTR[k]);
-            s.YTR.push_back(one.YTR[k] + shift);
-        }
-        for (std::size_t k = 0; k < one.XR.size(); ++k) {
-            s.XR.push_back(one.XR[k]);
-            s.YR.push_back(one.YR[k] + shift);
-            s.RR.push_back(one.RR[k]);
-        }
-    }
-    s.fitRows();
-    f1(s);
-    return s;
-}
-
 // One limit: the preparation, the search and the bound. The label's scene is the
 // large sample (300 rows) or ten of it (3000 rows).
 void BM_TurnLimited(benchmark::State& state)
 {
-    const Scene s = state.range(1) ? longLargeScene() : largeScene();
+    const Scene s = state.range(1) ? longScene(10) : largeScene();
     const double limit = static_cast<double>(state.range(0));
     double total = 0, turn = 0, bound = 0;
     for (auto _ : state) {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "geometry/corridor.h"
+#include "scene/scene_file.h"
+
+#include <filesystem>
+
+// The sample scene large.txt laid end to end `copies` times (300 rows and 60 sources
+// each), its table filled.
+inline Scene longScene(int copies)
+{
+    const Scene one = readSceneFile(std::filesystem::path(TRASSOMER_EXAMPLES) / "large.txt", "large.txt");
+    Scene s;
+    s.N = one.N * copies;
+    for (int c = 0; c < copies; ++c) {
+        const double shift = static_cast<double>(one.N) * c;
+        // The copies share their end rows: each boundary's first point is left out after the first copy.
+        for (int k = c == 0 ? 0 : 1; k < one.TL(); ++k) {
+            s.XTL.push_back(one.XTL[k]);
+            s.YTL.push_back(one.YTL[k] + shift);
+        }
+        for (int k = c == 0 ? 0 : 1; k < one.TR(); ++k) {
+            s.XTR.push_back(one.XTR[k]);
+            s.YTR.push_back(one.YTR[k] + shift);
+        }
+        for (int k = 0; k < one.M(); ++k) {
+            s.XR.push_back(one.XR[k]);
+            s.YR.push_back(one.YR[k] + shift);
+            s.RR.push_back(one.RR[k]);
+        }
+    }
+    s.fitRows();
+    f1(s);
+    return s;
+}
