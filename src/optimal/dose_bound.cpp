@@ -15,10 +15,10 @@ constexpr int kMostHeadingCells = 720;
 constexpr int kMostPositionCells = 2000;
 
 // For every k, the least of value[k − w … k + w]: a sliding minimum.
-void windowLeast(std::span<const double> value, int w, std::span<double> out)
+void windowLeast(std::span<const double> value, int w, std::span<double> out, std::deque<int>& queue)
 {
     const int n = static_cast<int>(value.size());
-    std::deque<int> queue;
+    queue.clear();
     int pushed = 0;
     for (int k = 0; k < n; ++k) {
         for (; pushed < n && pushed <= k + w; ++pushed) {
@@ -78,7 +78,6 @@ double leastDoseBound(const Scene& scene, std::span<const std::vector<int>> sour
             std::fill_n(best.begin() + static_cast<std::ptrdiff_t>(b) * headings, headings,
                         least[static_cast<std::size_t>(b)]);
     }
-    std::vector<double> column(static_cast<std::size_t>(positions));
     std::deque<int> queue;
     for (int i = 0; i + 1 < n; ++i) {
         if (check)
@@ -90,7 +89,7 @@ double leastDoseBound(const Scene& scene, std::span<const std::vector<int>> sour
             if (i == 0)
                 std::copy(from.begin(), from.end(), to.begin());
             else
-                windowLeast(from, w, to);
+                windowLeast(from, w, to, queue);
         }
         const auto least = cellsOf(i + 1);
         const double lo0 = GL[i], width0 = (GR[i] - GL[i]) / positions;
