@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 
 namespace {
@@ -14,22 +13,23 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr int kMostHeadingCells = 720;
 constexpr int kMostPositionCells = 2000;
 
-// For every k, the least of value[k − w … k + w]: a sliding minimum.
-void windowLeast(std::span<const double> value, int w, std::span<double> out, std::deque<int>& queue)
+// For every k, the least of value[k − w … k + w]: a sliding minimum, its queue of
+// indices in `queue` (room for value's size).
+void windowLeast(std::span<const double> value, int w, std::span<double> out, std::span<int> queue)
 {
     const int n = static_cast<int>(value.size());
-    queue.clear();
+    int head = 0, tail = 0;
     int pushed = 0;
     for (int k = 0; k < n; ++k) {
         for (; pushed < n && pushed <= k + w; ++pushed) {
-            while (!queue.empty() &&
-                   value[static_cast<std::size_t>(queue.back())] >= value[static_cast<std::size_t>(pushed)])
-                queue.pop_back();
-            queue.push_back(pushed);
+            while (tail > head &&
+                   value[static_cast<std::size_t>(queue[tail - 1])] >= value[static_cast<std::size_t>(pushed)])
+                --tail;
+            queue[tail++] = pushed;
         }
-        while (queue.front() < k - w)
-            queue.pop_front();
-        out[static_cast<std::size_t>(k)] = value[static_cast<std::size_t>(queue.front())];
+        while (queue[head] < k - w)
+            ++head;
+        out[static_cast<std::size_t>(k)] = value[static_cast<std::size_t>(queue[head])];
     }
 }
 
@@ -59,13 +59,13 @@ double leastDoseBound(const Scene& scene, std::span<const std::vector<int>> sour
     const int positions =
         static_cast<int>(std::clamp(std::floor(cellsPerRow / headings), 4.0, double(kMostPositionCells)));
     // The steps of each heading cell's two edges.
-    std::vector<double> stepLo(static_cast<std::size_t>(headings)), stepHi(stepLo.size());
+    std::vector<double> stepsLo(static_cast<std::size_t>(headings)), stepsHi(stepsLo.size());
     for (int k = 0; k < headings; ++k) {
-        stepLo[static_cast<std::size_t>(k)] = std::tan(-steepest + k * delta);
-        stepHi[static_cast<std::size_t>(k)] = std::tan(-steepest + (k + 1) * delta);
+        stepsLo[static_cast<std::size_t>(k)] = std::tan(-steepest + k * delta);
+        stepsHi[static_cast<std::size_t>(k)] = std::tan(-steepest + (k + 1) * delta);
     }
-    stepLo.front() = -widestStep;
-    stepHi.back() = widestStep;
+    stepsLo.front() = -widestStep;
+    stepsHi.back() = widestStep;
 
     const auto cellsOf = [&](int i) {
         return leastOverCells(scene, sources[static_cast<std::size_t>(i)], i, GL[i], GR[i], positions);
@@ -78,7 +78,7 @@ double leastDoseBound(const Scene& scene, std::span<const std::vector<int>> sour
             std::fill_n(best.begin() + static_cast<std::ptrdiff_t>(b) * headings, headings,
                         least[static_cast<std::size_t>(b)]);
     }
-    std::deque<int> queue;
+    std::vector<int> queue(static_cast<std::size_t>(std::max(positions, headings)));
     for (int i = 0; i + 1 < n; ++i) {
         if (check)
             check();
@@ -103,25 +103,25 @@ double leastDoseBound(const Scene& scene, std::span<const std::vector<int>> sour
         for (int k = 0; k < headings; ++k) {
             // Cell b reaches the cells from[b] … to[b] of the next row, both rising with b:
             // the least over the b that reach b2 is a sliding minimum.
-            queue.clear();
+            const double stepLo = stepsLo[static_cast<std::size_t>(k)], stepHi = stepsHi[static_cast<std::size_t>(k)];
+            int head = 0, tail = 0;
             int entered = 0;
             for (int b2 = 0; b2 < positions; ++b2) {
                 for (; entered < positions; ++entered) {
                     const double x0 = lo0 + width0 * entered;
-                    if (cellAt(x0 + stepLo[static_cast<std::size_t>(k)] - hair) > b2)
+                    if (cellAt(x0 + stepLo - hair) > b2)
                         break;
                     const double v = turned[static_cast<std::size_t>(entered) * headings + k];
-                    while (!queue.empty() && turned[static_cast<std::size_t>(queue.back()) * headings + k] >= v)
-                        queue.pop_back();
-                    queue.push_back(entered);
+                    while (tail > head && turned[static_cast<std::size_t>(queue[tail - 1]) * headings + k] >= v)
+                        --tail;
+                    queue[tail++] = entered;
                 }
-                while (!queue.empty() &&
-                       cellAt(lo0 + width0 * (queue.front() + 1) + stepHi[static_cast<std::size_t>(k)] + hair) < b2)
-                    queue.pop_front();
+                while (tail > head && cellAt(lo0 + width0 * (queue[head] + 1) + stepHi + hair) < b2)
+                    ++head;
                 next[static_cast<std::size_t>(b2) * headings + k] =
-                    queue.empty() ? kInfinity
-                                  : turned[static_cast<std::size_t>(queue.front()) * headings + k] +
-                                        least[static_cast<std::size_t>(b2)];
+                    tail == head ? kInfinity
+                                 : turned[static_cast<std::size_t>(queue[head]) * headings + k] +
+                                       least[static_cast<std::size_t>(b2)];
             }
         }
         best.swap(next);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -17,30 +18,194 @@ constexpr int kMostHeadings = 20001;
 constexpr double kRoundingMargin = 1e-9;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// For every k, the index in k − q … k + q where key is least (the first of equals),
-// among those where cost is finite; −1 where there is none: a sliding minimum.
-void windowLeast(std::span<const double> key, std::span<const double> cost, int q, std::vector<int>& at,
-                 std::vector<int>& queue)
+// For every k of the outputs, the indices in k + shift − q … k + shift + q, among those
+// where cost is finite, of the least cost, the least x and the greatest x (the first of
+// equals each); −1 where there is none: three sliding minima in one pass, their queues
+// in `queues`.
+void windowLeast(std::span<const double> cost, std::span<const double> x, int q, int shift, std::span<int> least,
+                 std::span<int> leftmost, std::span<int> rightmost, std::span<int> queues)
 {
-    const int n = static_cast<int>(key.size());
-    at.assign(static_cast<std::size_t>(n), -1);
-    queue.clear();  // indices with rising keys
-    std::size_t head = 0;
+    const int n = static_cast<int>(cost.size());
+    const int outputs = static_cast<int>(least.size());
+    int* const byCost = queues.data();
+    int* const byLeft = byCost + n;
+    int* const byRight = byLeft + n;
+    int costHead = 0, costTail = 0, leftHead = 0, leftTail = 0, rightHead = 0, rightTail = 0;
     int pushed = 0;
-    for (int k = 0; k < n; ++k) {
-        for (; pushed < n && pushed <= k + q; ++pushed) {
-            if (cost[static_cast<std::size_t>(pushed)] == kInfinity)
+    for (int k = 0; k < outputs; ++k) {
+        for (; pushed < n && pushed <= k + shift + q; ++pushed) {
+            const double c = cost[static_cast<std::size_t>(pushed)];
+            if (c == kInfinity)
                 continue;
-            const double c = key[static_cast<std::size_t>(pushed)];
-            while (queue.size() > head && key[static_cast<std::size_t>(queue.back())] > c)
-                queue.pop_back();
-            queue.push_back(pushed);
+            const double at = x[static_cast<std::size_t>(pushed)];
+            while (costTail > costHead && cost[static_cast<std::size_t>(byCost[costTail - 1])] > c)
+                --costTail;
+            byCost[costTail++] = pushed;
+            while (leftTail > leftHead && x[static_cast<std::size_t>(byLeft[leftTail - 1])] > at)
+                --leftTail;
+            byLeft[leftTail++] = pushed;
+            while (rightTail > rightHead && -x[static_cast<std::size_t>(byRight[rightTail - 1])] > -at)
+                --rightTail;
+            byRight[rightTail++] = pushed;
         }
-        while (queue.size() > head && queue[head] < k - q)
-            ++head;
-        if (queue.size() > head)
-            at[static_cast<std::size_t>(k)] = queue[head];
+        const int first = k + shift - q;
+        while (costTail > costHead && byCost[costHead] < first)
+            ++costHead;
+        while (leftTail > leftHead && byLeft[leftHead] < first)
+            ++leftHead;
+        while (rightTail > rightHead && byRight[rightHead] < first)
+            ++rightHead;
+        least[static_cast<std::size_t>(k)] = costTail > costHead ? byCost[costHead] : -1;
+        leftmost[static_cast<std::size_t>(k)] = leftTail > leftHead ? byLeft[leftHead] : -1;
+        rightmost[static_cast<std::size_t>(k)] = rightTail > rightHead ? byRight[rightHead] : -1;
     }
+}
+
+// The headings centre + k·δ (k = −below … above) and their steps.
+struct HeadingGrid {
+    int below = 0;
+    std::vector<double> stepOf;  // by k + below
+};
+
+HeadingGrid headingGrid(double centre, double delta, int below, int above)
+{
+    HeadingGrid grid;
+    grid.below = below;
+    grid.stepOf.resize(static_cast<std::size_t>(below + above + 1));
+    for (int k = 0; k < below + above + 1; ++k)
+        grid.stepOf[static_cast<std::size_t>(k)] = std::tan(centre + (k - below) * delta);
+    return grid;
+}
+
+// What each row holds: its positions lo … hi cut into bins, and the headings
+// kLo … kLo + kCount − 1 of the grid.
+struct RowCells {
+    std::vector<double> lo, hi, binWidth;
+    std::vector<int> bins, kLo, kCount;
+};
+
+// The programme over the cells: a turn moves at most q headings.
+std::optional<std::vector<double>> programme(const Scene& scene, std::span<const std::vector<int>> sources,
+                                             const HeadingGrid& grid, const RowCells& rows, int q,
+                                             const std::function<void()>& check)
+{
+    const int n = static_cast<int>(rows.lo.size());
+    const auto& stepOf = grid.stepOf;
+    const auto& bins = rows.bins;
+    const auto& kLo = rows.kLo;
+    const auto& kCount = rows.kCount;
+    // A row's cells, bin by bin, each holding the heading that reached it: the least
+    // total, its position, and the cell of the row before it came from (all rows kept,
+    // for the way back). A cell's position and way back are read only where its total
+    // is finite, and a bin none of whose cells is reached is passed over.
+    RowRadiation field(scene);
+    const auto cellsOf = [&](std::size_t i) { return static_cast<std::size_t>(bins[i]) * kCount[i]; };
+    std::size_t widestRow = 0;
+    int mostHeadings = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+        widestRow = std::max(widestRow, cellsOf(i));
+        mostHeadings = std::max(mostHeadings, kCount[i]);
+    }
+    std::vector<double> total(widestRow, kInfinity), nextTotal(widestRow, kInfinity);
+    auto x = std::make_unique_for_overwrite<double[]>(widestRow);
+    auto nextX = std::make_unique_for_overwrite<double[]>(widestRow);
+    std::vector<char> live(static_cast<std::size_t>(bins[0]), 0), nextLive;
+    std::vector<std::unique_ptr<std::int32_t[]>> from(static_cast<std::size_t>(n));
+    field.setRow(scene, 0.0, sources[0]);
+    for (int b = 0; b < bins[0]; ++b) {
+        const double at = rows.lo[0] + (b + 0.5) * rows.binWidth[0];
+        if (!(at >= rows.lo[0] && at <= rows.hi[0]))
+            continue;
+        const double cost = costOf(field(at));
+        live[static_cast<std::size_t>(b)] = 1;
+        for (int k = 0; k < kCount[0]; ++k) {
+            total[static_cast<std::size_t>(b) * kCount[0] + k] = cost;
+            x[static_cast<std::size_t>(b) * kCount[0] + k] = at;
+        }
+    }
+
+    // From each bin, a heading is reached from the least total within a turn, and from
+    // the leftmost and the rightmost position within a turn, so that the positions a
+    // bin holds still fan out.
+    std::vector<int> least, leftmost, rightmost, queues(3 * static_cast<std::size_t>(mostHeadings));
+    for (int i = 0; i + 1 < n; ++i) {
+        if (check)
+            check();
+        const std::size_t now = static_cast<std::size_t>(i), next = now + 1;
+        const double lo = rows.lo[next], hi = rows.hi[next], width = rows.binWidth[next];
+        const int nb = bins[next], headings = kCount[now], nextHeadings = kCount[next];
+        std::fill_n(nextTotal.begin(), cellsOf(next), kInfinity);
+        nextLive.assign(static_cast<std::size_t>(nb), 0);
+        from[next] = std::make_unique_for_overwrite<std::int32_t[]>(cellsOf(next));
+        std::int32_t* const came = from[next].get();
+        field.setRow(scene, -static_cast<double>(next), sources[next]);
+        const auto relax = [&](std::size_t source, int t) {
+            const double to = x[source] + stepOf[static_cast<std::size_t>(kLo[next] + t)];
+            if (!(to >= lo && to <= hi))
+                return;
+            const double place = width > 0 ? std::floor((to - lo) / width) : 0.0;  // a row of one point: one bin
+            const int b2 = static_cast<int>(std::clamp(place, 0.0, double(nb - 1)));
+            const std::size_t target = static_cast<std::size_t>(b2) * nextHeadings + t;
+            // A cost is never below 0: a total already as high cannot win.
+            if (!(total[source] < nextTotal[target]))
+                return;
+            const double sum = costOf(field(to)) + total[source];
+            if (sum < nextTotal[target]) {
+                nextTotal[target] = sum;
+                nextX[target] = to;
+                came[target] = static_cast<std::int32_t>(source);
+                nextLive[static_cast<std::size_t>(b2)] = 1;
+            }
+        };
+        // Row 0 has no heading to keep: its cells leave along their own heading.
+        const int window = i == 0 ? 0 : q;
+        least.resize(static_cast<std::size_t>(nextHeadings));
+        leftmost.resize(least.size());
+        rightmost.resize(least.size());
+        for (int b = 0; b < bins[now]; ++b) {
+            if (!live[static_cast<std::size_t>(b)])
+                continue;
+            const std::size_t row = static_cast<std::size_t>(b) * headings;
+            const auto costs = std::span<const double>(total).subspan(row, static_cast<std::size_t>(headings));
+            const auto xs = std::span<const double>(x.get() + row, static_cast<std::size_t>(headings));
+            windowLeast(costs, xs, window, kLo[next] - kLo[now], least, leftmost, rightmost, queues);
+            for (int t = 0; t < nextHeadings; ++t) {
+                const int j = least[static_cast<std::size_t>(t)];
+                if (j < 0)
+                    continue;
+                relax(row + static_cast<std::size_t>(j), t);
+                const int l = leftmost[static_cast<std::size_t>(t)], r = rightmost[static_cast<std::size_t>(t)];
+                if (l != j)
+                    relax(row + static_cast<std::size_t>(l), t);
+                if (r != j && r != l)
+                    relax(row + static_cast<std::size_t>(r), t);
+            }
+        }
+        total.swap(nextTotal);
+        x.swap(nextX);
+        live.swap(nextLive);
+        if (std::none_of(live.begin(), live.end(), [](char reached) { return reached != 0; }))
+            return std::nullopt;
+    }
+
+    const std::size_t last = static_cast<std::size_t>(n) - 1;
+    std::size_t end = 0;
+    for (std::size_t c = 1; c < cellsOf(last); ++c)
+        if (total[c] < total[end])
+            end = c;
+    // The way back gives the cells; the positions are followed forward again from row
+    // 0 along the same headings, as the same sums.
+    std::vector<std::int32_t> path(static_cast<std::size_t>(n));
+    std::int32_t at = static_cast<std::int32_t>(end);
+    for (int i = n - 1; i >= 0; --i) {
+        path[static_cast<std::size_t>(i)] = at;
+        at = i > 0 ? from[static_cast<std::size_t>(i)][static_cast<std::size_t>(at)] : -1;
+    }
+    std::vector<double> route(static_cast<std::size_t>(n));
+    route[0] = rows.lo[0] + (path[0] / kCount[0] + 0.5) * rows.binWidth[0];
+    for (std::size_t i = 1; i < static_cast<std::size_t>(n); ++i)
+        route[i] = route[i - 1] + stepOf[static_cast<std::size_t>(kLo[i] + path[i] % kCount[i])];
+    return route;
 }
 
 }  // namespace
@@ -63,17 +228,14 @@ std::optional<std::vector<double>> leastThroughHeadings(const Scene& scene, std:
     const double steepest = std::min(kSteepest, std::atan(widestStep));
     const double centre = std::clamp(centreHeading, -steepest, steepest);
     // The cells a row holds bound the headings too (a bin at least for each).
-    const double cells = steps.statesPerRow > 0 ? static_cast<double>(steps.statesPerRow) : 1e5;
-    const double most = std::min(double(kMostHeadings), cells) / 2;
+    const double cellCap = steps.statesPerRow > 0 ? static_cast<double>(steps.statesPerRow) : 1e5;
+    const double most = std::min(double(kMostHeadings), cellCap) / 2;
     const int below = static_cast<int>(std::min(std::floor((centre + steepest) / delta), std::floor(most)));
     const int above = static_cast<int>(std::min(std::floor((steepest - centre) / delta), std::floor(most)));
     const int headings = below + above + 1;
-    std::vector<double> stepOf(static_cast<std::size_t>(headings));
-    for (int k = 0; k < headings; ++k)
-        stepOf[static_cast<std::size_t>(k)] = std::tan(centre + (k - below) * delta);
 
     // The bins of a row: as many as the cells allow beside the headings.
-    const int mostBins = static_cast<int>(std::clamp(std::floor(cells / headings), 1.0, 1e6));
+    const int mostBins = static_cast<int>(std::clamp(std::floor(cellCap / headings), 1.0, 1e6));
     std::vector<int> bins(static_cast<std::size_t>(n));
     std::vector<double> binWidth(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -83,105 +245,11 @@ std::optional<std::vector<double>> leastThroughHeadings(const Scene& scene, std:
         binWidth[static_cast<std::size_t>(i)] = width / bins[static_cast<std::size_t>(i)];
     }
 
-    // A row's cells, bin by bin, each holding the heading that reached it: the least
-    // total, its position, and the cell of the row before it came from (all rows kept,
-    // for the way back).
-    RowRadiation field(scene);
-    std::vector<double> total, x, nextTotal, nextX;
-    std::vector<std::vector<std::int32_t>> from(static_cast<std::size_t>(n));
-    const auto cellsOf = [&](int i) { return static_cast<std::size_t>(bins[static_cast<std::size_t>(i)]) * headings; };
-    total.assign(cellsOf(0), kInfinity);
-    x.assign(cellsOf(0), 0.0);
-    field.setRow(scene, 0.0, sources[0]);
-    for (int b = 0; b < bins[0]; ++b) {
-        const double at = room.lo[0] + (b + 0.5) * binWidth[0];
-        if (!(at >= room.lo[0] && at <= room.hi[0]))
-            continue;
-        const double cost = costOf(field(at));
-        for (int k = 0; k < headings; ++k) {
-            total[static_cast<std::size_t>(b) * headings + k] = cost;
-            x[static_cast<std::size_t>(b) * headings + k] = at;
-        }
-    }
-    from[0].assign(cellsOf(0), -1);
-
-    // From each bin, a heading is reached from the least total within a turn, and from
-    // the leftmost and the rightmost position within a turn, so that the positions a
-    // bin holds still fan out.
-    std::vector<int> least, leftmost, rightmost, queue;
-    std::vector<double> negX;
-    for (int i = 0; i + 1 < n; ++i) {
-        if (check)
-            check();
-        const std::size_t next = static_cast<std::size_t>(i) + 1;
-        const double lo = room.lo[next], hi = room.hi[next], width = binWidth[next];
-        const int nb = bins[next];
-        nextTotal.assign(cellsOf(static_cast<int>(next)), kInfinity);
-        nextX.assign(nextTotal.size(), 0.0);
-        std::vector<std::int32_t>& came = from[next];
-        came.assign(nextTotal.size(), -1);
-        field.setRow(scene, -static_cast<double>(next), sources[next]);
-        const auto relax = [&](std::size_t source, int k) {
-            const double to = x[source] + stepOf[static_cast<std::size_t>(k)];
-            if (!(to >= lo && to <= hi))
-                return;
-            const double place = width > 0 ? std::floor((to - lo) / width) : 0.0;  // a row of one point: one bin
-            const int b2 = static_cast<int>(std::clamp(place, 0.0, double(nb - 1)));
-            const std::size_t target = static_cast<std::size_t>(b2) * headings + k;
-            const double sum = costOf(field(to)) + total[source];
-            if (sum < nextTotal[target]) {
-                nextTotal[target] = sum;
-                nextX[target] = to;
-                came[target] = static_cast<std::int32_t>(source);
-            }
-        };
-        // Row 0 has no heading to keep: its cells leave along their own heading.
-        const int window = i == 0 ? 0 : q;
-        for (int b = 0; b < bins[static_cast<std::size_t>(i)]; ++b) {
-            const std::size_t row = static_cast<std::size_t>(b) * headings;
-            const auto costs = std::span<const double>(total).subspan(row, static_cast<std::size_t>(headings));
-            const auto xs = std::span<const double>(x).subspan(row, static_cast<std::size_t>(headings));
-            negX.resize(static_cast<std::size_t>(headings));
-            for (int k = 0; k < headings; ++k)
-                negX[static_cast<std::size_t>(k)] = -xs[static_cast<std::size_t>(k)];
-            windowLeast(costs, costs, window, least, queue);
-            windowLeast(xs, costs, window, leftmost, queue);
-            windowLeast(negX, costs, window, rightmost, queue);
-            for (int k = 0; k < headings; ++k) {
-                const int j = least[static_cast<std::size_t>(k)];
-                if (j < 0)
-                    continue;
-                relax(row + static_cast<std::size_t>(j), k);
-                const int l = leftmost[static_cast<std::size_t>(k)], r = rightmost[static_cast<std::size_t>(k)];
-                if (l != j)
-                    relax(row + static_cast<std::size_t>(l), k);
-                if (r != j && r != l)
-                    relax(row + static_cast<std::size_t>(r), k);
-            }
-        }
-        total.swap(nextTotal);
-        x.swap(nextX);
-        if (std::none_of(total.begin(), total.end(), [](double t) { return t < kInfinity; }))
-            return std::nullopt;
-    }
-
-    std::size_t end = 0;
-    for (std::size_t c = 1; c < total.size(); ++c)
-        if (total[c] < total[end])
-            end = c;
-    // The way back gives the cells; the positions are followed forward again from row
-    // 0 along the same headings, as the same sums.
-    std::vector<std::int32_t> path(static_cast<std::size_t>(n));
-    std::int32_t at = static_cast<std::int32_t>(end);
-    for (int i = n - 1; i >= 0; --i) {
-        path[static_cast<std::size_t>(i)] = at;
-        at = from[static_cast<std::size_t>(i)][static_cast<std::size_t>(at)];
-    }
-    std::vector<double> route(static_cast<std::size_t>(n));
-    route[0] = room.lo[0] + (path[0] / headings + 0.5) * binWidth[0];
-    for (int i = 1; i < n; ++i)
-        route[static_cast<std::size_t>(i)] =
-            route[static_cast<std::size_t>(i) - 1] +
-            stepOf[static_cast<std::size_t>(path[static_cast<std::size_t>(i)] % headings)];
-    return route;
+    RowCells cells{room.lo,
+                   room.hi,
+                   std::move(binWidth),
+                   std::move(bins),
+                   std::vector<int>(static_cast<std::size_t>(n), 0),
+                   std::vector<int>(static_cast<std::size_t>(n), headings)};
+    return programme(scene, sources, headingGrid(centre, delta, below, above), cells, q, check);
 }

@@ -15,11 +15,13 @@
 #include "optimal/optimal_smooth.h"
 #include "optimal/pair_programme.h"
 #include "optimal/row_positions.h"
+#include "optimal/shared_tasks.h"
 #include "optimal/tradeoff_curve.h"
 #include "optimal/turn_grid.h"
 #include "optimal/turn_slack.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -161,26 +163,9 @@ struct TurnLimitedSearch::Data {
     std::vector<double> bandRefine(std::vector<double> x, double startSpacing, double maxTurnDeg,
                                    const Check& check) const;
     TurnLimitedRoute refine(std::vector<double> x, double maxTurnDeg, const Check& check) const;
-    std::optional<TurnLimitedRoute> solveAlone(double maxTurnDeg, const Check& check, const LimitSteps& steps,
-                                               bool headings = true) const;
-    // The route and the bound of one limit. Where the least radioactive route keeps the
-    // limit its total is the least there is, and is its own bound.
-    TradeoffPoint point(double maxTurnDeg, const Check& check, const LimitSteps& steps, bool full = true) const
-    {
-        TradeoffPoint p{maxTurnDeg, solveAlone(maxTurnDeg, check, steps, full)};
-        if (!full) {
-            p.lowerBound = 0.0;
-        } else if (keepsLimit(least, maxTurnDeg)) {
-            p.lowerBound = p.found ? p.found->total : 0.0;
-        } else {
-            steps(99, 100, "нижняя граница");
-            const double cells = std::min(kBoundCellsPerRow, kBoundCells / rows);
-            p.lowerBound = leastDoseBound(scene, sources, left, right, maxTurnDeg, cells, check);
-        }
-        if (p.found)
-            p.found->lowerBound = p.lowerBound;
-        return p;
-    }
+    // The route and the bound of one limit; full false leaves out the heading
+    // programmes and the bound (0).
+    TradeoffPoint point(double maxTurnDeg, const Check& check, const LimitSteps& steps, bool full = true) const;
     TurnLimitedRoute result(std::vector<double> x) const
     {
         TurnLimitedRoute r;
@@ -465,58 +450,97 @@ const std::vector<double>& TurnLimitedSearch::smoothRoute() const
 }
 
 // One limit on its own: the routes of each grid, of each knot programme, of each
-// heading programme and the smoothest route (where they keep the limit), each settled by the finer bands and
-// the linear programmes; the least total of them. check() is called now and then and
-// may throw Cancelled.
-std::optional<TurnLimitedRoute> TurnLimitedSearch::Data::solveAlone(double maxTurnDeg, const Check& check,
-                                                                    const LimitSteps& steps, bool withHeadings) const
+// heading programme and the smoothest route (where they keep the limit), each settled
+// by the finer bands and the linear programmes; the least total of them, and with
+// `bound` the lower bound too. The programmes, each with its settling, and the bound
+// are shared out between the cores; each keeps its answer in its own place and they
+// are compared in one order, so the answer is the same however they were shared.
+// check() is called now and then and may throw Cancelled.
+TradeoffPoint TurnLimitedSearch::Data::point(double maxTurnDeg, const Check& check, const LimitSteps& steps,
+                                             bool full) const
 {
-    if (keepsLimit(least, maxTurnDeg))
-        return result(least);
-    // How far it is: the programmes that find the starts are the first half, the
-    // settling of the starts the second.
-    const std::vector<HeadingSteps> headings = withHeadings ? headingSteps(maxTurnDeg) : std::vector<HeadingSteps>{};
-    const int programmes = static_cast<int>(grids.size() + std::size(kKnotBlocks) + headings.size());
-    int programme = 0;
-    std::vector<std::pair<std::vector<double>, double>> starts;  // a route and its grid's spacing
-    for (const Grid& grid : grids) {
-        steps(programme++, 2 * programmes, "программа по сетке");
-        auto found = leastThroughGrid(grid, maxTurnDeg, check);
-        // The programme's turns are the very doubles sharpestTurnDeg takes; should the
-        // run of allowed positions ever be broken by rounding, this check still holds.
-        if (found && keepsLimit(*found, maxTurnDeg))
-            starts.emplace_back(std::move(*found), grid.spacing);
+    TradeoffPoint p{maxTurnDeg, std::nullopt};
+    if (keepsLimit(least, maxTurnDeg)) {
+        // The least radioactive route keeps the limit: its total is the least there
+        // is, and its own bound.
+        p.found = result(least);
+        p.lowerBound = full ? p.found->total : 0.0;
+        p.found->lowerBound = p.lowerBound;
+        return p;
     }
-    for (const int blockRows : kKnotBlocks) {
-        steps(programme++, 2 * programmes, "программа по узлам");
-        if (auto found = leastThroughKnots(scene, sources, room, origin, spacing * kKnotSpacingShare, blockRows,
-                                           maxTurnDeg, check);
-            found && keepsLimit(*found, maxTurnDeg))
-            starts.emplace_back(std::move(*found), spacing);
-    }
-    if (keepsLimit(smooth, maxTurnDeg))
-        starts.emplace_back(smooth, spacing);
-    for (const HeadingSteps& heading : headings) {
-        steps(programme++, 2 * programmes, "программа по курсам");
-        if (auto found = leastThroughHeadings(scene, sources, room, centreHeading, maxTurnDeg, heading, check);
-            found && keepsLimit(*found, maxTurnDeg))
-            starts.emplace_back(std::move(*found), spacing);
-    }
-    if (starts.empty())
-        return std::nullopt;
-    std::optional<TurnLimitedRoute> best;
-    // Settled both ways: the local moves of each end in different places on a field
-    // of many cones.
-    int settled = 0;
-    for (auto& [start, step] : starts) {
-        steps(static_cast<int>(starts.size()) + settled++, 2 * static_cast<int>(starts.size()),
-              "уточнение: линейные программы");
-        for (TurnLimitedRoute r :
-             {refine(bandRefine(start, step, maxTurnDeg, check), maxTurnDeg, check), refine(start, maxTurnDeg, check)})
-            if (!best || r.total < best->total)
-                best = std::move(r);
-    }
-    return best;
+    const std::vector<HeadingSteps> headings = full ? headingSteps(maxTurnDeg) : std::vector<HeadingSteps>{};
+    // The tasks, the longest first; the routes are compared grids first, then knots,
+    // the smoothest route and the headings.
+    enum class Kind { Heading, Bound, Grid, Knot, Smooth };
+    struct Task {
+        Kind kind;
+        std::size_t which;
+        const char* words;
+        std::vector<TurnLimitedRoute> settled;  // its start settled both ways
+    };
+    std::vector<Task> tasks;
+    for (std::size_t h = 0; h < headings.size(); ++h)
+        tasks.push_back({Kind::Heading, h, "программа по курсам", {}});
+    if (full)
+        tasks.push_back({Kind::Bound, 0, "нижняя граница", {}});
+    for (std::size_t g = 0; g < grids.size(); ++g)
+        tasks.push_back({Kind::Grid, g, "программа по сетке", {}});
+    for (std::size_t b = 0; b < std::size(kKnotBlocks); ++b)
+        tasks.push_back({Kind::Knot, b, "программа по узлам", {}});
+    tasks.push_back({Kind::Smooth, 0, "уточнение: линейные программы", {}});
+
+    std::atomic<int> finished{0};
+    const int count = static_cast<int>(tasks.size());
+    double lowerBound = 0.0;
+    runSharedTasks(
+        count,
+        [&](int k, const Check& c) {
+            Task& task = tasks[static_cast<std::size_t>(k)];
+            steps(finished, count, task.words);
+            std::optional<std::vector<double>> start;
+            double spacingOf = spacing;
+            switch (task.kind) {
+            case Kind::Bound:
+                lowerBound = leastDoseBound(scene, sources, left, right, maxTurnDeg,
+                                            std::min(kBoundCellsPerRow, kBoundCells / rows), c);
+                break;
+            case Kind::Grid:
+                start = leastThroughGrid(grids[task.which], maxTurnDeg, c);
+                spacingOf = grids[task.which].spacing;
+                break;
+            case Kind::Knot:
+                start = leastThroughKnots(scene, sources, room, origin, spacing * kKnotSpacingShare,
+                                          kKnotBlocks[task.which], maxTurnDeg, c);
+                break;
+            case Kind::Smooth: start = smooth; break;
+            case Kind::Heading:
+                start = leastThroughHeadings(scene, sources, room, centreHeading, maxTurnDeg, headings[task.which], c);
+                break;
+            }
+            // The programmes' turns are the very doubles sharpestTurnDeg takes; should
+            // the run of allowed positions ever be broken by rounding, this check still
+            // holds.
+            if (start && keepsLimit(*start, maxTurnDeg)) {
+                steps(finished, count, "уточнение: линейные программы");
+                // Settled both ways: the local moves of each end in different places
+                // on a field of many cones.
+                task.settled.push_back(refine(bandRefine(*start, spacingOf, maxTurnDeg, c), maxTurnDeg, c));
+                task.settled.push_back(refine(std::move(*start), maxTurnDeg, c));
+            }
+            steps(++finished, count, task.words);
+        },
+        check);
+
+    for (const Kind kind : {Kind::Grid, Kind::Knot, Kind::Smooth, Kind::Heading})
+        for (Task& task : tasks)
+            if (task.kind == kind)
+                for (TurnLimitedRoute& r : task.settled)
+                    if (!p.found || r.total < p.found->total)
+                        p.found = std::move(r);
+    p.lowerBound = lowerBound;
+    if (p.found)
+        p.found->lowerBound = p.lowerBound;
+    return p;
 }
 
 TurnLimitedRoute TurnLimitedSearch::solve(double maxTurnDeg, const Progress& progress) const
