@@ -253,3 +253,58 @@ std::optional<std::vector<double>> leastThroughHeadings(const Scene& scene, std:
                    std::vector<int>(static_cast<std::size_t>(n), headings)};
     return programme(scene, sources, headingGrid(centre, delta, below, above), cells, q, check);
 }
+
+std::optional<std::vector<double>> leastNearRoute(const Scene& scene, std::span<const std::vector<int>> sources,
+                                                  const Room& room, std::span<const double> route, double maxTurnDeg,
+                                                  int perLimit, double bin, double reach, int headingReach,
+                                                  const std::function<void()>& check)
+{
+    const int n = static_cast<int>(room.lo.size());
+    const int q = std::max(1, perLimit);
+    const int band = std::max(0, headingReach);
+    const double delta = maxTurnDeg / kDegreesPerRadian * (1 - kRoundingMargin) / q;
+    if (n < 2 || route.size() != static_cast<std::size_t>(n) || !(delta > 0) || !std::isfinite(delta) || !(bin > 0) ||
+        !(reach >= 0) || !std::isfinite(reach))
+        return std::nullopt;
+    // Each row's heading on the grid about the first one, and the grid's extent.
+    std::vector<double> heading(static_cast<std::size_t>(n));
+    for (std::size_t i = 1; i < heading.size(); ++i)
+        heading[i] = std::atan(route[i] - route[i - 1]);
+    heading[0] = heading[1];
+    if (!std::all_of(heading.begin(), heading.end(), [](double h) { return std::isfinite(h); }))
+        return std::nullopt;
+    const double centre = heading[0];
+    const double steepest = kSteepest;
+    const int floorK = static_cast<int>(std::ceil((-steepest - centre) / delta));
+    const int ceilK = static_cast<int>(std::floor((steepest - centre) / delta));
+    RowCells cells;
+    cells.kLo.resize(static_cast<std::size_t>(n));
+    cells.kCount.resize(static_cast<std::size_t>(n));
+    int lowest = 0, highest = 0;
+    for (std::size_t i = 0; i < heading.size(); ++i) {
+        const double k = std::round((heading[i] - centre) / delta);
+        const int lo = static_cast<int>(std::clamp(k - band, double(floorK), double(ceilK)));
+        const int hi = static_cast<int>(std::clamp(k + band, double(floorK), double(ceilK)));
+        cells.kLo[i] = lo;
+        cells.kCount[i] = hi - lo + 1;
+        lowest = std::min(lowest, lo);
+        highest = std::max(highest, hi);
+    }
+    for (int& k : cells.kLo)
+        k -= lowest;  // the grid's index starts at its lowest heading
+    // As the programme over the whole corridor: the way back keeps 4 bytes a cell.
+    const double mostCells = std::clamp(3e7 / n, 1.0, 1e6);
+    for (std::size_t i = 0; i < heading.size(); ++i) {
+        const double lo = std::max(room.lo[i], route[i] - reach), hi = std::min(room.hi[i], route[i] + reach);
+        if (!(lo <= hi))
+            return std::nullopt;
+        const double wanted = std::isfinite((hi - lo) / bin) ? std::ceil((hi - lo) / bin) : 1.0;
+        const double most = std::floor(mostCells / cells.kCount[i]);
+        const int bins = static_cast<int>(std::clamp(wanted, 1.0, std::max(1.0, most)));
+        cells.lo.push_back(lo);
+        cells.hi.push_back(hi);
+        cells.bins.push_back(bins);
+        cells.binWidth.push_back((hi - lo) / bins);
+    }
+    return programme(scene, sources, headingGrid(centre, delta, -lowest, highest), cells, q, check);
+}

@@ -30,3 +30,14 @@ std::optional<std::vector<double>> leastThroughHeadings(const Scene& scene, std:
                                                         const Room& room, double centreHeading, double maxTurnDeg,
                                                         const HeadingSteps& steps,
                                                         const std::function<void()>& check = {});
+
+// The same programme in a band about a route: on every row the positions within
+// `reach` of the route's own (inside the room), cut into bins of `bin`, and the
+// headings within `headingReach` grid steps of the heading the route came in by (row
+// 0: the one it leaves by), on the grid (route's first heading) + k·θ/perLimit. Its
+// cells are few, so it can look far finer than the programme over the whole corridor;
+// the route itself need not be one of its routes. Nothing when none stays inside.
+std::optional<std::vector<double>> leastNearRoute(const Scene& scene, std::span<const std::vector<int>> sources,
+                                                  const Room& room, std::span<const double> route, double maxTurnDeg,
+                                                  int perLimit, double bin, double reach, int headingReach,
+                                                  const std::function<void()>& check = {});

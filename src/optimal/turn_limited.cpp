@@ -65,6 +65,14 @@ constexpr int kBandPasses = 2;
 constexpr double kHeadingStepDeg = 0.15;
 constexpr double kHeadingCellsPerRow = 1e5;
 constexpr double kHeadingCells = 3e7;
+// The polish: the heading programme in a band about the route, positions within
+// kPolishReach lattice spacings of its own in bins of kPolishBin spacings, headings
+// θ/kPolishPerLimit apart within kPolishHeadingReach of its own; at most kPolishPasses.
+constexpr int kPolishPerLimit = 8;
+constexpr double kPolishBin = 1.0 / 32;
+constexpr double kPolishReach = 2.0;
+constexpr int kPolishHeadingReach = 16;
+constexpr int kPolishPasses = 4;
 // The bound's position × heading cells of a row, and of all rows together (its time).
 constexpr double kBoundCellsPerRow = 2e5;
 constexpr double kBoundCells = 6e7;
@@ -166,6 +174,7 @@ struct TurnLimitedSearch::Data {
     // The route and the bound of one limit; full false leaves out the heading
     // programmes and the bound (0).
     TradeoffPoint point(double maxTurnDeg, const Check& check, const LimitSteps& steps, bool full = true) const;
+    TurnLimitedRoute polish(TurnLimitedRoute best, double maxTurnDeg, const Check& check) const;
     TurnLimitedRoute result(std::vector<double> x) const
     {
         TurnLimitedRoute r;
@@ -537,10 +546,32 @@ TradeoffPoint TurnLimitedSearch::Data::point(double maxTurnDeg, const Check& che
                 for (TurnLimitedRoute& r : task.settled)
                     if (!p.found || r.total < p.found->total)
                         p.found = std::move(r);
+    if (p.found && full)
+        p.found = polish(std::move(*p.found), maxTurnDeg, check);
     p.lowerBound = lowerBound;
     if (p.found)
         p.found->lowerBound = p.lowerBound;
     return p;
+}
+
+// The heading programme again in a narrow band about the route, far finer than over the
+// whole corridor, each answer settled by the linear programmes; taken while the total
+// falls.
+TurnLimitedRoute TurnLimitedSearch::Data::polish(TurnLimitedRoute best, double maxTurnDeg, const Check& check) const
+{
+    if (rows < 3 || !(spacing > 0) || !std::isfinite(spacing))
+        return best;
+    for (int pass = 0; pass < kPolishPasses; ++pass) {
+        auto near = leastNearRoute(scene, sources, room, best.route, maxTurnDeg, kPolishPerLimit, spacing * kPolishBin,
+                                   spacing * kPolishReach, kPolishHeadingReach, check);
+        if (!near || !keepsLimit(*near, maxTurnDeg))
+            break;
+        TurnLimitedRoute r = refine(std::move(*near), maxTurnDeg, check);
+        if (!(r.total < best.total))
+            break;
+        best = std::move(r);
+    }
+    return best;
 }
 
 TurnLimitedRoute TurnLimitedSearch::solve(double maxTurnDeg, const Progress& progress) const
