@@ -138,6 +138,7 @@ struct Options {
     bool progress = false;
     std::optional<double> maxTurn;
     double clearance = 0.0;
+    int effort = 1;
     DoseMeasure measure = DoseMeasure::Rows;
     std::vector<double> turnLimits{std::begin(kDefaultTurnLimits), std::end(kDefaultTurnLimits)};
     std::string tradeoffCsv;
@@ -242,6 +243,10 @@ void addTurnLimitOptions(CLI::App& app, Options& o, std::string& limitsText)
             const auto v = parseNumber(text);
             return v && *v >= 0 && std::isfinite(*v) ? std::string() : "a clearance is a number 0 or more, not " + text;
         });
+    app.add_option("--effort", o.effort,
+                   "with --method optimal, --max-turn or tradeoff: a slower, more careful search with K "
+                   "times the cells in its heading programmes, its polish and its lower bound (1 … 16, default 1)")
+        ->check(CLI::Range(1, kMostSearchEffort));
     app.add_option("--max-turn", o.maxTurn,
                    "least keeps every turn within this many degrees (more than 0, at most 180; needs --method "
                    "optimal); the tradeoff picture marks it")
@@ -632,6 +637,7 @@ int runCommands(const Options& o, std::ostream& out, std::ostream& err)
         return *code;
     session.setMaxTurn(o.maxTurn);
     session.setClearance(o.clearance);
+    session.setSearchEffort(o.effort);
     session.setMeasure(o.measure);
     int exitCode = 0;
     if (!o.saveScene.empty() && !writeOutput(o.saveScene, formatScene(session.scene()), err))

@@ -75,6 +75,8 @@ struct TradeoffCurve {
 // them all on the longest scene), and a curve finer than a limit every 0.4° shows
 // nothing more.
 inline constexpr std::size_t kMostTurnLimits = 500;
+// How many times the cells of the turn limit's search may be asked for.
+inline constexpr int kMostSearchEffort = 16;
 
 // The limits the trade-off curve takes unless told otherwise, in degrees.
 inline constexpr double kDefaultTurnLimits[] = {1, 2, 5, 10, 15, 20, 30, 45, 60, 90, 180};

@@ -256,7 +256,7 @@ std::optional<std::vector<double>> leastThroughHeadings(const Scene& scene, std:
 
 std::optional<std::vector<double>> leastNearRoute(const Scene& scene, std::span<const std::vector<int>> sources,
                                                   const Room& room, std::span<const double> route, double maxTurnDeg,
-                                                  int perLimit, double bin, double reach, int headingReach,
+                                                  int perLimit, double bin, double reach, int headingReach, int effort,
                                                   const std::function<void()>& check)
 {
     const int n = static_cast<int>(room.lo.size());
@@ -275,25 +275,32 @@ std::optional<std::vector<double>> leastNearRoute(const Scene& scene, std::span<
         return std::nullopt;
     const double centre = heading[0];
     const double steepest = kSteepest;
-    const int floorK = static_cast<int>(std::ceil((-steepest - centre) / delta));
-    const int ceilK = static_cast<int>(std::floor((steepest - centre) / delta));
+    // Tiny limits have very many grid steps to the steepest heading: they count only
+    // as far as a band can reach.
+    const double farthest = double(kMostHeadings) * 100;
+    const double floorK = std::max(std::ceil((-steepest - centre) / delta), -farthest);
+    const double ceilK = std::min(std::floor((steepest - centre) / delta), farthest);
     RowCells cells;
     cells.kLo.resize(static_cast<std::size_t>(n));
     cells.kCount.resize(static_cast<std::size_t>(n));
     int lowest = 0, highest = 0;
     for (std::size_t i = 0; i < heading.size(); ++i) {
         const double k = std::round((heading[i] - centre) / delta);
-        const int lo = static_cast<int>(std::clamp(k - band, double(floorK), double(ceilK)));
-        const int hi = static_cast<int>(std::clamp(k + band, double(floorK), double(ceilK)));
+        if (!(std::fabs(k) <= farthest) || !(floorK <= ceilK))
+            return std::nullopt;  // a heading beyond the grid's reach: no band to follow it in
+        const int lo = static_cast<int>(std::clamp(k - band, floorK, ceilK));
+        const int hi = static_cast<int>(std::clamp(k + band, floorK, ceilK));
         cells.kLo[i] = lo;
         cells.kCount[i] = hi - lo + 1;
         lowest = std::min(lowest, lo);
         highest = std::max(highest, hi);
     }
+    if (highest - lowest >= kMostHeadings)
+        return std::nullopt;  // headings too far apart for one grid
     for (int& k : cells.kLo)
         k -= lowest;  // the grid's index starts at its lowest heading
     // As the programme over the whole corridor: the way back keeps 4 bytes a cell.
-    const double mostCells = std::clamp(3e7 / n, 1.0, 1e6);
+    const double mostCells = std::clamp(std::max(1, effort) * 3e7 / n, 1.0, 1e6);
     for (std::size_t i = 0; i < heading.size(); ++i) {
         const double lo = std::max(room.lo[i], route[i] - reach), hi = std::min(room.hi[i], route[i] + reach);
         if (!(lo <= hi))

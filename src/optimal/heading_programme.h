@@ -40,4 +40,4 @@ std::optional<std::vector<double>> leastThroughHeadings(const Scene& scene, std:
 std::optional<std::vector<double>> leastNearRoute(const Scene& scene, std::span<const std::vector<int>> sources,
                                                   const Room& room, std::span<const double> route, double maxTurnDeg,
                                                   int perLimit, double bin, double reach, int headingReach,
-                                                  const std::function<void()>& check = {});
+                                                  int effort = 1, const std::function<void()>& check = {});

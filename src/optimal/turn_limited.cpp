@@ -118,6 +118,7 @@ struct TurnLimitedSearch::Data {
     double centreHeading = 0.0;  // the smoothest route's from end to end
     double spacing = 0.0;
     double bound = 0.0;
+    int effort = 1;  // the cells of the heading programmes, the polish and the bound, times
 
     explicit Data(const Scene& s) : scene(s) {}
 
@@ -156,7 +157,14 @@ struct TurnLimitedSearch::Data {
         const double h = std::isfinite(spacing) && spacing > 0 ? spacing : kInfinity;
         const auto cells = static_cast<std::size_t>(std::min(kHeadingCellsPerRow, kHeadingCells / rows));
         const int fine = static_cast<int>(std::clamp(std::ceil(maxTurnDeg / kHeadingStepDeg), 2.0, 128.0));
-        return {{fine, 2 * h, cells}, {2, h / 2, cells}};
+        std::vector<HeadingSteps> runs{{fine, 2 * h, cells}, {2, h / 2, cells}};
+        // More effort: the same two with that many times the cells as well, so
+        // that the starts of the usual search are among them.
+        if (effort > 1)
+            for (std::size_t r = 0; r < 2; ++r)
+                runs.push_back(
+                    {runs[r].perLimit, runs[r].bin / std::sqrt(double(effort)), runs[r].statesPerRow * effort});
+        return runs;
     }
 
     // The preparation, in the order the constructor takes it.
@@ -369,10 +377,12 @@ void TurnLimitedSearch::Data::addGrid(int points, double widest, const std::vect
     grid.indexLattice();
 }
 
-TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, const Progress& progress, double clearance)
+TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, const Progress& progress, double clearance,
+                                     int effort)
 {
     auto data = std::make_unique<Data>(scene);
     Data& d = *data;
+    d.effort = std::clamp(effort, 1, kMostSearchEffort);
     CorridorRows corridor = corridorRows(scene);
     narrowBy(corridor, clearance);
     d.rows = scene.N + 1;
@@ -511,7 +521,7 @@ TradeoffPoint TurnLimitedSearch::Data::point(double maxTurnDeg, const Check& che
             switch (task.kind) {
             case Kind::Bound:
                 lowerBound = leastDoseBound(scene, sources, left, right, maxTurnDeg,
-                                            std::min(kBoundCellsPerRow, kBoundCells / rows), c);
+                                            effort * std::min(kBoundCellsPerRow, kBoundCells / rows), c);
                 break;
             case Kind::Grid:
                 start = leastThroughGrid(grids[task.which], maxTurnDeg, c);
@@ -562,8 +572,12 @@ TurnLimitedRoute TurnLimitedSearch::Data::polish(TurnLimitedRoute best, double m
     if (rows < 3 || !(spacing > 0) || !std::isfinite(spacing))
         return best;
     for (int pass = 0; pass < kPolishPasses; ++pass) {
-        auto near = leastNearRoute(scene, sources, room, best.route, maxTurnDeg, kPolishPerLimit, spacing * kPolishBin,
-                                   spacing * kPolishReach, kPolishHeadingReach, check);
+        // More effort: headings and bins finer by its square root each.
+        const double finer = std::sqrt(double(effort));
+        auto near = leastNearRoute(scene, sources, room, best.route, maxTurnDeg,
+                                   static_cast<int>(std::lround(kPolishPerLimit * finer)), spacing * kPolishBin / finer,
+                                   spacing * kPolishReach, static_cast<int>(std::lround(kPolishHeadingReach * finer)),
+                                   effort, check);
         if (!near || !keepsLimit(*near, maxTurnDeg))
             break;
         TurnLimitedRoute r = refine(std::move(*near), maxTurnDeg, check);
@@ -594,11 +608,12 @@ std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limi
         progress);
 }
 
-TurnLimitedRoute leastUnderTurnLimit(const Scene& scene, double maxTurnDeg, const Progress& progress, double clearance)
+TurnLimitedRoute leastUnderTurnLimit(const Scene& scene, double maxTurnDeg, const Progress& progress, double clearance,
+                                     int effort)
 {
     checkTurnLimit(maxTurnDeg);
     // The preparation and the search take about as long as each other.
-    const TurnLimitedSearch search(scene, 0, progressPart(progress, 0, 50), clearance);
+    const TurnLimitedSearch search(scene, 0, progressPart(progress, 0, 50), clearance, effort);
     return search.solve(maxTurnDeg, progressPart(progress, 50, 100));
 }
 

@@ -55,11 +55,14 @@ public:
     // the scene's size (up to 256, fewer on scenes with very many rows).
     // A clearance c > 0 keeps every position more than c from both walls
     // (clearance.h; ClearanceTooWide where a row is too narrow for it).
+    // effort (1 … kMostSearchEffort): the heading programmes run again with that many
+    // times the cells (beside the usual ones), and the polish and the bound take that
+    // many times theirs: a slower, more careful search.
     explicit TurnLimitedSearch(const Scene& scene, int latticePoints = 0, const Progress& progress = {},
-                               double clearance = 0.0);
+                               double clearance = 0.0, int effort = 1);
     // The search keeps a reference to its scene: a temporary one would be gone.
-    TurnLimitedSearch(const Scene&& scene, int latticePoints = 0, const Progress& progress = {},
-                      double clearance = 0.0) = delete;
+    TurnLimitedSearch(const Scene&& scene, int latticePoints = 0, const Progress& progress = {}, double clearance = 0.0,
+                      int effort = 1) = delete;
     ~TurnLimitedSearch();
 
     // The route for one limit (a curve of that limit alone). Throws TurnLimitInvalid
@@ -93,7 +96,7 @@ private:
 
 // One limit on its own: the preparation and the search, progress heard in one run.
 TurnLimitedRoute leastUnderTurnLimit(const Scene& scene, double maxTurnDeg, const Progress& progress = {},
-                                     double clearance = 0.0);
+                                     double clearance = 0.0, int effort = 1);
 
 // Σ |Rad(x[i], −i)| in row order.
 double absoluteTotal(const Scene& scene, std::span<const double> route);

@@ -369,7 +369,7 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
             result.maxTurnDeg = m_maxTurn;
             result.measure = DoseMeasure::Path;
         } else if (optimal && command == RouteCommand::Least && m_maxTurn) {
-            TurnLimitedRoute found = leastUnderTurnLimit(scene, *m_maxTurn, progress, clearance);
+            TurnLimitedRoute found = leastUnderTurnLimit(scene, *m_maxTurn, progress, clearance, m_effort);
             scene.WX = std::move(found.route);
             result.maxTurnDeg = m_maxTurn;
             result.turnBound = TurnBound{found.lowerBound, boundGap(found.total, found.lowerBound)};
@@ -466,7 +466,7 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
         return curve;
     }
     // The preparation is about a fifth of the work on a long corridor.
-    const TurnLimitedSearch search(m_scene, 0, progressPart(progress, 0, 20), m_clearance);
+    const TurnLimitedSearch search(m_scene, 0, progressPart(progress, 0, 20), m_clearance, m_effort);
     curve.smallestFeasibleDeg = search.smallestFeasibleDeg();
     curve.latticeSpacing = search.latticeSpacing();
     curve.totalBound = search.totalBound();

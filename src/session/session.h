@@ -9,6 +9,7 @@
 #include "scene/scene.h"
 #include "text/decimal.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -141,6 +142,10 @@ public:
     // search then throws ClearanceTooWide where a row is too narrow for it.
     void setClearance(double clearance);
     double clearance() const { return m_clearance; }
+    // How careful the search under a turn limit is: 1 (the default) … kMostSearchEffort
+    // times its cells, clamped; slower and closer.
+    void setSearchEffort(int effort) { m_effort = std::clamp(effort, 1, kMostSearchEffort); }
+    int searchEffort() const { return m_effort; }
     // What the optimal least radioactive route and the trade-off curve minimise: the
     // total over the rows (the default) or the dose along the drawn path.
     void setMeasure(DoseMeasure measure) { m_measure = measure; }
@@ -180,5 +185,6 @@ private:
     int m_FFF = 1;
     std::optional<double> m_maxTurn;
     double m_clearance = 0.0;
+    int m_effort = 1;
     DoseMeasure m_measure = DoseMeasure::Rows;
 };
