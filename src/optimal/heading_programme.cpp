@@ -234,16 +234,18 @@ std::optional<std::vector<double>> leastThroughHeadings(const Scene& scene, std:
     const int above = static_cast<int>(std::min(std::floor((steepest - centre) / delta), std::floor(most)));
     const int headings = below + above + 1;
 
-    // The bins of a row: as many as the cells allow beside the headings.
+    // The bins of a row: as many as the widest row takes, within what the cells allow
+    // beside the headings.
     const int mostBins = static_cast<int>(std::clamp(std::floor(cellCap / headings), 1.0, 1e6));
-    std::vector<int> bins(static_cast<std::size_t>(n));
+    double widest = 0.0;
+    for (int i = 0; i < n; ++i)
+        widest = std::max(widest, room.hi[i] - room.lo[i]);
+    const double wanted = steps.bin > 0 && std::isfinite(widest / steps.bin) ? std::ceil(widest / steps.bin) : 1.0;
+    const int rowBins = static_cast<int>(std::clamp(wanted, 1.0, double(mostBins)));
+    std::vector<int> bins(static_cast<std::size_t>(n), rowBins);
     std::vector<double> binWidth(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const double width = room.hi[i] - room.lo[i];
-        const double wanted = steps.bin > 0 && std::isfinite(width / steps.bin) ? std::ceil(width / steps.bin) : 1.0;
-        bins[static_cast<std::size_t>(i)] = static_cast<int>(std::clamp(wanted, 1.0, double(mostBins)));
-        binWidth[static_cast<std::size_t>(i)] = width / bins[static_cast<std::size_t>(i)];
-    }
+    for (int i = 0; i < n; ++i)
+        binWidth[static_cast<std::size_t>(i)] = (room.hi[i] - room.lo[i]) / rowBins;
 
     RowCells cells{room.lo,
                    room.hi,

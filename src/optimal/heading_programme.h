@@ -12,7 +12,7 @@
 // How finely the heading programme looks.
 struct HeadingSteps {
     int perLimit = 2;              // headings a turn of the full limit crosses
-    double bin = 1.0;              // positions closer than this on a row compete
+    double bin = 1.0;              // the widest row's bins are this wide, other rows have as many
     std::size_t statesPerRow = 0;  // the most states a row keeps (its least totals)
 };
 
@@ -20,8 +20,10 @@ struct HeadingSteps {
 // centre + k·θ/Q and changes by at most Q steps a row, so that every turn is at most
 // θ = maxTurnDeg; positions are followed exactly along the chosen headings. A state
 // is a row's position and the heading that reached it; of the states in one position
-// bin and heading only the least total survives, and of a row's states at most
-// statesPerRow, so this is a careful search rather than a proof. The route keeps the
+// bin and heading only the least total survives. Every row is cut into as many equal
+// bins as the widest row (within what statesPerRow allows beside the headings), so a
+// narrow row (a bottleneck) is looked at more finely. This is a careful search, not a
+// proof. The route keeps the
 // limit with a margin of a billionth for rounding; the caller checks it. Row 0 starts
 // from every bin's middle with every heading. sources lists the sources that reach
 // each row. Nothing when no route of the grid stays inside the room. check is called

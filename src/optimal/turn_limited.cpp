@@ -73,6 +73,7 @@ constexpr double kPolishBin = 1.0 / 32;
 constexpr double kPolishReach = 2.0;
 constexpr int kPolishHeadingReach = 16;
 constexpr int kPolishPasses = 4;
+constexpr std::size_t kPolishStarts = 3;  // the routes of least totals polished
 // The bound's position × heading cells of a row, and of all rows together (its time).
 constexpr double kBoundCellsPerRow = 2e5;
 constexpr double kBoundCells = 6e7;
@@ -149,7 +150,8 @@ struct TurnLimitedSearch::Data {
     // The heading programmes for a limit: one whose headings are fine (about 0.15°
     // apart, so a large limit can bend through narrow gaps) on bins of two lattice
     // spacings, and one of two headings a limit on bins of half a spacing (small
-    // limits gain more from the positions). Their cells stay within kHeadingCells.
+    // limits gain more from the positions); narrower rows take as many bins as the
+    // widest. Their cells stay within kHeadingCells.
     std::vector<HeadingSteps> headingSteps(double maxTurnDeg) const
     {
         if (rows < 3)
@@ -550,14 +552,36 @@ TradeoffPoint TurnLimitedSearch::Data::point(double maxTurnDeg, const Check& che
         },
         check);
 
+    std::vector<TurnLimitedRoute> settled;  // in the order they are compared
     for (const Kind kind : {Kind::Grid, Kind::Knot, Kind::Smooth, Kind::Heading})
         for (Task& task : tasks)
             if (task.kind == kind)
                 for (TurnLimitedRoute& r : task.settled)
-                    if (!p.found || r.total < p.found->total)
-                        p.found = std::move(r);
-    if (p.found && full)
-        p.found = polish(std::move(*p.found), maxTurnDeg, check);
+                    settled.push_back(std::move(r));
+    // The least few of different totals are polished (on both cores), the first of
+    // the least totals wins.
+    std::stable_sort(settled.begin(), settled.end(),
+                     [](const TurnLimitedRoute& a, const TurnLimitedRoute& b) { return a.total < b.total; });
+    settled.erase(std::unique(settled.begin(), settled.end(),
+                              [](const TurnLimitedRoute& a, const TurnLimitedRoute& b) { return a.total == b.total; }),
+                  settled.end());
+    if (full && settled.size() > kPolishStarts)
+        settled.resize(kPolishStarts);
+    else if (!full && settled.size() > 1)
+        settled.resize(1);
+    if (full) {
+        steps(count, count, "уточнение: курсы около маршрута");
+        runSharedTasks(
+            static_cast<int>(settled.size()),
+            [&](int k, const Check& c) {
+                auto& r = settled[static_cast<std::size_t>(k)];
+                r = polish(std::move(r), maxTurnDeg, c);
+            },
+            check);
+    }
+    for (TurnLimitedRoute& r : settled)
+        if (!p.found || r.total < p.found->total)
+            p.found = std::move(r);
     p.lowerBound = lowerBound;
     if (p.found)
         p.found->lowerBound = p.lowerBound;
