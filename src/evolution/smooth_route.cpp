@@ -49,11 +49,14 @@ std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, 
     StageCounter startRoutes(progress, "Начальные пути", kSmoothRoutes);
     // On a long corridor the start population and a generation take a while:
     // progress also hears of every stride-th member (about every 65 536 rows' worth
-    // of work) with the generations done so far, so that a stop is heard within.
+    // of work), so that a stop is heard within and the share moves. It counts members:
+    // the start population as one generation more.
     const int stride = static_cast<int>(std::clamp<std::size_t>(65536 / std::max<std::size_t>(n, 1), 1, kSmoothRoutes));
-    const auto memberDone = [&](int generationsDone, int m) {
+    constexpr int kMembers = (kSmoothGenerations + 1) * kSmoothRoutes;
+    // generation −1 is the start population
+    const auto memberDone = [&](int generation, int m) {
         if (progress && (m + 1) % stride == 0)
-            progress(generationsDone, kSmoothGenerations);
+            progress((generation + 1) * kSmoothRoutes + m + 1, kMembers);
     };
     // All working storage up front: nothing is allocated inside the loops. One route
     // more than the population holds the trial; a winning trial trades places with
@@ -79,7 +82,7 @@ std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, 
         }
         fitness[m] = PR(GL, GR, std::span<const double>(x, n));
         startRoutes(m + 1);
-        memberDone(0, m);
+        memberDone(-1, m);
     }
 
     for (int g = 0; g < kSmoothGenerations; ++g) {
@@ -145,7 +148,7 @@ std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, 
         }
         if (progress) {
             generations(g + 1);
-            progress(g + 1, kSmoothGenerations);
+            progress((g + 2) * kSmoothRoutes, kMembers);
         }
     }
 

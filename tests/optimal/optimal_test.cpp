@@ -361,20 +361,22 @@ TEST(OptimalSmooth, ProgressMovesAndAStopIsHeardInsideTheLinearProgrammes)
     // asked for there comes back at once.
     const Scene s = corridorAbout(
         3000, [](int r) { return 20 * std::sin(r / 15.0 * 300 / 3000); }, 2.0);
+    // The solver is also asked every few milliseconds, so on a busy machine the first
+    // reports may come before the share has grown: the stop is asked for at the first
+    // report that moved.
     std::vector<int> heard;
     int of = 0;
-    const Progress stopAtThird = [&](int done, int total) {
+    const Progress stopOnceMoved = [&](int done, int total) {
         heard.push_back(done);
         of = total;
-        if (heard.size() == 3)
+        if (done > heard.front())
             throw Cancelled();
     };
-    EXPECT_THROW(optimalSmoothRoute(s.GL, s.GR, stopAtThird), Cancelled);
-    ASSERT_EQ(heard.size(), 3u);
-    EXPECT_LE(heard[0], heard[1]);
-    EXPECT_LE(heard[1], heard[2]);
-    EXPECT_LT(heard[0], heard[2]);                 // it moved
-    EXPECT_LT(heard[2], of / kSmoothRefinements);  // still within the first step
+    EXPECT_THROW(optimalSmoothRoute(s.GL, s.GR, stopOnceMoved), Cancelled);
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    EXPECT_LT(heard.front(), heard.back());            // it moved
+    EXPECT_LT(heard.back(), of / kSmoothRefinements);  // still within the first step
 }
 
 TEST(LinearProgramme, AStopDuringTheSolveComesBackAndAnAnswerIsTheSameWithoutOne)

@@ -19,16 +19,15 @@ TEST(SharedTasks, EveryTaskRunsOnceAndKeepsItsAnswerInItsPlace)
     for (const int count : {0, 1, 2, 3, 7, 100}) {
         std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
         std::vector<long> answer(static_cast<std::size_t>(count), -1);
-        runSharedTasks(
-            count,
-            [&](int k, const Check&) {
-                ++runs[static_cast<std::size_t>(k)];
-                long sum = 0;  // some work, so that both threads take tasks
-                for (long j = 0; j <= 1000L * k; ++j)
-                    sum += j;
-                answer[static_cast<std::size_t>(k)] = sum;
-            },
-            {});
+        runSharedTasks(count,
+                       [&](int k, const Check&) {
+                           ++runs[static_cast<std::size_t>(k)];
+                           long sum = 0;  // some work, so that both threads take tasks
+                           for (long j = 0; j <= 1000L * k; ++j)
+                               sum += j;
+                           answer[static_cast<std::size_t>(k)] = sum;
+                       },
+                       {});
         for (int k = 0; k < count; ++k) {
             EXPECT_EQ(runs[static_cast<std::size_t>(k)], 1) << count << " tasks, task " << k;
             const long last = 1000L * k;
@@ -50,12 +49,11 @@ TEST(SharedTasks, AStopAskedByTheCallerEndsTheHelpersToo)
 {
     std::atomic<int> heard{0};
     // Should a helper's check never throw, its endless task would hang the test.
-    EXPECT_THROW(runSharedTasks(
-                     4, endless,
-                     [&] {
-                         if (++heard > 20)
-                             throw Cancelled();
-                     }),
+    EXPECT_THROW(runSharedTasks(4, endless,
+                                [&] {
+                                    if (++heard > 20)
+                                        throw Cancelled();
+                                }),
                  Cancelled);
     EXPECT_GT(heard, 20);
 }
@@ -67,20 +65,19 @@ TEST(SharedTasks, TheFirstFailureOfATaskComesBackAndStopsTheRest)
     for (const int failing : {0, 1, 2}) {
         std::atomic<int> whole{0};
         try {
-            runSharedTasks(
-                3,
-                [&](int k, const Check& check) {
-                    if (k == failing) {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                        throw std::runtime_error("task " + std::to_string(k));
-                    }
-                    for (int j = 0; j < 3000; ++j) {
-                        check();
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    }
-                    ++whole;
-                },
-                {});
+            runSharedTasks(3,
+                           [&](int k, const Check& check) {
+                               if (k == failing) {
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                   throw std::runtime_error("task " + std::to_string(k));
+                               }
+                               for (int j = 0; j < 3000; ++j) {
+                                   check();
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                               }
+                               ++whole;
+                           },
+                           {});
             ADD_FAILURE() << "the failure of task " << failing << " was lost";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), "task " + std::to_string(failing));

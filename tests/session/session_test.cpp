@@ -3,6 +3,7 @@
 #include "session/tradeoff_display.h"
 
 #include "evolution/row_search.h"
+#include "evolution/smooth_route.h"
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
 #include "scene/scene_file.h"
@@ -434,9 +435,11 @@ TEST(SessionRoutes, ASearchThatThrowsLeavesTheRunAsItWas)
     const Scene before = s.scene();
     const auto state = s.rng().state();
     for (const RouteCommand c : {RouteCommand::Inverse, RouteCommand::Smooth}) {
+        // Stopped at its second report, within the search.
+        int reports = 0;
         EXPECT_THROW(s.run(c,
-                           [](int done, int) {
-                               if (done == 2)
+                           [&](int, int) {
+                               if (++reports == 2)
                                    throw std::runtime_error("stop");
                            }),
                      std::runtime_error);
@@ -455,18 +458,20 @@ TEST(SessionRoutes, ProgressReportsWithoutChangingTheResult)
         int steps = 0, last = 0, total = 0;
         const RouteResult a = quiet.run(c);
         // A row search also reports within a row (the rows done so far), so that it
-        // can be stopped there: the count only ever rises, one row or generation at
-        // a time, to the total.
+        // can be stopped there: the count only ever rises, one row at a time, to the
+        // total. The smoothest route counts members, the start population as one
+        // generation more; on a short corridor it reports whole generations.
+        const int unit = c == RouteCommand::Smooth ? kSmoothRoutes : 1;
         const RouteResult b = loud.run(c, [&](int done, int of) {
-            EXPECT_TRUE(done == last || done == last + 1) << done << " after " << last;
-            steps += done == last + 1;
+            EXPECT_TRUE(done == last || done == last + unit) << done << " after " << last;
+            steps += done == last + unit;
             last = done;
             total = of;
         });
         EXPECT_EQ(a.route, b.route);
         EXPECT_EQ(quiet.rng().draws(), loud.rng().draws());
         EXPECT_EQ(last, total);
-        EXPECT_EQ(steps, c == RouteCommand::Smooth ? 400 : 7);
+        EXPECT_EQ(steps, c == RouteCommand::Smooth ? kSmoothGenerations + 1 : 7);
     }
 }
 
