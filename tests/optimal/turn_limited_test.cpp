@@ -489,3 +489,40 @@ TEST(TradeoffCurve, CancellingStopsEveryLimit)
 }
 
 }  // namespace
+
+TEST(TurnLimited, AZeroDoseChannelThatBendsJustUnderTheLimitIsFollowed)
+{
+    // A corridor 4 wide, straight for 20 rows and then bent by 9.9° at once, filled by
+    // two rows of sources but for a channel 0.1 wide along its middle: at 10° a route
+    // follows the channel with no dose at all; at 2° the bend must be spread over rows
+    // the channel does not leave room for.
+    constexpr int kRows = 40;
+    constexpr double kBendDeg = 9.9, kHalfWidth = 0.05, kRadius = 1.0;
+    const double slope = std::tan(kBendDeg / 180 * std::acos(-1.0));
+    const auto centre = [&](double row) { return 10 + (row > 20 ? slope * (row - 20) : 0.0); };
+    std::vector<std::array<double, 3>> sources;
+    for (int k = 0; k <= 4 * kRows; ++k) {  // a source every quarter row either side
+        const double row = k / 4.0;
+        for (const double side : {-1.0, 1.0})
+            sources.push_back({centre(row) + side * (kRadius + kHalfWidth), row, kRadius});
+    }
+    Scene corridor;
+    corridor.N = kRows;
+    for (const double row : {0.0, 20.0, double(kRows)}) {
+        corridor.XTL.push_back(centre(row) - 2);
+        corridor.YTL.push_back(row);
+        corridor.XTR.push_back(centre(row) + 2);
+        corridor.YTR.push_back(row);
+    }
+    corridor.fitRows();
+    f1(corridor);
+    const Scene scene = withSources(corridor, sources);
+    const TurnLimitedSearch search(scene);
+    const TurnLimitedRoute bent = search.solve(10);
+    expectKeepsLimitInside(scene, bent, 10, "at 10°");
+    EXPECT_LE(bent.total, 1e-9);
+    const TurnLimitedRoute gentle = search.solve(2);
+    expectKeepsLimitInside(scene, gentle, 2, "at 2°");
+    EXPECT_GT(gentle.total, 0.0);
+    EXPECT_LE(gentle.lowerBound, gentle.total);
+}
