@@ -65,6 +65,7 @@ constexpr int kBandPasses = 2;
 constexpr double kHeadingStepDeg = 0.15;
 constexpr double kHeadingCellsPerRow = 1e5;
 constexpr double kHeadingCells = 3e7;
+constexpr double kWideLimitDeg = 10.0;
 // The polish: the heading programme in a band about the route, positions within
 // kPolishReach lattice spacings of its own in bins of kPolishBin spacings, headings
 // θ/kPolishPerLimit apart within kPolishHeadingReach of its own; at most kPolishPasses.
@@ -159,7 +160,11 @@ struct TurnLimitedSearch::Data {
         const double h = std::isfinite(spacing) && spacing > 0 ? spacing : kInfinity;
         const auto cells = static_cast<std::size_t>(std::min(kHeadingCellsPerRow, kHeadingCells / rows));
         const int fine = static_cast<int>(std::clamp(std::ceil(maxTurnDeg / kHeadingStepDeg), 2.0, 128.0));
-        std::vector<HeadingSteps> runs{{fine, 2 * h, cells}, {2, h / 2, cells}};
+        // From kWideLimitDeg on the fine run holds so many headings that its bins are
+        // coarse: it takes twice the cells (and its routes, which cross gaps steeply,
+        // are beyond the polish).
+        const std::size_t fineCells = maxTurnDeg >= kWideLimitDeg ? 2 * cells : cells;
+        std::vector<HeadingSteps> runs{{fine, 2 * h, fineCells}, {2, h / 2, cells}};
         // More effort: the same two with that many times the cells as well, so
         // that the starts of the usual search are among them.
         if (effort > 1)
