@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -67,6 +68,12 @@ constexpr double kHeadingCells = 3e7;
 constexpr double kBoundCellsPerRow = 2e5;
 constexpr double kBoundCells = 6e7;
 
+// The very same doubles, bit for bit.
+bool sameDoubles(std::span<const double> a, std::span<const double> b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
 bool keepsLimit(std::span<const double> x, double maxTurnDeg)
 {
     return sharpestTurnDeg(x) <= maxTurnDeg;
@@ -90,6 +97,30 @@ int bandHalfWidth(int rows)
     return static_cast<int>(std::clamp(std::floor(fits), 1.0, double(kBandHalfWidth)));
 }
 
+// The least turn other than 0, in radians, that a route with every position in the
+// room can make as headingChange measures it. Doubles of magnitude at least 2^e are
+// whole multiples of 2^(e − 52), so a step between two rows is 0 or at least the
+// quantum q of the row position nearest 0; a heading atan(step) is then 0 or at least
+// about atan(q), and two headings that differ differ at least by the spacing of the
+// doubles there. A limit below this keeps only routes whose turns are exactly 0.
+double finestTurn(const Room& room)
+{
+    constexpr double kTiniest = std::numeric_limits<double>::denorm_min();
+    double nearest = kInfinity;  // the least |x| a position can take
+    for (std::size_t i = 0; i < room.lo.size(); ++i) {
+        const double lo = room.lo[i], hi = room.hi[i];
+        nearest = std::min(nearest, lo <= 0 && hi >= 0 ? 0.0 : std::min(std::fabs(lo), std::fabs(hi)));
+    }
+    if (!(nearest >= std::numeric_limits<double>::min()) || !std::isfinite(nearest))
+        return kTiniest;
+    const double quantum = std::ldexp(1.0, std::ilogb(nearest) - 52);
+    // Half of atan(q): room for atan's own rounding.
+    const double heading = std::atan(quantum) / 2;
+    if (!(heading >= std::numeric_limits<double>::min()))
+        return kTiniest;
+    return std::max(kTiniest, std::ldexp(1.0, std::ilogb(heading) - 52));
+}
+
 }  // namespace
 
 using Check = std::function<void()>;
@@ -105,6 +136,7 @@ struct TurnLimitedSearch::Data {
     std::vector<double> left, right;        // the corridor
     std::vector<double> least, smooth;
     double smallestDeg = 0.0;
+    double finestTurnDeg = 0.0;  // a limit below it keeps only routes that turn exactly 0
     double centreHeading = 0.0;  // the smoothest route's from end to end
     double spacing = 0.0;
     double bound = 0.0;
@@ -163,6 +195,7 @@ struct TurnLimitedSearch::Data {
     TurnLimitedRoute refine(std::vector<double> x, double maxTurnDeg, const Check& check) const;
     std::optional<TurnLimitedRoute> solveAlone(double maxTurnDeg, const Check& check, const LimitSteps& steps,
                                                bool headings = true) const;
+    std::optional<TurnLimitedRoute> straightOnly(double maxTurnDeg, const Check& check, const LimitSteps& steps) const;
     // The route and the bound of one limit. Where the least radioactive route keeps the
     // limit its total is the least there is, and is its own bound.
     TradeoffPoint point(double maxTurnDeg, const Check& check, const LimitSteps& steps, bool full = true) const
@@ -398,6 +431,8 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
     // least route's where that one turns less (a search's answer is never above a
     // route it holds).
     d.smallestDeg = std::min(sharpestTurnDeg(d.smooth), sharpestTurnDeg(d.least));
+    // Half of it: room for the rounding of the product, which sharpestTurnDeg takes too.
+    d.finestTurnDeg = finestTurn(d.room) * kDegreesPerRadian / 2;
     if (n > 1)
         d.centreHeading = std::atan((d.smooth.back() - d.smooth.front()) / (n - 1));
 
@@ -473,6 +508,8 @@ std::optional<TurnLimitedRoute> TurnLimitedSearch::Data::solveAlone(double maxTu
 {
     if (keepsLimit(least, maxTurnDeg))
         return result(least);
+    if (maxTurnDeg < finestTurnDeg)
+        return straightOnly(maxTurnDeg, check, steps);
     // How far it is: the programmes that find the starts are the first half, the
     // settling of the starts the second.
     const std::vector<HeadingSteps> headings = withHeadings ? headingSteps(maxTurnDeg) : std::vector<HeadingSteps>{};
@@ -507,15 +544,62 @@ std::optional<TurnLimitedRoute> TurnLimitedSearch::Data::solveAlone(double maxTu
     std::optional<TurnLimitedRoute> best;
     // Settled both ways: the local moves of each end in different places on a field
     // of many cones.
+    // The programmes often find the same route (and the bands often leave a route as
+    // it was): a route settles the same way each time, so each is settled once.
+    std::vector<std::vector<double>> settledRoutes;
+    std::vector<std::pair<std::size_t, double>> banded;  // a start's first index and its band's spacing
+    const auto settle = [&](std::vector<double> x) {
+        if (std::any_of(settledRoutes.begin(), settledRoutes.end(),
+                        [&](const std::vector<double>& y) { return sameDoubles(x, y); }))
+            return;
+        settledRoutes.push_back(x);
+        TurnLimitedRoute r = refine(std::move(x), maxTurnDeg, check);
+        if (!best || r.total < best->total)
+            best = std::move(r);
+    };
     int settled = 0;
-    for (auto& [start, step] : starts) {
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const auto& [start, step] = starts[k];
         steps(static_cast<int>(starts.size()) + settled++, 2 * static_cast<int>(starts.size()),
               "уточнение: линейные программы");
-        for (TurnLimitedRoute r :
-             {refine(bandRefine(start, step, maxTurnDeg, check), maxTurnDeg, check), refine(start, maxTurnDeg, check)})
-            if (!best || r.total < best->total)
-                best = std::move(r);
+        std::size_t first = k;
+        for (std::size_t j = 0; j < k && first == k; ++j)
+            if (sameDoubles(starts[j].first, start))
+                first = j;
+        if (std::find(banded.begin(), banded.end(), std::pair{first, step}) == banded.end()) {
+            banded.emplace_back(first, step);
+            settle(bandRefine(start, step, maxTurnDeg, check));
+        }
+        settle(start);
     }
+    return best;
+}
+
+// A limit finer than any turn the corridor's doubles can make: only routes that turn
+// exactly 0 keep it, and a linear programme's moves or a heading programme's sums
+// (whose rounding turns) find none. The grids' straight lattice lines, settled in the
+// finer bands (whose lattice headings are exact), and the smoothest route where it is
+// straight; the least total of them.
+std::optional<TurnLimitedRoute> TurnLimitedSearch::Data::straightOnly(double maxTurnDeg, const Check& check,
+                                                                      const LimitSteps& steps) const
+{
+    const int programmes = static_cast<int>(grids.size());
+    std::optional<TurnLimitedRoute> best;
+    const auto take = [&](std::vector<double> x) {
+        if (!keepsLimit(x, maxTurnDeg))
+            return;
+        TurnLimitedRoute r = result(std::move(x));
+        if (!best || r.total < best->total)
+            best = std::move(r);
+    };
+    int programme = 0;
+    for (const Grid& grid : grids) {
+        steps(programme++, programmes + 1, "программа по сетке");
+        if (auto found = leastThroughGrid(grid, maxTurnDeg, check); found && keepsLimit(*found, maxTurnDeg))
+            take(bandRefine(std::move(*found), grid.spacing, maxTurnDeg, check));
+    }
+    steps(programmes, programmes + 1, "прямая");
+    take(smooth);
     return best;
 }
 

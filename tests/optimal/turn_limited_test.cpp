@@ -297,6 +297,33 @@ TEST(TurnLimited, HairWideCorridorsGiveARouteOrSayWhichLimitWorks)
     }
 }
 
+TEST(TurnLimited, LimitsFinerThanTheDoublesTakeTheBestStraightRoute)
+{
+    // Rows near 5 are clear only left of 2, rows near 15 only right of 8, and row 10 is
+    // covered everywhere: the least radioactive route bends. On a corridor from 0 to 10
+    // no two headings differ by less than about 1e-37 rad unless they are equal, so a
+    // route that keeps 1e-40° or 1e-300° turns exactly 0 on every row. Every vertical
+    // line is such a route: the answer is no worse than the best of them sampled
+    // finely, within the grid's promise (half a lattice spacing for every source
+    // reaching every row), and no worse than the smoothest route, which is straight.
+    const Scene scene = withSources(straightCorridor(20, 0, 10), {{11, 5, 9}, {-1, 15, 9}});
+    const TurnLimitedSearch search(scene);
+    ASSERT_GT(sharpestTurnDeg(search.leastRoute()), 1.0);
+    ASSERT_EQ(sharpestTurnDeg(search.smoothRoute()), 0.0);
+    double bestLine = std::numeric_limits<double>::infinity();
+    for (int k = 1; k < 2000; ++k)
+        bestLine = std::min(bestLine, absoluteTotal(scene, std::vector<double>(21, k * (10.0 / 2000))));
+    for (const double limit : {1e-300, 1e-40}) {
+        const TurnLimitedRoute r = search.solve(limit);
+        const std::string what = std::to_string(limit) + "°";
+        expectKeepsLimitInside(scene, r, limit, what);
+        for (int i = 1; i < scene.N; ++i)
+            EXPECT_EQ(headingChange(r.route[i - 1], r.route[i], r.route[i + 1]), 0.0) << what << ", row " << i;
+        EXPECT_LE(r.total, absoluteTotal(scene, search.smoothRoute())) << what;
+        EXPECT_LE(r.total, bestLine + search.totalBound()) << what;
+    }
+}
+
 TEST(TurnLimited, LimitsOutOfRangeAreRefused)
 {
     const Scene scene = zigzagScene();  // the search keeps a reference to it
