@@ -568,6 +568,10 @@ std::optional<TradeoffCurve> findCurve(const Session& session, const Options& o,
         progress.finish();
         err << "trassomer-cli: «" << kTradeoffCommand << "»: " << e.what() << '\n';
         return std::nullopt;
+    } catch (const MemoryBudgetExceeded& e) {
+        progress.finish();
+        err << "trassomer-cli: «" << kTradeoffCommand << "»: " << e.what() << " (--turn-limits)\n";
+        return std::nullopt;
     }
     progress.finish();
     return curve;

@@ -1,5 +1,6 @@
 #include "common/errors.h"
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -50,6 +51,23 @@ TurnLimitUnreachable::TurnLimitUnreachable(double limitDeg, double smallestDeg)
 TooManyTurnLimits::TooManyTurnLimits(std::size_t count, std::size_t most)
     : std::invalid_argument("a curve takes at most " + std::to_string(most) + " turn limits, not " +
                             std::to_string(count))
+{
+}
+
+namespace {
+
+std::string megabytes(double bytes)
+{
+    return std::to_string(static_cast<long long>(std::ceil(bytes / (1024.0 * 1024.0)))) + " MB";
+}
+
+}  // namespace
+
+MemoryBudgetExceeded::MemoryBudgetExceeded(double neededBytes, double budgetBytes, std::size_t asked, std::size_t most)
+    : std::runtime_error("a curve of " + std::to_string(asked) + " turn limits on this scene would take about " +
+                         megabytes(neededBytes) + ", more than the " + megabytes(budgetBytes) +
+                         " one command may take; it takes at most " + std::to_string(most) + " limits here")
+    , m_most(most)
 {
 }
 

@@ -56,6 +56,17 @@ public:
     TooManyTurnLimits(std::size_t count, std::size_t most);
 };
 
+// Work that would keep more memory than one command may (kMemoryBudgetBytes), refused
+// before it starts. most is how many of the items asked for (limits) would fit.
+class MemoryBudgetExceeded : public std::runtime_error {
+public:
+    MemoryBudgetExceeded(double neededBytes, double budgetBytes, std::size_t asked, std::size_t most);
+    std::size_t most() const { return m_most; }
+
+private:
+    std::size_t m_most;
+};
+
 // A limit that is no angle between 0 (excluded) and 180.
 class TurnLimitInvalid : public std::invalid_argument {
 public:

@@ -3,6 +3,7 @@
 #include "common/errors.h"
 
 #include <algorithm>
+#include <cmath>
 
 void checkTurnLimit(double deg)
 {
@@ -21,6 +22,23 @@ void checkTurnLimits(std::span<const double> limits)
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     if (distinct.size() > kMostTurnLimits)
         throw TooManyTurnLimits(distinct.size(), kMostTurnLimits);
+}
+
+void checkCurveMemory(std::span<const double> limits, int rows, DoseMeasure measure)
+{
+    std::vector<double> distinct(limits.begin(), limits.end());
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    // A route a limit (where a larger limit takes a smaller one's route, the copy
+    // replaces its own); by the path measure the row measure's route as well.
+    const double copies = measure == DoseMeasure::Path ? 2.0 : 1.0;
+    const double perLimit = copies * 8.0 * std::max(1, rows);
+    const double needed = kCurveSearchBytes + perLimit * static_cast<double>(distinct.size() + 1);
+    if (needed <= kMemoryBudgetBytes)
+        return;
+    const double fits = std::floor((kMemoryBudgetBytes - kCurveSearchBytes) / perLimit) - 1;
+    throw MemoryBudgetExceeded(needed, kMemoryBudgetBytes, distinct.size(),
+                               static_cast<std::size_t>(std::max(0.0, fits)));
 }
 
 std::vector<double> limitsWith(std::span<const double> limits, std::optional<double> marked)

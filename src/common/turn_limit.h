@@ -78,5 +78,17 @@ inline constexpr std::size_t kMostTurnLimits = 500;
 // How many times the cells of the turn limit's search may be asked for.
 inline constexpr int kMostSearchEffort = 16;
 
+// The memory one optimal command may take, all told (1 GiB); and what a curve's searches
+// keep besides its routes at most: their grids, pairs and cells are sized by budgets of
+// their own (kMostPairs, the heading and bound cells), one search a core.
+inline constexpr double kMemoryBudgetBytes = 1024.0 * 1024.0 * 1024.0;
+inline constexpr double kCurveSearchBytes = 512.0 * 1024.0 * 1024.0;
+
+// Throws MemoryBudgetExceeded when a curve of these limits on a scene of `rows` rows
+// would pass kMemoryBudgetBytes: each distinct limit (and the smallest feasible one the
+// curve adds) keeps its route, rows doubles, and by the path measure the row
+// measure's route too.
+void checkCurveMemory(std::span<const double> limits, int rows, DoseMeasure measure);
+
 // The limits the trade-off curve takes unless told otherwise, in degrees.
 inline constexpr double kDefaultTurnLimits[] = {1, 2, 5, 10, 15, 20, 30, 45, 60, 90, 180};

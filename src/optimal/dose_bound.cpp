@@ -49,6 +49,10 @@ double leastDoseBound(const Scene& scene, std::span<const std::vector<int>> sour
         widestStep = std::max({widestStep, GR[i + 1] - GL[i], GR[i] - GL[i + 1]});
     if (!std::isfinite(widestStep) || !(theta > 0))
         return 0.0;
+    // A row wider than the largest double has cells of no finite width: 0 holds.
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(GR[i] - GL[i]))
+            return 0.0;
     const double steepest = std::atan(widestStep);
     // Heading cells about as wide as the limit (two a limit where that fits), a turn
     // within the limit then moves w cells at most.
@@ -95,7 +99,9 @@ double leastDoseBound(const Scene& scene, std::span<const std::vector<int>> sour
         const double lo0 = GL[i], width0 = (GR[i] - GL[i]) / positions;
         const double lo1 = GL[i + 1], width1 = (GR[i + 1] - GL[i + 1]) / positions;
         // Reaches are widened by a hair, so that rounding never narrows them.
-        const double hair = 1e-9 * (std::fabs(lo0) + std::fabs(lo1) + widestStep + width0 + width1);
+        double hair = 1e-9 * (std::fabs(lo0) + std::fabs(lo1) + widestStep + width0 + width1);
+        if (!std::isfinite(hair))  // near the largest double: the same hair, summed without overflow
+            hair = 1e-9 * std::fabs(lo0) + 1e-9 * std::fabs(lo1) + 1e-9 * widestStep + 1e-9 * width0 + 1e-9 * width1;
         const auto cellAt = [&](double x) {  // the cell of row i + 1 holding x, clamped
             const double c = width1 > 0 ? std::floor((x - lo1) / width1) : 0.0;
             return static_cast<int>(std::clamp(c, -1.0, double(positions)));

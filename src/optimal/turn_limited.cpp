@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -79,6 +80,12 @@ constexpr std::size_t kPolishStarts = 3;  // the routes of least totals polished
 constexpr double kBoundCellsPerRow = 2e5;
 constexpr double kBoundCells = 6e7;
 
+// The very same doubles, bit for bit.
+bool sameDoubles(std::span<const double> a, std::span<const double> b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
 bool keepsLimit(std::span<const double> x, double maxTurnDeg)
 {
     return sharpestTurnDeg(x) <= maxTurnDeg;
@@ -102,6 +109,30 @@ int bandHalfWidth(int rows)
     return static_cast<int>(std::clamp(std::floor(fits), 1.0, double(kBandHalfWidth)));
 }
 
+// The least turn other than 0, in radians, that a route with every position in the
+// room can make as headingChange measures it. Doubles of magnitude at least 2^e are
+// whole multiples of 2^(e − 52), so a step between two rows is 0 or at least the
+// quantum q of the row position nearest 0; a heading atan(step) is then 0 or at least
+// about atan(q), and two headings that differ differ at least by the spacing of the
+// doubles there. A limit below this keeps only routes whose turns are exactly 0.
+double finestTurn(const Room& room)
+{
+    constexpr double kTiniest = std::numeric_limits<double>::denorm_min();
+    double nearest = kInfinity;  // the least |x| a position can take
+    for (std::size_t i = 0; i < room.lo.size(); ++i) {
+        const double lo = room.lo[i], hi = room.hi[i];
+        nearest = std::min(nearest, lo <= 0 && hi >= 0 ? 0.0 : std::min(std::fabs(lo), std::fabs(hi)));
+    }
+    if (!(nearest >= std::numeric_limits<double>::min()) || !std::isfinite(nearest))
+        return kTiniest;
+    const double quantum = std::ldexp(1.0, std::ilogb(nearest) - 52);
+    // Half of atan(q): room for atan's own rounding.
+    const double heading = std::atan(quantum) / 2;
+    if (!(heading >= std::numeric_limits<double>::min()))
+        return kTiniest;
+    return std::max(kTiniest, std::ldexp(1.0, std::ilogb(heading) - 52));
+}
+
 }  // namespace
 
 using Check = std::function<void()>;
@@ -117,6 +148,7 @@ struct TurnLimitedSearch::Data {
     std::vector<double> left, right;        // the corridor
     std::vector<double> least, smooth;
     double smallestDeg = 0.0;
+    double finestTurnDeg = 0.0;  // a limit below it keeps only routes that turn exactly 0
     double centreHeading = 0.0;  // the smoothest route's from end to end
     double spacing = 0.0;
     double bound = 0.0;
@@ -190,6 +222,7 @@ struct TurnLimitedSearch::Data {
     // programmes and the bound (0).
     TradeoffPoint point(double maxTurnDeg, const Check& check, const LimitSteps& steps, bool full = true) const;
     TurnLimitedRoute polish(TurnLimitedRoute best, double maxTurnDeg, const Check& check) const;
+    std::optional<TurnLimitedRoute> straightOnly(double maxTurnDeg, const Check& check, const LimitSteps& steps) const;
     TurnLimitedRoute result(std::vector<double> x) const
     {
         TurnLimitedRoute r;
@@ -409,6 +442,8 @@ TurnLimitedSearch::TurnLimitedSearch(const Scene& scene, int latticePoints, cons
     // least route's where that one turns less (a search's answer is never above a
     // route it holds).
     d.smallestDeg = std::min(sharpestTurnDeg(d.smooth), sharpestTurnDeg(d.least));
+    // Half of it: room for the rounding of the product, which sharpestTurnDeg takes too.
+    d.finestTurnDeg = finestTurn(d.room) * kDegreesPerRadian / 2;
     if (n > 1)
         d.centreHeading = std::atan((d.smooth.back() - d.smooth.front()) / (n - 1));
 
@@ -494,75 +529,106 @@ TradeoffPoint TurnLimitedSearch::Data::point(double maxTurnDeg, const Check& che
         p.found->lowerBound = p.lowerBound;
         return p;
     }
+    const auto boundOf = [&](const Check& c) {
+        return leastDoseBound(scene, sources, left, right, maxTurnDeg,
+                              effort * std::min(kBoundCellsPerRow, kBoundCells / rows), c);
+    };
+    if (maxTurnDeg < finestTurnDeg) {
+        p.found = straightOnly(maxTurnDeg, check, steps);
+        p.lowerBound = full ? boundOf(check) : 0.0;
+        if (p.found)
+            p.found->lowerBound = p.lowerBound;
+        return p;
+    }
     const std::vector<HeadingSteps> headings = full ? headingSteps(maxTurnDeg) : std::vector<HeadingSteps>{};
-    // The tasks, the longest first; the routes are compared grids first, then knots,
-    // the smoothest route and the headings.
+    // The programmes, the longest first; their routes are compared grids first, then
+    // knots, the smoothest route and the headings.
     enum class Kind { Heading, Bound, Grid, Knot, Smooth };
     struct Task {
         Kind kind;
         std::size_t which;
         const char* words;
-        std::vector<TurnLimitedRoute> settled;  // its start settled both ways
+        std::optional<std::vector<double>> start;
+        double spacing;  // of its grid, for the bands
     };
     std::vector<Task> tasks;
     for (std::size_t h = 0; h < headings.size(); ++h)
-        tasks.push_back({Kind::Heading, h, "программа по курсам", {}});
+        tasks.push_back({Kind::Heading, h, "программа по курсам", {}, spacing});
     if (full)
-        tasks.push_back({Kind::Bound, 0, "нижняя граница", {}});
+        tasks.push_back({Kind::Bound, 0, "нижняя граница", {}, spacing});
     for (std::size_t g = 0; g < grids.size(); ++g)
-        tasks.push_back({Kind::Grid, g, "программа по сетке", {}});
+        tasks.push_back({Kind::Grid, g, "программа по сетке", {}, grids[g].spacing});
     for (std::size_t b = 0; b < std::size(kKnotBlocks); ++b)
-        tasks.push_back({Kind::Knot, b, "программа по узлам", {}});
-    tasks.push_back({Kind::Smooth, 0, "уточнение: линейные программы", {}});
+        tasks.push_back({Kind::Knot, b, "программа по узлам", {}, spacing});
+    tasks.push_back({Kind::Smooth, 0, "программа по сетке", {}, spacing});
 
+    // The work comes in three rounds, each shared out between the cores: the
+    // programmes and the bound, the settling of their starts, the polish.
+    const int programmes = static_cast<int>(tasks.size());
+    const int rounds = 3 * programmes;
     std::atomic<int> finished{0};
-    const int count = static_cast<int>(tasks.size());
     double lowerBound = 0.0;
     runSharedTasks(
-        count,
+        programmes,
         [&](int k, const Check& c) {
             Task& task = tasks[static_cast<std::size_t>(k)];
-            steps(finished, count, task.words);
-            std::optional<std::vector<double>> start;
-            double spacingOf = spacing;
+            steps(finished, rounds, task.words);
             switch (task.kind) {
-            case Kind::Bound:
-                lowerBound = leastDoseBound(scene, sources, left, right, maxTurnDeg,
-                                            effort * std::min(kBoundCellsPerRow, kBoundCells / rows), c);
-                break;
-            case Kind::Grid:
-                start = leastThroughGrid(grids[task.which], maxTurnDeg, c);
-                spacingOf = grids[task.which].spacing;
-                break;
+            case Kind::Bound: lowerBound = boundOf(c); break;
+            case Kind::Grid: task.start = leastThroughGrid(grids[task.which], maxTurnDeg, c); break;
             case Kind::Knot:
-                start = leastThroughKnots(scene, sources, room, origin, spacing * kKnotSpacingShare,
-                                          kKnotBlocks[task.which], maxTurnDeg, c);
+                task.start = leastThroughKnots(scene, sources, room, origin, spacing * kKnotSpacingShare,
+                                               kKnotBlocks[task.which], maxTurnDeg, c);
                 break;
-            case Kind::Smooth: start = smooth; break;
+            case Kind::Smooth: task.start = smooth; break;
             case Kind::Heading:
-                start = leastThroughHeadings(scene, sources, room, centreHeading, maxTurnDeg, headings[task.which], c);
+                task.start =
+                    leastThroughHeadings(scene, sources, room, centreHeading, maxTurnDeg, headings[task.which], c);
                 break;
             }
             // The programmes' turns are the very doubles sharpestTurnDeg takes; should
             // the run of allowed positions ever be broken by rounding, this check still
             // holds.
-            if (start && keepsLimit(*start, maxTurnDeg)) {
-                steps(finished, count, "уточнение: линейные программы");
-                // Settled both ways: the local moves of each end in different places
-                // on a field of many cones.
-                task.settled.push_back(refine(bandRefine(*start, spacingOf, maxTurnDeg, c), maxTurnDeg, c));
-                task.settled.push_back(refine(std::move(*start), maxTurnDeg, c));
-            }
-            steps(++finished, count, task.words);
+            if (task.start && !keepsLimit(*task.start, maxTurnDeg))
+                task.start.reset();
+            steps(++finished, rounds, task.words);
+        },
+        check);
+
+    // Each start is settled both ways, in its grid's bands and on its own: the local
+    // moves of each end in different places on a field of many cones. The programmes
+    // often find the same route: a route settles the same way each time, so each is
+    // settled once.
+    struct Settling {
+        const std::vector<double>* start;
+        double band;  // the band's spacing, 0 for none
+        TurnLimitedRoute settled;
+    };
+    std::vector<Settling> settlings;
+    const auto seen = [&](const std::vector<double>& start, double band) {
+        return std::any_of(settlings.begin(), settlings.end(), [&](const Settling& other) {
+            return other.band == band && sameDoubles(*other.start, start);
+        });
+    };
+    for (const Kind kind : {Kind::Grid, Kind::Knot, Kind::Smooth, Kind::Heading})
+        for (const Task& task : tasks)
+            if (task.kind == kind && task.start)
+                for (const double band : {task.spacing, 0.0})
+                    if (!seen(*task.start, band))
+                        settlings.push_back({&*task.start, band, {}});
+    runSharedTasks(
+        static_cast<int>(settlings.size()),
+        [&](int k, const Check& c) {
+            Settling& s = settlings[static_cast<std::size_t>(k)];
+            steps(programmes + (programmes * k) / std::max<int>(1, static_cast<int>(settlings.size())), rounds,
+                  "уточнение: линейные программы");
+            s.settled = refine(s.band > 0 ? bandRefine(*s.start, s.band, maxTurnDeg, c) : *s.start, maxTurnDeg, c);
         },
         check);
 
     std::vector<TurnLimitedRoute> settled;  // in the order they are compared
-    for (const Kind kind : {Kind::Grid, Kind::Knot, Kind::Smooth, Kind::Heading})
-        for (Task& task : tasks)
-            if (task.kind == kind)
-                for (TurnLimitedRoute& r : task.settled)
-                    settled.push_back(std::move(r));
+    for (Settling& s : settlings)
+        settled.push_back(std::move(s.settled));
     // The least few of different totals are polished (on both cores), the first of
     // the least totals wins.
     std::stable_sort(settled.begin(), settled.end(),
@@ -570,12 +636,10 @@ TradeoffPoint TurnLimitedSearch::Data::point(double maxTurnDeg, const Check& che
     settled.erase(std::unique(settled.begin(), settled.end(),
                               [](const TurnLimitedRoute& a, const TurnLimitedRoute& b) { return a.total == b.total; }),
                   settled.end());
-    if (full && settled.size() > kPolishStarts)
-        settled.resize(kPolishStarts);
-    else if (!full && settled.size() > 1)
-        settled.resize(1);
+    if (settled.size() > (full ? kPolishStarts : 1))
+        settled.resize(full ? kPolishStarts : 1);
     if (full) {
-        steps(count, count, "уточнение: курсы около маршрута");
+        steps(2 * programmes, rounds, "уточнение: курсы около маршрута");
         runSharedTasks(
             static_cast<int>(settled.size()),
             [&](int k, const Check& c) {
@@ -590,6 +654,7 @@ TradeoffPoint TurnLimitedSearch::Data::point(double maxTurnDeg, const Check& che
     p.lowerBound = lowerBound;
     if (p.found)
         p.found->lowerBound = p.lowerBound;
+    steps(rounds, rounds, "готово");
     return p;
 }
 
@@ -614,6 +679,34 @@ TurnLimitedRoute TurnLimitedSearch::Data::polish(TurnLimitedRoute best, double m
             break;
         best = std::move(r);
     }
+    return best;
+}
+
+// A limit finer than any turn the corridor's doubles can make: only routes that turn
+// exactly 0 keep it, and a linear programme's moves or a heading programme's sums
+// (whose rounding turns) find none. The grids' straight lattice lines, settled in the
+// finer bands (whose lattice headings are exact), and the smoothest route where it is
+// straight; the least total of them.
+std::optional<TurnLimitedRoute> TurnLimitedSearch::Data::straightOnly(double maxTurnDeg, const Check& check,
+                                                                      const LimitSteps& steps) const
+{
+    const int programmes = static_cast<int>(grids.size());
+    std::optional<TurnLimitedRoute> best;
+    const auto take = [&](std::vector<double> x) {
+        if (!keepsLimit(x, maxTurnDeg))
+            return;
+        TurnLimitedRoute r = result(std::move(x));
+        if (!best || r.total < best->total)
+            best = std::move(r);
+    };
+    int programme = 0;
+    for (const Grid& grid : grids) {
+        steps(programme++, programmes + 1, "программа по сетке");
+        if (auto found = leastThroughGrid(grid, maxTurnDeg, check); found && keepsLimit(*found, maxTurnDeg))
+            take(bandRefine(std::move(*found), grid.spacing, maxTurnDeg, check));
+    }
+    steps(programmes, programmes + 1, "прямая");
+    take(smooth);
     return best;
 }
 

@@ -431,6 +431,7 @@ TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progres
         throw std::logic_error("no scene is loaded");
     // Refused before the preparation, which on a long scene takes a while.
     checkTurnLimits(limitsDeg);
+    checkCurveMemory(limitsDeg, m_scene.N + 1, m_measure);
     TradeoffCurve curve;
     if (m_measure == DoseMeasure::Path) {
         // The row measure's route under each limit is one more start: by its own

@@ -153,7 +153,7 @@ public:
     // The least dose under each limit, and under the smallest limit that a route is
     // known to keep when that lies within 0 … 180° and is not listed. Changes
     // nothing: no route is kept, no report written, no number drawn. Throws
-    // TurnLimitInvalid, TooManyTurnLimits and ClosedRow; progress may throw Cancelled.
+    // TurnLimitInvalid, TooManyTurnLimits, MemoryBudgetExceeded and ClosedRow; progress may throw Cancelled.
     TradeoffCurve tradeoff(std::span<const double> limitsDeg, const Progress& progress = {}) const;
 
     // A route found elsewhere (a point of the trade-off curve) as the command would

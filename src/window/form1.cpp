@@ -405,6 +405,12 @@ bool Form1::showTradeoff()
                               "(между левой и правой границей нет места).")
                    .arg(e.row()));
         return false;
+    } catch (const MemoryBudgetExceeded& e) {
+        m_warn(QStringLiteral("Кривая не построена"),
+               QStringLiteral("Кривая по стольким пределам поворота на этой сцене заняла бы больше памяти, чем "
+                              "отведено одной команде (1 ГБ): здесь помещается не больше %1 пределов.")
+                   .arg(e.most()));
+        return false;
     }
     if (!m_tradeoff) {
         m_tradeoff = new TradeoffDialog(this);

@@ -510,6 +510,16 @@ TEST(Cli, LeastUnderATurnLimit)
         EXPECT_TRUE(r.out.empty()) << c.name;
     }
 
+    // A curve past the memory budget: 500 limits by the path measure on 100 001 rows
+    // keep 800 MB of routes; refused before the work, with how many fit (334).
+    const TempScene longScene("100000 2 2 0 0\n0 0 0 100000\n100 0 100 100000\n", "long");
+    const CliRun big = cli({"--method", "optimal", "--measure", "path", "--turn-limits", manyLimits(500),
+                            longScene.path.string(), "tradeoff"});
+    EXPECT_EQ(big.code, 2);
+    EXPECT_TRUE(big.out.empty());
+    EXPECT_NE(big.err.find("a curve of 500 turn limits"), std::string::npos) << big.err;
+    EXPECT_NE(big.err.find("at most 334 limits here"), std::string::npos) << big.err;
+
     // A limit no route keeps: the reason with the smallest limit that is kept, exit 2.
     const TempScene jogged(kJoggedScene, "jogged");
     const CliRun r = cli({"--method", "optimal", "--max-turn", "10", jogged.path.string(), "random", "least"});

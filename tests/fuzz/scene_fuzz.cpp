@@ -1,9 +1,11 @@
 // libFuzzer target: any bytes as a scene file, then, for a scene that loads, the
-// steps after a load. It stops (traps) where a property breaks: a message with a
-// control character, a written scene that reads back different, a corridor pass that
-// differs from the row rule; the sanitizers catch the rest.
+// steps after a load, the optimal searches under turn limits and the curve included. It stops (traps) where a property
+// breaks: a message with a control character, a written scene that reads back different, a corridor pass that differs
+// from the row rule; the sanitizers catch the rest.
 #include "common/errors.h"
+#include "common/turn_limit.h"
 #include "geometry/corridor.h"
+#include "geometry/measures.h"
 #include "routes/route_csv.h"
 #include "routes/route_report.h"
 #include "scene/scene_file.h"
@@ -11,6 +13,7 @@
 #include "session/session.h"
 #include "view/scene_view.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -54,6 +57,62 @@ std::vector<double> rowRulePass(const std::vector<double>& X, const std::vector<
 bool small(const Scene& s, int most)
 {
     return s.N <= most && s.M() <= most && s.TL() <= most && s.TR() <= most;
+}
+
+// A route of the optimal method under a limit keeps it, strictly inside the corridor.
+void requireKeeps(const Scene& scene, const std::vector<double>& route, double limit)
+{
+    require(route.size() == static_cast<std::size_t>(scene.N) + 1);
+    require(sharpestTurnDeg(route) <= limit);
+    const CorridorRows rows = corridorRows(scene);
+    for (int i = 0; i <= scene.N; ++i)
+        require(route[i] > rows.left[i] && route[i] < rows.right[i]);
+}
+
+// The turn limit and the curve by both dose measures, at limits from the tiniest to no
+// limit at all, one of them taken from the input's last bytes so that the fuzzer can
+// move it: each ends with routes that keep their limits, a bound no higher than the
+// route, or a refusal the program explains.
+void turnLimits(Session& session, const std::uint8_t* data, std::size_t size)
+{
+    std::uint64_t bits = 0;
+    for (std::size_t k = 0; k < 8 && k < size; ++k)
+        bits = bits << 8 | data[size - 1 - k];
+    double moved = 0;
+    std::memcpy(&moved, &bits, sizeof moved);
+    moved = std::fabs(moved);
+    const double limits[] = {1e-300, 1.0, 45.0, isTurnLimit(moved) ? moved : 7.5};
+    const Scene& scene = session.scene();
+    const bool measured = session.commandAvailable(RouteCommand::Least);
+    for (const DoseMeasure measure : {DoseMeasure::Rows, DoseMeasure::Path}) {
+        session.setMeasure(measure);
+        try {
+            const TradeoffCurve curve = session.tradeoff(limits);
+            for (const TradeoffPoint& p : curve.points) {
+                if (!p.found)
+                    continue;
+                requireKeeps(scene, p.found->route, p.maxTurnDeg);
+                if (measure == DoseMeasure::Rows)
+                    require(!(p.lowerBound > p.found->total));
+            }
+        } catch (const ClosedRow&) {
+        }
+        if (!measured)
+            continue;
+        for (const double limit : {limits[0], limits[3]}) {
+            session.setMaxTurn(limit);
+            try {
+                const RouteResult r = session.run(RouteCommand::Least, SearchMethod::Optimal);
+                if (limit < kLargestTurnLimitDeg)
+                    requireKeeps(scene, r.route, limit);
+            } catch (const ClosedRow&) {
+            } catch (const TurnLimitUnreachable& e) {
+                require(e.smallestDeg() > limit);
+            }
+        }
+        session.setMaxTurn(std::nullopt);
+    }
+    session.setMeasure(DoseMeasure::Rows);
 }
 
 }  // namespace
@@ -105,6 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!searchable)
             break;
     }
+    if (small(session.scene(), 8))
+        turnLimits(session, data, size);
     SceneView view = plot(session.scene(), {true, 1, 2, 3, true}, {true, 4, 5, 6, false});
     addRouteSeries(view, "route", session.scene().PX, Scene::P);
     return 0;

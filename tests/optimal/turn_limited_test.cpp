@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <random>
+#include <sstream>
 
 namespace {
 
@@ -292,6 +294,76 @@ TEST(TurnLimited, HairWideCorridorsGiveARouteOrSayWhichLimitWorks)
             } catch (const TurnLimitUnreachable& e) {
                 EXPECT_GT(e.smallestDeg(), limit) << what;
                 EXPECT_NO_THROW(search.solve(e.smallestDeg())) << what;
+            }
+        }
+    }
+}
+
+TEST(TurnLimited, LimitsFinerThanTheDoublesTakeTheBestStraightRoute)
+{
+    // Rows near 5 are clear only left of 2, rows near 15 only right of 8, and row 10 is
+    // covered everywhere: the least radioactive route bends. On a corridor from 0 to 10
+    // no two headings differ by less than about 1e-37 rad unless they are equal, so a
+    // route that keeps 1e-40° or 1e-300° turns exactly 0 on every row. Every vertical
+    // line is such a route: the answer is no worse than the best of them sampled
+    // finely, within the grid's promise (half a lattice spacing for every source
+    // reaching every row), and no worse than the smoothest route, which is straight.
+    const Scene scene = withSources(straightCorridor(20, 0, 10), {{11, 5, 9}, {-1, 15, 9}});
+    const TurnLimitedSearch search(scene);
+    ASSERT_GT(sharpestTurnDeg(search.leastRoute()), 1.0);
+    ASSERT_EQ(sharpestTurnDeg(search.smoothRoute()), 0.0);
+    double bestLine = std::numeric_limits<double>::infinity();
+    for (int k = 1; k < 2000; ++k)
+        bestLine = std::min(bestLine, absoluteTotal(scene, std::vector<double>(21, k * (10.0 / 2000))));
+    for (const double limit : {1e-300, 1e-40}) {
+        const TurnLimitedRoute r = search.solve(limit);
+        const std::string what = std::to_string(limit) + "°";
+        expectKeepsLimitInside(scene, r, limit, what);
+        for (int i = 1; i < scene.N; ++i)
+            EXPECT_EQ(headingChange(r.route[i - 1], r.route[i], r.route[i + 1]), 0.0) << what << ", row " << i;
+        EXPECT_LE(r.total, absoluteTotal(scene, search.smoothRoute())) << what;
+        EXPECT_LE(r.total, bestLine + search.totalBound()) << what;
+    }
+}
+
+TEST(TurnLimited, ARowWiderThanTheDoublesGivesARouteAndABoundThatHolds)
+{
+    // Row 10 reaches from −W to W (its width overflows for the widest), the others are
+    // 100 wide; sources clear rows 0 … 9 only on the right and rows 11 … 20 only on the
+    // left. Every limit ends with a route inside that keeps it, or with the smallest
+    // limit known to work; and no bound claims more than a route found shows.
+    for (const double wide : {1e300, 1e308, std::numeric_limits<double>::max()}) {
+        Scene s;
+        s.N = 20;
+        for (int r = 0; r <= s.N; ++r) {
+            s.XTL.push_back(r == 10 ? -wide : 0.0);
+            s.YTL.push_back(r);
+            s.XTR.push_back(r == 10 ? wide : 100.0);
+            s.YTR.push_back(r);
+        }
+        s.fitRows();
+        f1(s);
+        std::vector<std::array<double, 3>> sources;
+        for (int r = 0; r <= s.N; ++r)
+            if (r != 10)
+                sources.push_back({r < 10 ? 25.0 : 75.0, double(r), 60.0});
+        s = withSources(s, sources);
+        const TurnLimitedSearch search(s);
+        const std::vector<double> limits{1e-300, 1e-5, 1.0, 45.0, 90.0};
+        for (const double limit : limits) {
+            std::ostringstream what;
+            what << wide << " wide at " << limit << "°";
+            try {
+                const TurnLimitedRoute r = search.solve(limit);
+                expectKeepsLimitInside(s, r, limit, what.str());
+                EXPECT_LE(r.lowerBound, r.total) << what.str();
+            } catch (const TurnLimitUnreachable& e) {
+                EXPECT_GT(e.smallestDeg(), limit) << what.str();
+            }
+        }
+        for (const TradeoffPoint& p : search.curve(limits)) {
+            if (p.found) {
+                EXPECT_LE(p.lowerBound, p.found->total) << wide << " wide at " << p.maxTurnDeg << "°";
             }
         }
     }

@@ -497,6 +497,37 @@ TEST(SessionRoutes, TheCurveRefusesMoreDistinctLimitsThanItTakes)
     EXPECT_NO_THROW(s.tradeoff(repeated));
 }
 
+TEST(SessionRoutes, ACurveThatWouldPassTheMemoryBudgetIsRefusedBeforeItStarts)
+{
+    // 100 001 rows by the path measure: each limit keeps two routes of 800 008 bytes,
+    // 1 600 016 bytes, beside the searches' 512 MiB within 1 GiB: the routes of 335
+    // limits (the one the curve adds included) take 536 005 360 bytes and fit, of 336
+    // 537 605 376 bytes do not, more than the 536 870 912 left. So 334 limits of the
+    // user's are taken, 335 refused with that number; by the rows, half as much a
+    // limit, even the most limits a curve takes (500) fit.
+    Session s = opened("100000 2 2 0 0\n0 0 0 100000\n100 0 100 100000\n");
+    const auto limits = [](int count) {
+        std::vector<double> list;
+        for (int k = 1; k <= count; ++k)
+            list.push_back(k * 0.5);
+        return list;
+    };
+    s.setMeasure(DoseMeasure::Path);
+    try {
+        s.tradeoff(limits(335));
+        ADD_FAILURE() << "a curve past the memory budget was computed";
+    } catch (const MemoryBudgetExceeded& e) {
+        EXPECT_EQ(e.most(), 334u);
+        EXPECT_NE(std::string(e.what()).find("335 turn limits"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("at most 334 limits"), std::string::npos) << e.what();
+    }
+    // Repeats count once.
+    std::vector<double> repeated = limits(334);
+    repeated.push_back(0.5);
+    EXPECT_NO_THROW(checkCurveMemory(repeated, s.scene().N + 1, DoseMeasure::Path));
+    EXPECT_NO_THROW(checkCurveMemory(limits(static_cast<int>(kMostTurnLimits)), s.scene().N + 1, DoseMeasure::Rows));
+}
+
 TEST(SessionRoutes, TheTurnLimitGovernsTheOptimalLeastRouteOnly)
 {
     Session s = opened(kZigzagScene, 3);
