@@ -92,6 +92,10 @@ public:
     {
         if (!(std::fabs(px) < 1e7 && std::fabs(py) < 1e7) || colour.a == 0)
             return;
+        if (m_vector) {
+            drawShape(painter, clip, px, py, colour);
+            return;
+        }
         const QImage& sprite = spriteFor(colour);
         const int left = static_cast<int>(std::lround(px - sprite.width() / 2.0));
         const int top = static_cast<int>(std::lround(py - sprite.height() / 2.0));
@@ -101,8 +105,27 @@ public:
         painter.drawImage(QPoint(left, top), sprite);
     }
     double fillRadius() const { return m_diameter / 2.0; }
+    // Markers as shapes (a disc and its ring) rather than copies of a picture: for a
+    // vector document, where each marker is to be an element of its own.
+    void setVector(bool vector) { m_vector = vector; }
 
 private:
+    void drawShape(QPainter& painter, const QRect& clip, double px, double py, Rgba colour) const
+    {
+        const double r = m_diameter / 2.0, ring = m_ringColour.a == 0 ? 0.0 : m_ring;
+        if (px + r + ring < clip.left() || px - r - ring > clip.right() + 1 || py + r + ring < clip.top() ||
+            py - r - ring > clip.bottom() + 1)
+            return;
+        painter.save();
+        if (ring > 0)
+            painter.setPen(QPen(QColor(m_ringColour.r, m_ringColour.g, m_ringColour.b, m_ringColour.a), ring));
+        else
+            painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(colour.r, colour.g, colour.b, colour.a));
+        painter.drawEllipse(QPointF(px, py), r + ring / 2, r + ring / 2);
+        painter.restore();
+    }
+
     // Source markers are ringed by about this many pixels of the design size.
     static constexpr double kMarkerRing = 1.5;
 
@@ -124,11 +147,13 @@ private:
     std::unordered_map<std::uint32_t, QImage> m_sprites;
     const QImage* m_last = nullptr;
     Rgba m_lastColour;
+    bool m_vector = false;
 };
 
-void drawMarkers(QPainter& painter, const QRect& clip, const Mapping& map, const Series& s, double scale)
+void drawMarkers(QPainter& painter, const QRect& clip, const Mapping& map, const Series& s, double scale, bool vector)
 {
     Markers markers(s, scale);
+    markers.setVector(vector);
     for (std::size_t k = 0; k < s.size(); ++k)
         markers.draw(painter, clip, map.px(s.xs[k]), map.py(s.ys[k]), s.pointColor(k));
 }
@@ -245,12 +270,13 @@ bool circleMayShow(const Mapping& map, const QRectF& area, const Series& s, std:
 }
 
 void drawCircles(QPainter& painter, const QRect& clip, const Mapping& map, const QRectF& area, const Series& s,
-                 double scale)
+                 double scale, bool vector)
 {
     // Marker k, then circle k, then marker k + 1: each source as if it were a marker
     // series and a circle series of its own. A circle that lies inside the solid
     // disc of its own marker, in the marker's colour, would change no pixel.
     Markers markers(s, scale);
+    markers.setVector(vector);
     const QPen pen = linePen(s, scale);
     painter.setPen(pen);
     // The outline's cosines and sines once: the points are the very doubles
@@ -269,6 +295,7 @@ void drawCircles(QPainter& painter, const QRect& clip, const Mapping& map, const
         if (s.circleMarkers) {
             const Rgba colour = s.pointColor(k);
             markers.draw(painter, clip, cx, cy, colour);
+            painter.setPen(pen);
             const double reach = std::fabs(s.radii[k]) * map.pixelsPerUnit() + pen.widthF() / 2 + 1;
             if (colour == s.color && colour.a == 255 && reach <= markers.fillRadius())
                 continue;
@@ -369,17 +396,46 @@ void paintChart(QImage& image, const ChartModel& model, ColourMap colours)
 
 void paintChart(QImage& image, const ChartModel& model, const AxisRange& axes, ColourMap colours)
 {
+    paintChart(image, model, axes, colours, ChartLayers{});
+}
+
+void paintChart(QImage& image, const ChartModel& model, const AxisRange& axes, ColourMap colours,
+                const ChartLayers& layers)
+{
+    QPainter painter(&image);
+    paintChart(painter, image.size(), model, axes, colours, layers);
+}
+
+namespace {
+
+// The row a level line stands for (y = −row), if it is one of the walls' rows.
+std::optional<std::size_t> wallRow(double y, const ChartLayers& layers)
+{
+    const double row = -y;
+    if (!(row >= 0) || !(row < double(layers.rowLeft.size())) || layers.rowRight.size() != layers.rowLeft.size())
+        return std::nullopt;
+    const auto r = static_cast<std::size_t>(row);
+    if (double(r) != row)
+        return std::nullopt;
+    return r;
+}
+
+}  // namespace
+
+void paintChart(QPainter& painter, QSize size, const ChartModel& model, const AxisRange& axes, ColourMap colours,
+                const ChartLayers& layers)
+{
     // Markers and lines keep their proportions when the chart is drawn larger than
     // its design size, so a dense heat map stays closed at any size.
-    const double scale = std::max(1.0, std::sqrt(image.width() / double(kDefaultChartSize.width()) * image.height() /
+    const double scale = std::max(1.0, std::sqrt(size.width() / double(kDefaultChartSize.width()) * size.height() /
                                                  double(kDefaultChartSize.height())));
-    const QRectF area = plotArea(image.size());
+    const QRectF area = plotArea(size);
     const Mapping map(axes, area);
     if (!map.valid() || area.width() <= 0 || area.height() <= 0)
         return;
-    const QRect clip = area.toAlignedRect().intersected(image.rect());
+    const QRect clip = area.toAlignedRect().intersected(QRect(QPoint(0, 0), size));
 
-    QPainter painter(&image);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(area);
     // A run of level lines in one style (the rows) closer than a few pixels would
@@ -388,6 +444,7 @@ void paintChart(QImage& image, const ChartModel& model, const AxisRange& axes, C
     const Series* lastRule = nullptr;
     double lastRuleY = 0;
     std::optional<RuleRun> rules;
+    const bool walls = !layers.rowLeft.empty();
     for (const Series& s : model.series()) {
         if (!isRule(s)) {
             lastRule = nullptr;
@@ -397,22 +454,37 @@ void paintChart(QImage& image, const ChartModel& model, const AxisRange& axes, C
                 continue;
             lastRule = &s;
             lastRuleY = y;
+            if (walls || layers.vector) {
+                // Each row from its left wall to its right wall (or as far as the
+                // series goes), a line of its own.
+                if (!(y > area.top() - 4 && y < area.bottom() + 4))
+                    continue;
+                double x0 = s.xs[0], x1 = s.xs[1];
+                if (const auto r = walls ? wallRow(s.ys[0], layers) : std::nullopt) {
+                    x0 = std::min(layers.rowLeft[*r], layers.rowRight[*r]);
+                    x1 = std::max(layers.rowLeft[*r], layers.rowRight[*r]);
+                }
+                painter.setPen(linePen(s, scale));
+                strokePolyline(painter, area, QPolygonF{QPointF(map.px(x0), y), QPointF(map.px(x1), y)});
+                continue;
+            }
             if (!rules || !rules->accepts(s))
-                rules.emplace(s, map, area, image.size(), scale);
+                rules.emplace(s, map, area, size, scale);
             rules->draw(painter, s.ys[0]);
             continue;
         }
         switch (s.type) {
-        case ChartType::Shades: drawShades(painter, map, s, colours); break;
-        case ChartType::Circles: drawCircles(painter, clip, map, area, s, scale); break;
+        case ChartType::Shades: drawShades(painter, map, layers.field ? *layers.field : s, colours); break;
+        case ChartType::Circles: drawCircles(painter, clip, map, area, s, scale, layers.vector); break;
         case ChartType::Line:
             drawLine(painter, map, area, s, scale);
             if (s.circleMarkers)
-                drawMarkers(painter, clip, map, s, scale);
+                drawMarkers(painter, clip, map, s, scale, layers.vector);
             break;
-        case ChartType::Point: drawMarkers(painter, clip, map, s, scale); break;
+        case ChartType::Point: drawMarkers(painter, clip, map, s, scale, layers.vector); break;
         }
     }
+    painter.restore();
 }
 
 QImage renderChart(const ChartModel& model, QSize size, ColourMap colours)
