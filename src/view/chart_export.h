@@ -13,7 +13,7 @@
 // A chart as it is exported: the picture of a view with what the window adds to it.
 struct ChartPicture {
     const ChartModel* model = nullptr;
-    AxisRange axes;            // the range shown
+    AxisRange axes;  // the range shown
     ColourMap colours = ColourMap::Green;
     ChartLayers layers;        // a heat map of the range, the walls of the rows
     double fieldMax = 0.0;     // the radiation of full colour, for the colour scale

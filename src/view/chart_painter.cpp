@@ -445,27 +445,39 @@ void paintChart(QPainter& painter, QSize size, const ChartModel& model, const Ax
     double lastRuleY = 0;
     std::optional<RuleRun> rules;
     const bool walls = !layers.rowLeft.empty();
+    // Between the walls the rows are drawn every rowStep rows (1, 2 or 5 times a power
+    // of ten), so that they stay a few pixels apart and fall on round row numbers.
+    const double perRow = std::fabs(map.py(0) - map.py(1));
+    std::size_t rowStep = 1;
+    for (std::size_t power = 1; rowStep * perRow < 2 * kRuleSpacing * scale && power < (std::size_t{1} << 60);
+         power *= 10)
+        for (const std::size_t f : {1, 2, 5})
+            if (rowStep * perRow < 2 * kRuleSpacing * scale)
+                rowStep = f * power;
     for (const Series& s : model.series()) {
         if (!isRule(s)) {
             lastRule = nullptr;
+        } else if (const auto r = walls ? wallRow(s.ys[0], layers) : std::nullopt) {
+            const double y = map.py(s.ys[0]);
+            if (*r % rowStep != 0 || !(y > area.top() - 4 && y < area.bottom() + 4))
+                continue;
+            const double x0 = std::min(layers.rowLeft[*r], layers.rowRight[*r]);
+            const double x1 = std::max(layers.rowLeft[*r], layers.rowRight[*r]);
+            painter.setPen(linePen(s, scale));
+            strokePolyline(painter, area, QPolygonF{QPointF(map.px(x0), y), QPointF(map.px(x1), y)});
+            continue;
         } else {
             const double y = map.py(s.ys[0]);
             if (lastRule && sameRuleStyle(*lastRule, s) && std::fabs(y - lastRuleY) < kRuleSpacing * scale)
                 continue;
             lastRule = &s;
             lastRuleY = y;
-            if (walls || layers.vector) {
-                // Each row from its left wall to its right wall (or as far as the
-                // series goes), a line of its own.
-                if (!(y > area.top() - 4 && y < area.bottom() + 4))
-                    continue;
-                double x0 = s.xs[0], x1 = s.xs[1];
-                if (const auto r = walls ? wallRow(s.ys[0], layers) : std::nullopt) {
-                    x0 = std::min(layers.rowLeft[*r], layers.rowRight[*r]);
-                    x1 = std::max(layers.rowLeft[*r], layers.rowRight[*r]);
+            if (layers.vector) {
+                // A line of its own in a vector document.
+                if (y > area.top() - 4 && y < area.bottom() + 4) {
+                    painter.setPen(linePen(s, scale));
+                    strokePolyline(painter, area, QPolygonF{QPointF(map.px(s.xs[0]), y), QPointF(map.px(s.xs[1]), y)});
                 }
-                painter.setPen(linePen(s, scale));
-                strokePolyline(painter, area, QPolygonF{QPointF(map.px(x0), y), QPointF(map.px(x1), y)});
                 continue;
             }
             if (!rules || !rules->accepts(s))

@@ -30,8 +30,7 @@ std::optional<ChartXY> handlePoint(const Scene& scene, const Handle& handle)
     return ChartXY{(*p.xs)[handle.index], (*p.ys)[handle.index] * Scene::P};
 }
 
-std::optional<Handle> pickHandle(const Scene& scene, double x, double y, double pxPerX, double pxPerY,
-                                 double tolerance)
+std::optional<Handle> pickHandle(const Scene& scene, double x, double y, double pxPerX, double pxPerY, double tolerance)
 {
     std::optional<Handle> best;
     double bestD2 = tolerance * tolerance;

@@ -169,7 +169,10 @@ void Form1::dragHandle(Handle handle, double x, double y, QPointF unitPixels)
     // its order, a source its radius), and the picture is made once for both.
     ++m_plotsHeld;
     m_move.x->setTypedValue(decimalAt(x, placesFor(unitPixels.x())));
-    m_move.y->setTypedValue(decimalAt(y * Scene::P, placesFor(unitPixels.y())));
+    // A boundary point stays on a whole row, as it is added; a source goes where the pointer is.
+    const double sceneY = y * Scene::P;
+    m_move.y->setTypedValue(handle.kind == HandleKind::Source ? decimalAt(sceneY, placesFor(unitPixels.y()))
+                                                              : decimalAt(std::round(sceneY), 0));
     if (--m_plotsHeld == 0 && m_plotPending) {
         --m_redraws;
         plot();

@@ -32,21 +32,21 @@ TEST_P(PickHandle, FindsTheNearestWithinTheToleranceTiesByKindThenNumber)
     EXPECT_EQ(pickHandle(s, c.x, c.y, c.pxPerUnit, c.pxPerUnit, 8), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PickHandle,
-    testing::Values(
-        // Two sources at one place: the lower number.
-        PickCase{"EqualSourcesTakeTheFirst", 5, -5, 10, Handle{HandleKind::Source, 0}},
-        PickCase{"NearbyStillPicks", 5.5, -5.5, 10, Handle{HandleKind::Source, 0}},  // 7.07 px away
-        PickCase{"BeyondTheToleranceNothing", 5.6, -5.6, 10, std::nullopt},          // 8.49 px away
-        // A source on a wall's point: the source, the first kind.
-        PickCase{"SourceBeforeWallPoint", 0, -10, 10, Handle{HandleKind::Source, 2}},
-        // At 1 px a unit, (5, 0) has both walls' first points and sources 1 and 2
-        // 5 px away, and source 4 (7, 2) only 2.8 px: the nearest wins.
-        PickCase{"NearestAmongSeveralInReach", 5, 0, 1, Handle{HandleKind::Source, 3}},
-        PickCase{"NearestWinsOverKind", 9.5, 0, 10, Handle{HandleKind::RightPoint, 0}},
-        PickCase{"LeftWallPoint", 0.3, -0.2, 10, Handle{HandleKind::LeftPoint, 0}}),
-    [](const testing::TestParamInfo<PickCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PickHandle,
+                         testing::Values(
+                             // Two sources at one place: the lower number.
+                             PickCase{"EqualSourcesTakeTheFirst", 5, -5, 10, Handle{HandleKind::Source, 0}},
+                             PickCase{"NearbyStillPicks", 5.5, -5.5, 10,
+                                      Handle{HandleKind::Source, 0}},                             // 7.07 px away
+                             PickCase{"BeyondTheToleranceNothing", 5.6, -5.6, 10, std::nullopt},  // 8.49 px away
+                             // A source on a wall's point: the source, the first kind.
+                             PickCase{"SourceBeforeWallPoint", 0, -10, 10, Handle{HandleKind::Source, 2}},
+                             // At 1 px a unit, (5, 0) has both walls' first points and sources 1 and 2
+                             // 5 px away, and source 4 (7, 2) only 2.8 px: the nearest wins.
+                             PickCase{"NearestAmongSeveralInReach", 5, 0, 1, Handle{HandleKind::Source, 3}},
+                             PickCase{"NearestWinsOverKind", 9.5, 0, 10, Handle{HandleKind::RightPoint, 0}},
+                             PickCase{"LeftWallPoint", 0.3, -0.2, 10, Handle{HandleKind::LeftPoint, 0}}),
+                         [](const testing::TestParamInfo<PickCase>& c) { return std::string(c.param.name); });
 
 TEST(PickHandle, TiesBetweenKindsGoToTheEarlierKind)
 {

@@ -38,15 +38,14 @@ TEST_P(ZoomAbout, KeepsThePointUnderThePointer)
     EXPECT_NEAR((z.yMax - z.yMin) / (c.range.yMax - c.range.yMin), c.fy, 1e-12);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ZoomAbout,
-    testing::Values(ZoomCase{"InAtTheMiddle", {0, 100, -101, 1}, 50, -50, 0.5, 0.5},
-                    ZoomCase{"InAtACorner", {0, 100, -101, 1}, 0, 1, 0.8, 0.8},
-                    ZoomCase{"OutOffCentre", {-20, 30, -3001, 1}, 7.5, -2000, 1.25, 1.25},
-                    ZoomCase{"OnlyRows", {0, 60, -100001, 1}, 30, -50000, 1, 0.001},
-                    ZoomCase{"OnlyX", {0, 60, -100001, 1}, 12, -7, 0.5, 1},
-                    ZoomCase{"PointOutsideTheRange", {0, 10, -10, 0}, 20, 5, 0.5, 2}),
-    [](const testing::TestParamInfo<ZoomCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ZoomAbout,
+                         testing::Values(ZoomCase{"InAtTheMiddle", {0, 100, -101, 1}, 50, -50, 0.5, 0.5},
+                                         ZoomCase{"InAtACorner", {0, 100, -101, 1}, 0, 1, 0.8, 0.8},
+                                         ZoomCase{"OutOffCentre", {-20, 30, -3001, 1}, 7.5, -2000, 1.25, 1.25},
+                                         ZoomCase{"OnlyRows", {0, 60, -100001, 1}, 30, -50000, 1, 0.001},
+                                         ZoomCase{"OnlyX", {0, 60, -100001, 1}, 12, -7, 0.5, 1},
+                                         ZoomCase{"PointOutsideTheRange", {0, 10, -10, 0}, 20, 5, 0.5, 2}),
+                         [](const testing::TestParamInfo<ZoomCase>& c) { return std::string(c.param.name); });
 
 TEST(ViewTransform, PanMovesBothEndsAlike)
 {
@@ -131,11 +130,11 @@ TEST(ViewTransform, RangesStayUsable)
         AxisRange asked;
         double width, midX;
     } cases[] = {
-        {{40, 60, -60, -40}, 20, 50},             // within the limits: as asked
-        {{50, 50 + 1e-9, -60, -40}, 1e-4, 50},    // too narrow: a millionth of the whole
-        {{-1e6, 1e6, -60, -40}, 10000, 0},        // too wide: a hundred times the whole
-        {{1000, 1010, -60, -40}, 10, 100},        // scrolled away: its middle back at the edge
-        {{60, 40, -60, -40}, 100, 50},            // reversed: the whole
+        {{40, 60, -60, -40}, 20, 50},           // within the limits: as asked
+        {{50, 50 + 1e-9, -60, -40}, 1e-4, 50},  // too narrow: a millionth of the whole
+        {{-1e6, 1e6, -60, -40}, 10000, 0},      // too wide: a hundred times the whole
+        {{1000, 1010, -60, -40}, 10, 100},      // scrolled away: its middle back at the edge
+        {{60, 40, -60, -40}, 100, 50},          // reversed: the whole
     };
     for (const Case& c : cases) {
         const AxisRange k = keptNear(c.asked, whole);
