@@ -161,7 +161,7 @@ void drawMarkers(QPainter& painter, const QRect& clip, const Mapping& map, const
 // The heat map: one pixel a sample, each sample at the centre of its pixel, scaled
 // onto the chart with bilinear filtering, so that a smooth field shows smooth at any
 // size, without the seams and dots of overlapping markers.
-void drawShades(QPainter& painter, const Mapping& map, const Series& s, ColourMap colours)
+void drawShades(QPainter& painter, const Mapping& map, const Series& s, ColourMap colours, bool blitAligned = false)
 {
     const std::size_t cols = s.xs.size(), rows = s.ys.size();
     if (cols == 0 || rows == 0 || s.shades.size() != cols * rows ||
@@ -187,6 +187,16 @@ void drawShades(QPainter& painter, const Mapping& map, const Series& s, ColourMa
             line[i] = lut[s.shades[i * rows + j]];
     }
     painter.save();
+    // A heat map sampled at the pixels' centres (a zoomed view's) is copied as it is,
+    // without scaling it onto the very same pixels.
+    const double left = x0 - dx / 2, top = y0 - dy / 2;
+    if (blitAligned && std::fabs(dx - 1) < 1e-9 && std::fabs(dy - 1) < 1e-9 &&
+        std::fabs(left - std::round(left)) < 1e-6 && std::fabs(top - std::round(top)) < 1e-6 &&
+        painter.transform().isIdentity()) {
+        painter.drawImage(QPoint(int(std::lround(left)), int(std::lround(top))), picture);
+        painter.restore();
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setTransform(QTransform(dx, 0, 0, dy, x0 - dx / 2, y0 - dy / 2));
     painter.drawImage(QPointF(0, 0), picture);
@@ -270,14 +280,20 @@ bool circleMayShow(const Mapping& map, const QRectF& area, const Series& s, std:
 }
 
 void drawCircles(QPainter& painter, const QRect& clip, const Mapping& map, const QRectF& area, const Series& s,
-                 double scale, bool vector)
+                 double scale, bool vector, bool cosmetic = false)
 {
     // Marker k, then circle k, then marker k + 1: each source as if it were a marker
     // series and a circle series of its own. A circle that lies inside the solid
     // disc of its own marker, in the marker's colour, would change no pixel.
     Markers markers(s, scale);
     markers.setVector(vector);
-    const QPen pen = linePen(s, scale);
+    QPen pen = linePen(s, scale);
+    if (cosmetic) {
+        // A zoomed view's circles are long: drawn with a pen of whole pixels that the
+        // rasteriser dashes itself rather than outlining every dash.
+        pen.setWidthF(std::max(1.0, std::round(pen.widthF())));
+        pen.setCosmetic(true);
+    }
     painter.setPen(pen);
     // The outline's cosines and sines once: the points are the very doubles
     // circleX and circleY give.
@@ -350,6 +366,25 @@ public:
             base += 1;
         }
         painter.drawImage(QPointF(0, base - m_height / 2), strip(quarter));
+    }
+    // The same line from x0 to x1 only (chart units): the part of the copy between them.
+    void drawSpan(QPainter& painter, double y, double x0, double x1)
+    {
+        const double py = m_map.py(y);
+        if (!(py > m_area.top() - m_height && py < m_area.bottom() + m_height))
+            return;
+        double base = std::floor(py);
+        auto quarter = static_cast<int>(std::lround((py - base) * 4));
+        if (quarter == 4) {
+            quarter = 0;
+            base += 1;
+        }
+        const double left = std::max(m_map.px(x0), m_area.left()), right = std::min(m_map.px(x1), m_area.right());
+        if (!(right > left))
+            return;
+        const QImage& img = strip(quarter);
+        const QRectF source(left, 0, right - left, img.height());
+        painter.drawImage(QRectF(left, base - m_height / 2, right - left, img.height()), img, source);
     }
 
 private:
@@ -463,8 +498,15 @@ void paintChart(QPainter& painter, QSize size, const ChartModel& model, const Ax
                 continue;
             const double x0 = std::min(layers.rowLeft[*r], layers.rowRight[*r]);
             const double x1 = std::max(layers.rowLeft[*r], layers.rowRight[*r]);
-            painter.setPen(linePen(s, scale));
-            strokePolyline(painter, area, QPolygonF{QPointF(map.px(x0), y), QPointF(map.px(x1), y)});
+            if (layers.vector) {
+                painter.setPen(linePen(s, scale));
+                strokePolyline(painter, area, QPolygonF{QPointF(map.px(x0), y), QPointF(map.px(x1), y)});
+            } else {
+                // A part of one stroked copy, as the whole view draws its rows.
+                if (!rules || !rules->accepts(s))
+                    rules.emplace(s, map, area, size, scale);
+                rules->drawSpan(painter, s.ys[0], x0, x1);
+            }
             continue;
         } else {
             const double y = map.py(s.ys[0]);
@@ -486,8 +528,15 @@ void paintChart(QPainter& painter, QSize size, const ChartModel& model, const Ax
             continue;
         }
         switch (s.type) {
-        case ChartType::Shades: drawShades(painter, map, layers.field ? *layers.field : s, colours); break;
-        case ChartType::Circles: drawCircles(painter, clip, map, area, s, scale, layers.vector); break;
+        case ChartType::Shades:
+            if (layers.field)
+                drawShades(painter, map, *layers.field, colours, true);
+            else
+                drawShades(painter, map, s, colours);
+            break;
+        case ChartType::Circles:
+            drawCircles(painter, clip, map, area, s, scale, layers.vector, layers.field != nullptr && !layers.vector);
+            break;
         case ChartType::Line:
             drawLine(painter, map, area, s, scale);
             if (s.circleMarkers)

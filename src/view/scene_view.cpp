@@ -143,11 +143,11 @@ FieldGrid sampleField(const Scene& scene, const ViewExtents& e)
     return g;
 }
 
-FieldGrid sampleRegion(const Scene& scene, const AxisRange& a, int cols, int rows)
+namespace {
+
+// The samples of a region into g, its storage reused from the last region.
+void sampleRegionInto(FieldGrid& g, const Scene& scene, const AxisRange& a, int cols, int rows)
 {
-    FieldGrid g;
-    if (cols < 1 || rows < 1)
-        return g;
     g.X.resize(static_cast<std::size_t>(cols));
     g.Y.resize(static_cast<std::size_t>(rows));
     g.F.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0.0);
@@ -157,25 +157,51 @@ FieldGrid sampleRegion(const Scene& scene, const AxisRange& a, int cols, int row
     for (int j = 0; j < rows; ++j)
         g.Y[j] = a.yMax - h * ((j + 0.5) / rows);
     addSources(scene, g.X, g.Y, g.F);
+}
+
+}  // namespace
+
+FieldGrid sampleRegion(const Scene& scene, const AxisRange& a, int cols, int rows)
+{
+    FieldGrid g;
+    if (cols >= 1 && rows >= 1)
+        sampleRegionInto(g, scene, a, cols, rows);
     return g;
 }
 
 Series regionHeatMap(const Scene& scene, const AxisRange& a, int cols, int rows, double& max)
 {
-    const FieldGrid g = sampleRegion(scene, a, cols, rows);
-    for (const double f : g.F)
-        if (f > max)
-            max = f;
     Series s;
     s.name = "TL1";
     s.type = ChartType::Shades;
     s.color = named_colors::Green;
-    if (max > 0 && !g.F.empty()) {
+    if (cols < 1 || rows < 1)
+        return s;
+    // A view is sampled again at every paint of a zoomed chart: the samples' storage
+    // (megabytes at a screen's pixels) is kept for the next one.
+    thread_local FieldGrid g;
+    sampleRegionInto(g, scene, a, cols, rows);
+    for (const double f : g.F)
+        if (f > max)
+            max = f;
+    if (max > 0) {
         s.xs = g.X;
         s.ys = g.Y;
         s.shades.resize(g.F.size());
-        for (std::size_t k = 0; k < g.F.size(); ++k)
-            s.shades[k] = static_cast<std::uint8_t>(shade(g.F[k], max));
+        // The share of the maximum by one product a sample (where the maximum is a
+        // finite number, and the sample not above it, it cannot overflow); the
+        // whole view's exact quotient otherwise.
+        const double perUnit = 255 / max;
+        const bool finite = std::isfinite(max) && std::isfinite(perUnit);
+        for (std::size_t k = 0; k < g.F.size(); ++k) {
+            const double f = g.F[k];
+            if (finite && f >= 0 && f <= max) {
+                const double v = f * perUnit;
+                s.shades[k] = v >= 1 ? static_cast<std::uint8_t>(v >= 255 ? 255 : static_cast<int>(v)) : 0;
+            } else {
+                s.shades[k] = static_cast<std::uint8_t>(shade(f, max));
+            }
+        }
     }
     return s;
 }

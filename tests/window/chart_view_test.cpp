@@ -284,7 +284,7 @@ private slots:
         Harness h;
         h.load(kScene);
         shown(h);
-        h.button("button2")->click();  // a random route
+        h.button("button2")->click();                     // a random route
         h.get<QCheckBox>("checkBox2")->setChecked(true);  // the move preview
         const QString svg = h.dir.filePath("chart.svg");
         QVERIFY(h.form.exportImage(svg, QSize(800, 600)));
