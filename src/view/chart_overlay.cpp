@@ -132,11 +132,11 @@ QStringList tickLabels(std::span<const double> values, double step)
     return labels;
 }
 
-void paintAxes(QPainter& p, const QRectF& area, const AxisRange& a)
+std::vector<AxisLabel> axisLabels(const QFontMetricsF& fm, const QRectF& area, const AxisRange& a)
 {
+    std::vector<AxisLabel> labels;
     if (!(a.xMax > a.xMin) || !(a.yMax > a.yMin))
-        return;
-    const QFontMetricsF fm(p.font());
+        return labels;
     // Rows: the chart's y is minus the row. Each number stands just above its tick,
     // from the edge on, so the tick underlines it rather than reading as a minus sign
     // in front of it; the topmost goes below its tick where above would leave the chart.
@@ -145,36 +145,43 @@ void paintAxes(QPainter& p, const QRectF& area, const AxisRange& a)
     for (const double y : ys.at)
         rows.push_back(-y);
     const QStringList yLabels = tickLabels(rows, ys.step);
-    std::vector<QRectF> taken;
     for (std::size_t k = 0; k < ys.at.size(); ++k) {
         const double py = area.top() + (a.yMax - ys.at[k]) / (a.yMax - a.yMin) * area.height();
-        p.setPen(Qt::black);
-        p.drawLine(QPointF(area.left(), py), QPointF(area.left() + 7, py));
         const QString& text = yLabels[static_cast<qsizetype>(k)];
         QRectF box = labelBox(fm, QPointF(area.left() + 1, py - 1), text, Qt::AlignLeft | Qt::AlignBottom);
         if (box.top() < area.top())
             box.moveTop(py + 1);
-        drawLabel(p, box, text);
-        taken.push_back(box);
+        labels.push_back({text, box, QLineF(area.left(), py, area.left() + 7, py), true});
     }
+    const std::size_t rowLabels = labels.size();
     // x: a number centred on its tick, moved in where it would leave the chart, and left
-    // out where it would cover a row number or the number before it.
+    // out where it would cover a row number or the number before it (its tick stays).
     const Ticks xs = axisTicks(a.xMin, a.xMax, niceStep(a.xMax - a.xMin, area.width(), 90));
     const QStringList xLabels = tickLabels(xs.at, xs.step);
     QRectF last;
     for (std::size_t k = 0; k < xs.at.size(); ++k) {
         const double px = area.left() + (xs.at[k] - a.xMin) / (a.xMax - a.xMin) * area.width();
-        p.setPen(Qt::black);
-        p.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() - 5));
         const QString& text = xLabels[static_cast<qsizetype>(k)];
         const QRectF box =
             keptWithin(labelBox(fm, QPointF(px, area.bottom() - 6), text, Qt::AlignHCenter | Qt::AlignBottom),
                        area.left(), area.right());
-        const bool covers = std::any_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(box); });
-        if (covers || (!last.isNull() && last.intersects(box.adjusted(-3, 0, 3, 0))))
-            continue;
-        drawLabel(p, box, text);
-        last = box;
+        const bool covers = std::any_of(labels.begin(), labels.begin() + static_cast<std::ptrdiff_t>(rowLabels),
+                                        [&](const AxisLabel& t) { return t.box.intersects(box); });
+        const bool shown = !covers && (last.isNull() || !last.intersects(box.adjusted(-3, 0, 3, 0)));
+        labels.push_back({shown ? text : QString(), box, QLineF(px, area.bottom(), px, area.bottom() - 5), false});
+        if (shown)
+            last = box;
+    }
+    return labels;
+}
+
+void paintAxes(QPainter& p, const QRectF& area, const AxisRange& a)
+{
+    for (const AxisLabel& l : axisLabels(QFontMetricsF(p.font()), area, a)) {
+        p.setPen(Qt::black);
+        p.drawLine(l.tick);
+        if (!l.text.isEmpty())
+            drawLabel(p, l.box, l.text);
     }
 }
 
