@@ -1,7 +1,9 @@
 // Composing and painting the scene view: the work of one redraw.
+#include "geometry/corridor.h"
 #include "scene/scene_file.h"
 #include "view/chart_painter.h"
 #include "view/scene_view.h"
+#include "view/view_transform.h"
 
 #include <benchmark/benchmark.h>
 
@@ -149,6 +151,70 @@ BENCHMARK(BM_ComposeAndPaint)
 // The most sources a scene may have: the chart holds three doubles a source and
 // generates the circles' outlines as it paints them.
 BENCHMARK(BM_ComposeAndPaint)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A view of the window's chart at 1600 × 1150, as a redraw makes it: the scene
+// composed, and painted for the range shown. 0: the whole view (the 200 × 200 heat
+// map); 1: fitted to the corridor about the middle row (zoomed in, the heat map
+// sampled at every pixel); 2: a tenth of the rows, all of x; 3: zoomed out to twice
+// the whole view.
+const char* viewLabel(int view)
+{
+    switch (view) {
+    case 0: return "whole view";
+    case 1: return "fitted to the corridor";
+    case 2: return "a tenth of the rows";
+    default: return "zoomed out twice";
+    }
+}
+
+void BM_View(benchmark::State& state)
+{
+    Scene s = sceneFor(static_cast<int>(state.range(0)));
+    f1(s);
+    const int view = static_cast<int>(state.range(1));
+    const QSize size(1600, 1150);
+    const QRectF area = plotArea(size);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        const SceneView v = plot(s);
+        image.fill(Qt::white);
+        const AxisRange whole = v.chart.axes;
+        if (view == 0) {
+            paintChart(image, v.chart, whole, ColourMap::Green);
+        } else {
+            const double midY = whole.yMin / 2 + whole.yMax / 2;
+            AxisRange range = view == 1   ? corridorFit(s, midY, area.width(), area.height())
+                              : view == 2 ? zoomAbout(whole, 0, midY, 1, 0.1)
+                                          : zoomAbout(whole, whole.xMin / 2 + whole.xMax / 2, midY, 2, 2);
+            double max = v.fieldMax;
+            const Series field = regionHeatMap(s, range, int(area.width()), int(area.height()), max);
+            ChartLayers layers;
+            layers.field = &field;
+            layers.rowLeft = s.GL;
+            layers.rowRight = s.GR;
+            paintChart(image, v.chart, range, ColourMap::Green, layers);
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetLabel(std::string(labelFor(static_cast<int>(state.range(0)))) + ", " + viewLabel(view));
+}
+BENCHMARK(BM_View)->ArgsProduct({{1, 3}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
+
+// The heat map of a view fitted to the corridor alone, sampled at 1588 × 1138 samples.
+void BM_RegionField(benchmark::State& state)
+{
+    Scene s = sceneFor(static_cast<int>(state.range(0)));
+    f1(s);
+    const QRectF area = plotArea(QSize(1600, 1150));
+    const AxisRange whole = plot(s).chart.axes;
+    const AxisRange range = corridorFit(s, whole.yMin / 2 + whole.yMax / 2, area.width(), area.height());
+    for (auto _ : state) {
+        double max = 0;
+        benchmark::DoNotOptimize(regionHeatMap(s, range, int(area.width()), int(area.height()), max).shades.data());
+    }
+    state.SetLabel(labelFor(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_RegionField)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

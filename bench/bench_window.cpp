@@ -4,6 +4,7 @@
 #include "scene/scene_writer.h"
 #include "session/session.h"
 #include "view/chart_widget.h"
+#include "view/view_transform.h"
 #include "window/form1.h"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
 
 #include <filesystem>
 #include <fstream>
@@ -94,6 +98,49 @@ void BM_LoadWindow(benchmark::State& state)
     state.SetLabel("N=1000 M=1000000, with the first picture");
 }
 BENCHMARK(BM_LoadWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A step of dragging a source on examples/large.txt with the chart at about
+// 1600 × 1150: the move through the fields, the scene composed, and the chart
+// painted anew (the heat map of the region shown when zoomed). 0: the whole view;
+// 1: fitted to the corridor.
+void BM_DragStep(benchmark::State& state)
+{
+    Form1 form;
+    form.setWarner([](const QString&, const QString&) {});
+    form.resize(2200, 1200);
+    form.show();
+    if (!form.openFile(QStringLiteral(TRASSOMER_EXAMPLES "/large.txt")))
+        state.SkipWithError("not loaded");
+    ChartWidget* chart = form.chart();
+    chart->resize(1600, 1150);
+    if (state.range(0) == 1)
+        chart->fitCorridor();
+    // The source nearest the middle of what is shown.
+    const AxisRange a = chart->shownAxes();
+    const Scene& s = form.scene();
+    int source = 0;
+    double best = 1e300;
+    for (int k = 0; k < s.M(); ++k) {
+        const double d = std::hypot(s.XR[k] - (a.xMin + a.xMax) / 2, -s.YR[k] - (a.yMin + a.yMax) / 2);
+        if (d < best) {
+            best = d;
+            source = k;
+        }
+    }
+    const QPoint from = chart->positionOf(s.XR[source], -s.YR[source]).toPoint();
+    QTest::mousePress(chart, Qt::LeftButton, {}, from);
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        QTest::mouseMove(chart, from + QPoint(step % 20, step % 7));
+        chart->repaint();
+    }
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, from);
+    state.counters["chart_w"] = chart->width();
+    state.counters["chart_h"] = chart->height();
+    state.SetLabel(state.range(0) == 1 ? "large N=300 M=60, fitted to the corridor" : "large N=300 M=60, whole view");
+}
+BENCHMARK(BM_DragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,11 +10,13 @@
 #include "session/session.h"
 #include "session/tradeoff_display.h"
 #include "text/visible_text.h"
+#include "view/chart_export.h"
 #include "view/chart_overlay.h"
 #include "view/chart_painter.h"
 #include "view/png_file.h"
 #include "view/scene_view.h"
 #include "view/tradeoff_chart.h"
+#include "view/view_transform.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -130,6 +132,8 @@ struct Options {
     std::string reportsDir;
     std::string pngFile;
     bool pngAxes = false;
+    std::string svgFile;
+    std::optional<AxisRange> view;  // --view: the region the pictures show
     ColourMap colours = ColourMap::Green;
     std::string saveScene;
     std::string csvFile;
@@ -193,6 +197,33 @@ void addSearchOptions(CLI::App& app, Options& o)
         ->transform(CLI::CheckedTransformer(methods, CLI::ignore_case));
 }
 
+// "XMIN,XMAX,ROWMIN,ROWMAX" as the chart range it names; nothing unless four finite
+// numbers with XMIN < XMAX and ROWMIN < ROWMAX.
+std::optional<AxisRange> parseViewRegion(const std::string& text)
+{
+    double v[4];
+    std::size_t at = 0;
+    for (int k = 0; k < 4; ++k) {
+        const std::size_t end = k < 3 ? text.find(',', at) : text.size();
+        if (end == std::string::npos)
+            return std::nullopt;
+        const std::string part = text.substr(at, end - at);
+        const char* first = part.data();
+        const char* last = part.data() + part.size();
+        while (first < last && *first == ' ')
+            ++first;
+        if (first < last && *first == '+')
+            ++first;
+        const auto [ptr, ec] = std::from_chars(first, last, v[k]);
+        if (ec != std::errc() || ptr != last || !std::isfinite(v[k]))
+            return std::nullopt;
+        at = end + 1;
+    }
+    if (!(v[0] < v[1]) || !(v[2] < v[3]))
+        return std::nullopt;
+    return rowRegion(v[0], v[1], v[2], v[3]);
+}
+
 // What the route commands leave behind: the reports, the chart as PNG, the scene, the
 // last route as CSV.
 void addOutputOptions(CLI::App& app, Options& o)
@@ -205,6 +236,20 @@ void addOutputOptions(CLI::App& app, Options& o)
                    "paint the chart after the last command (or the scene alone) into this PNG file");
     app.add_flag("--png-axes", o.pngAxes,
                  "give the PNG the window's axes (x, and rows from 0 at the top) and its colour scale");
+    app.add_option("--svg", o.svgFile,
+                   "paint the chart after the last command (or the scene alone) into this SVG file, as vector "
+                   "elements, with axes and colour scale");
+    app.add_option_function<std::string>(
+           "--view", [&o](const std::string& text) { o.view = parseViewRegion(text); },
+           "draw only this region in --png and --svg: x from XMIN to XMAX, rows from ROWMIN at the top to ROWMAX, "
+           "the heat map sampled for it at the picture's resolution (default: the whole view)")
+        ->check([](const std::string& text) -> std::string {
+            return parseViewRegion(text) ? std::string()
+                                         : "a region is XMIN,XMAX,ROWMIN,ROWMAX, four numbers with XMIN < XMAX "
+                                           "and ROWMIN < ROWMAX, not " +
+                                               text;
+        })
+        ->type_name("XMIN,XMAX,ROWMIN,ROWMAX");
     const std::map<std::string, ColourMap> colourMaps{{"green", ColourMap::Green}, {"viridis", ColourMap::Viridis}};
     app.add_option("--colour-map", o.colours,
                    "the heat map's colours in the PNG: green (the default; full green is the field's maximum) or "
@@ -427,10 +472,46 @@ void ensureFonts()
     static QGuiApplication app(argc, argv);
 }
 
-// The chart of the scene and the last route. Without --png-axes and --colour-map it
-// is the scene's own picture, as it always was.
+// The chart of a region (--view) or a vector picture: the view's model, its heat map
+// sampled for the region at the picture's pixels, the rows between their walls.
+struct RegionPicture {
+    SceneView view;
+    Series field;
+    ChartPicture picture;
+};
+void regionPicture(RegionPicture& r, const Session& session, const std::optional<RouteResult>& last, const Options& o,
+                   bool axes)
+{
+    r.view = plot(session.scene());
+    if (last)
+        addRouteSeries(r.view, routeSeriesName(last->command), last->route, Scene::P);
+    ChartPicture& p = r.picture;
+    p.model = &r.view.chart;
+    p.axes = o.view.value_or(r.view.chart.axes);
+    p.colours = o.colours;
+    p.fieldMax = r.view.fieldMax;
+    p.axesAndScale = axes;
+    ensureFonts();
+    p.font = QGuiApplication::font();
+    if (o.view) {
+        const QRectF area = plotArea(kDefaultChartSize);
+        r.field = regionHeatMap(session.scene(), *o.view, int(std::lround(area.width())),
+                                int(std::lround(area.height())), p.fieldMax);
+        p.layers.field = &r.field;
+        p.layers.rowLeft = session.scene().GL;
+        p.layers.rowRight = session.scene().GR;
+    }
+}
+
+// The chart of the scene and the last route. Without --png-axes, --view and
+// --colour-map it is the scene's own picture, as it always was.
 QImage sceneImage(const Session& session, const std::optional<RouteResult>& last, const Options& o)
 {
+    if (o.view) {
+        RegionPicture r;
+        regionPicture(r, session, last, o, o.pngAxes);
+        return renderChartPicture(r.picture, kDefaultChartSize);
+    }
     SceneView view = plot(session.scene());
     if (last)
         addRouteSeries(view, routeSeriesName(last->command), last->route, Scene::P);
@@ -618,6 +699,13 @@ bool writeLastFiles(const Session& session, const std::optional<RouteResult>& la
     bool all = true;
     if (!o.pngFile.empty() && !writePngOutput(o.pngFile, sceneImage(session, last, o), err))
         all = false;
+    if (!o.svgFile.empty()) {
+        RegionPicture r;
+        regionPicture(r, session, last, o, true);
+        const QByteArray svg = svgOfChart(r.picture, kDefaultChartSize, QStringLiteral("Трассомер"));
+        if (!writeOutput(o.svgFile, std::string_view(svg.constData(), static_cast<std::size_t>(svg.size())), err))
+            all = false;
+    }
     if (!o.csvFile.empty() && last && !writeOutput(o.csvFile, formatRouteCsv(session.scene(), *last), err))
         all = false;
     if (!o.tradeoffCsv.empty() && lastCurve && !writeOutput(o.tradeoffCsv, formatTradeoffCsv(*lastCurve), err))

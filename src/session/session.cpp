@@ -186,6 +186,11 @@ void Session::recordEdit()
     ++m_revision;
     if (m_selecting)
         return;
+    if (m_grouping && m_groupRecorded) {
+        m_stateId = m_nextId++;  // still a change since the save, within the one step
+        return;
+    }
+    m_groupRecorded = m_grouping;
     constexpr std::size_t kHistory = 200;
     constexpr std::size_t kHistoryBytes = std::size_t{1} << 30;
     m_undo.push_back({m_scene, m_stateId});

@@ -105,6 +105,14 @@ public:
     // was (point order, N, per-row arrays, corridor table). The smooth-report flag
     // belongs to the run and stays. A load clears the history. The history keeps the
     // last 200 steps, fewer when their copies of a very large scene would pass 1 GiB.
+    // Changes made between these two are one undo step (a point dragged on the chart
+    // takes many moves, and the user undoes the drag, not each of them).
+    void beginEditGroup()
+    {
+        m_grouping = true;
+        m_groupRecorded = false;
+    }
+    void endEditGroup() { m_grouping = false; }
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
     bool undo();
@@ -177,6 +185,7 @@ private:
     std::vector<State> m_undo, m_redo;
     std::uint64_t m_stateId = 0, m_savedId = 0, m_nextId = 1;
     bool m_selecting = false;
+    bool m_grouping = false, m_groupRecorded = false;
     std::uint64_t m_revision = 0;  // a selection's write-back is part of the selection, not an edit
     Rng m_rng;
     MoveFields m_fields;

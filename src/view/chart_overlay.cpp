@@ -9,9 +9,9 @@
 
 namespace {
 
-void label(QPainter& p, const QPointF& at, const QString& text, Qt::Alignment align)
+// The box a label of the text takes with its anchor at `at`, aligned as asked.
+QRectF labelBox(const QFontMetricsF& fm, const QPointF& at, const QString& text, Qt::Alignment align)
 {
-    const QFontMetricsF fm(p.font());
     QRectF box(QPointF(0, 0), fm.size(0, text) + QSizeF(6, 2));
     if (align & Qt::AlignRight)
         box.moveRight(at.x());
@@ -25,9 +25,29 @@ void label(QPainter& p, const QPointF& at, const QString& text, Qt::Alignment al
         box.moveTop(at.y() - box.height() / 2);
     else
         box.moveTop(at.y());
+    return box;
+}
+
+void drawLabel(QPainter& p, const QRectF& box, const QString& text)
+{
     p.fillRect(box, QColor(255, 255, 255, 200));
     p.setPen(Qt::black);
     p.drawText(box, Qt::AlignCenter, text);
+}
+
+void label(QPainter& p, const QPointF& at, const QString& text, Qt::Alignment align)
+{
+    drawLabel(p, labelBox(QFontMetricsF(p.font()), at, text, align), text);
+}
+
+// The box moved sideways into [left, right] as far as it fits.
+QRectF keptWithin(QRectF box, double left, double right)
+{
+    if (box.right() > right)
+        box.moveRight(right);
+    if (box.left() < left)
+        box.moveLeft(left);
+    return box;
 }
 
 // The least 1, 2 or 5 times a power of ten that is at least v (v > 0, finite).
@@ -112,20 +132,14 @@ QStringList tickLabels(std::span<const double> values, double step)
     return labels;
 }
 
-void paintAxes(QPainter& p, const QRectF& area, const AxisRange& a)
+std::vector<AxisLabel> axisLabels(const QFontMetricsF& fm, const QRectF& area, const AxisRange& a)
 {
+    std::vector<AxisLabel> labels;
     if (!(a.xMax > a.xMin) || !(a.yMax > a.yMin))
-        return;
-    const Ticks xs = axisTicks(a.xMin, a.xMax, niceStep(a.xMax - a.xMin, area.width(), 90));
-    const QStringList xLabels = tickLabels(xs.at, xs.step);
-    for (std::size_t k = 0; k < xs.at.size(); ++k) {
-        const double px = area.left() + (xs.at[k] - a.xMin) / (a.xMax - a.xMin) * area.width();
-        p.setPen(Qt::black);
-        p.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() - 5));
-        label(p, QPointF(px, area.bottom() - 6), xLabels[static_cast<qsizetype>(k)],
-              Qt::AlignHCenter | Qt::AlignBottom);
-    }
-    // Rows: the chart's y is minus the row.
+        return labels;
+    // Rows: the chart's y is minus the row. Each number stands just above its tick,
+    // from the edge on, so the tick underlines it rather than reading as a minus sign
+    // in front of it; the topmost goes below its tick where above would leave the chart.
     const Ticks ys = axisTicks(a.yMin, a.yMax, niceStep(a.yMax - a.yMin, area.height(), 60));
     std::vector<double> rows;
     for (const double y : ys.at)
@@ -133,9 +147,41 @@ void paintAxes(QPainter& p, const QRectF& area, const AxisRange& a)
     const QStringList yLabels = tickLabels(rows, ys.step);
     for (std::size_t k = 0; k < ys.at.size(); ++k) {
         const double py = area.top() + (a.yMax - ys.at[k]) / (a.yMax - a.yMin) * area.height();
+        const QString& text = yLabels[static_cast<qsizetype>(k)];
+        QRectF box = labelBox(fm, QPointF(area.left() + 1, py - 1), text, Qt::AlignLeft | Qt::AlignBottom);
+        if (box.top() < area.top())
+            box.moveTop(py + 1);
+        labels.push_back({text, box, QLineF(area.left(), py, area.left() + 7, py), true});
+    }
+    const std::size_t rowLabels = labels.size();
+    // x: a number centred on its tick, moved in where it would leave the chart, and left
+    // out where it would cover a row number or the number before it (its tick stays).
+    const Ticks xs = axisTicks(a.xMin, a.xMax, niceStep(a.xMax - a.xMin, area.width(), 90));
+    const QStringList xLabels = tickLabels(xs.at, xs.step);
+    QRectF last;
+    for (std::size_t k = 0; k < xs.at.size(); ++k) {
+        const double px = area.left() + (xs.at[k] - a.xMin) / (a.xMax - a.xMin) * area.width();
+        const QString& text = xLabels[static_cast<qsizetype>(k)];
+        const QRectF box =
+            keptWithin(labelBox(fm, QPointF(px, area.bottom() - 6), text, Qt::AlignHCenter | Qt::AlignBottom),
+                       area.left(), area.right());
+        const bool covers = std::any_of(labels.begin(), labels.begin() + static_cast<std::ptrdiff_t>(rowLabels),
+                                        [&](const AxisLabel& t) { return t.box.intersects(box); });
+        const bool shown = !covers && (last.isNull() || !last.intersects(box.adjusted(-3, 0, 3, 0)));
+        labels.push_back({shown ? text : QString(), box, QLineF(px, area.bottom(), px, area.bottom() - 5), false});
+        if (shown)
+            last = box;
+    }
+    return labels;
+}
+
+void paintAxes(QPainter& p, const QRectF& area, const AxisRange& a)
+{
+    for (const AxisLabel& l : axisLabels(QFontMetricsF(p.font()), area, a)) {
         p.setPen(Qt::black);
-        p.drawLine(QPointF(area.left(), py), QPointF(area.left() + 5, py));
-        label(p, QPointF(area.left() + 6, py), yLabels[static_cast<qsizetype>(k)], Qt::AlignLeft | Qt::AlignVCenter);
+        p.drawLine(l.tick);
+        if (!l.text.isEmpty())
+            drawLabel(p, l.box, l.text);
     }
 }
 

@@ -3,6 +3,8 @@
 #include "view/chart_model.h"
 #include "view/colour_map.h"
 
+#include <QFontMetricsF>
+#include <QLineF>
 #include <QPainter>
 #include <QRectF>
 #include <QStringList>
@@ -34,6 +36,19 @@ Ticks axisTicks(double lo, double hi, double step);
 // The ticks' numbers, given as they are to be read: six digits as tickText writes
 // them, more only where neighbours would read alike; 0 for the tick at zero.
 QStringList tickLabels(std::span<const double> values, double step);
+
+// A tick of an axis and the number beside it (none where it would cover another).
+struct AxisLabel {
+    QString text;
+    QRectF box;  // where the number is written, on a white ground
+    QLineF tick;
+    bool row = false;  // along the left edge (rows); else along the bottom (x)
+};
+// The ticks and numbers of both axes in the plot area, in the given font: row numbers
+// stand above their ticks from the left edge on, x numbers are centred on theirs and
+// kept inside the plot area, and an x number that would cover a row number or the x
+// number before it is left out.
+std::vector<AxisLabel> axisLabels(const QFontMetricsF& fm, const QRectF& area, const AxisRange& axes);
 
 // What the window (and the CLI when asked) adds to the scene's own picture, in the
 // painter's font: ticks and numbers along the left edge (rows, 0 at the top: the

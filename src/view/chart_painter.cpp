@@ -92,6 +92,10 @@ public:
     {
         if (!(std::fabs(px) < 1e7 && std::fabs(py) < 1e7) || colour.a == 0)
             return;
+        if (m_vector) {
+            drawShape(painter, clip, px, py, colour);
+            return;
+        }
         const QImage& sprite = spriteFor(colour);
         const int left = static_cast<int>(std::lround(px - sprite.width() / 2.0));
         const int top = static_cast<int>(std::lround(py - sprite.height() / 2.0));
@@ -101,8 +105,27 @@ public:
         painter.drawImage(QPoint(left, top), sprite);
     }
     double fillRadius() const { return m_diameter / 2.0; }
+    // Markers as shapes (a disc and its ring) rather than copies of a picture: for a
+    // vector document, where each marker is to be an element of its own.
+    void setVector(bool vector) { m_vector = vector; }
 
 private:
+    void drawShape(QPainter& painter, const QRect& clip, double px, double py, Rgba colour) const
+    {
+        const double r = m_diameter / 2.0, ring = m_ringColour.a == 0 ? 0.0 : m_ring;
+        if (px + r + ring < clip.left() || px - r - ring > clip.right() + 1 || py + r + ring < clip.top() ||
+            py - r - ring > clip.bottom() + 1)
+            return;
+        painter.save();
+        if (ring > 0)
+            painter.setPen(QPen(QColor(m_ringColour.r, m_ringColour.g, m_ringColour.b, m_ringColour.a), ring));
+        else
+            painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(colour.r, colour.g, colour.b, colour.a));
+        painter.drawEllipse(QPointF(px, py), r + ring / 2, r + ring / 2);
+        painter.restore();
+    }
+
     // Source markers are ringed by about this many pixels of the design size.
     static constexpr double kMarkerRing = 1.5;
 
@@ -124,11 +147,13 @@ private:
     std::unordered_map<std::uint32_t, QImage> m_sprites;
     const QImage* m_last = nullptr;
     Rgba m_lastColour;
+    bool m_vector = false;
 };
 
-void drawMarkers(QPainter& painter, const QRect& clip, const Mapping& map, const Series& s, double scale)
+void drawMarkers(QPainter& painter, const QRect& clip, const Mapping& map, const Series& s, double scale, bool vector)
 {
     Markers markers(s, scale);
+    markers.setVector(vector);
     for (std::size_t k = 0; k < s.size(); ++k)
         markers.draw(painter, clip, map.px(s.xs[k]), map.py(s.ys[k]), s.pointColor(k));
 }
@@ -136,7 +161,7 @@ void drawMarkers(QPainter& painter, const QRect& clip, const Mapping& map, const
 // The heat map: one pixel a sample, each sample at the centre of its pixel, scaled
 // onto the chart with bilinear filtering, so that a smooth field shows smooth at any
 // size, without the seams and dots of overlapping markers.
-void drawShades(QPainter& painter, const Mapping& map, const Series& s, ColourMap colours)
+void drawShades(QPainter& painter, const Mapping& map, const Series& s, ColourMap colours, bool blitAligned = false)
 {
     const std::size_t cols = s.xs.size(), rows = s.ys.size();
     if (cols == 0 || rows == 0 || s.shades.size() != cols * rows ||
@@ -162,6 +187,16 @@ void drawShades(QPainter& painter, const Mapping& map, const Series& s, ColourMa
             line[i] = lut[s.shades[i * rows + j]];
     }
     painter.save();
+    // A heat map sampled at the pixels' centres (a zoomed view's) is copied as it is,
+    // without scaling it onto the very same pixels.
+    const double left = x0 - dx / 2, top = y0 - dy / 2;
+    if (blitAligned && std::fabs(dx - 1) < 1e-9 && std::fabs(dy - 1) < 1e-9 &&
+        std::fabs(left - std::round(left)) < 1e-6 && std::fabs(top - std::round(top)) < 1e-6 &&
+        painter.transform().isIdentity()) {
+        painter.drawImage(QPoint(int(std::lround(left)), int(std::lround(top))), picture);
+        painter.restore();
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setTransform(QTransform(dx, 0, 0, dy, x0 - dx / 2, y0 - dy / 2));
     painter.drawImage(QPointF(0, 0), picture);
@@ -245,13 +280,20 @@ bool circleMayShow(const Mapping& map, const QRectF& area, const Series& s, std:
 }
 
 void drawCircles(QPainter& painter, const QRect& clip, const Mapping& map, const QRectF& area, const Series& s,
-                 double scale)
+                 double scale, bool vector, bool cosmetic = false)
 {
     // Marker k, then circle k, then marker k + 1: each source as if it were a marker
     // series and a circle series of its own. A circle that lies inside the solid
     // disc of its own marker, in the marker's colour, would change no pixel.
     Markers markers(s, scale);
-    const QPen pen = linePen(s, scale);
+    markers.setVector(vector);
+    QPen pen = linePen(s, scale);
+    if (cosmetic) {
+        // A zoomed view's circles are long: drawn with a pen of whole pixels that the
+        // rasteriser dashes itself rather than outlining every dash.
+        pen.setWidthF(std::max(1.0, std::round(pen.widthF())));
+        pen.setCosmetic(true);
+    }
     painter.setPen(pen);
     // The outline's cosines and sines once: the points are the very doubles
     // circleX and circleY give.
@@ -269,6 +311,7 @@ void drawCircles(QPainter& painter, const QRect& clip, const Mapping& map, const
         if (s.circleMarkers) {
             const Rgba colour = s.pointColor(k);
             markers.draw(painter, clip, cx, cy, colour);
+            painter.setPen(pen);
             const double reach = std::fabs(s.radii[k]) * map.pixelsPerUnit() + pen.widthF() / 2 + 1;
             if (colour == s.color && colour.a == 255 && reach <= markers.fillRadius())
                 continue;
@@ -324,6 +367,25 @@ public:
         }
         painter.drawImage(QPointF(0, base - m_height / 2), strip(quarter));
     }
+    // The same line from x0 to x1 only (chart units): the part of the copy between them.
+    void drawSpan(QPainter& painter, double y, double x0, double x1)
+    {
+        const double py = m_map.py(y);
+        if (!(py > m_area.top() - m_height && py < m_area.bottom() + m_height))
+            return;
+        double base = std::floor(py);
+        auto quarter = static_cast<int>(std::lround((py - base) * 4));
+        if (quarter == 4) {
+            quarter = 0;
+            base += 1;
+        }
+        const double left = std::max(m_map.px(x0), m_area.left()), right = std::min(m_map.px(x1), m_area.right());
+        if (!(right > left))
+            return;
+        const QImage& img = strip(quarter);
+        const QRectF source(left, 0, right - left, img.height());
+        painter.drawImage(QRectF(left, base - m_height / 2, right - left, img.height()), img, source);
+    }
 
 private:
     const QImage& strip(int quarter)
@@ -369,17 +431,46 @@ void paintChart(QImage& image, const ChartModel& model, ColourMap colours)
 
 void paintChart(QImage& image, const ChartModel& model, const AxisRange& axes, ColourMap colours)
 {
+    paintChart(image, model, axes, colours, ChartLayers{});
+}
+
+void paintChart(QImage& image, const ChartModel& model, const AxisRange& axes, ColourMap colours,
+                const ChartLayers& layers)
+{
+    QPainter painter(&image);
+    paintChart(painter, image.size(), model, axes, colours, layers);
+}
+
+namespace {
+
+// The row a level line stands for (y = −row), if it is one of the walls' rows.
+std::optional<std::size_t> wallRow(double y, const ChartLayers& layers)
+{
+    const double row = -y;
+    if (!(row >= 0) || !(row < double(layers.rowLeft.size())) || layers.rowRight.size() != layers.rowLeft.size())
+        return std::nullopt;
+    const auto r = static_cast<std::size_t>(row);
+    if (double(r) != row)
+        return std::nullopt;
+    return r;
+}
+
+}  // namespace
+
+void paintChart(QPainter& painter, QSize size, const ChartModel& model, const AxisRange& axes, ColourMap colours,
+                const ChartLayers& layers)
+{
     // Markers and lines keep their proportions when the chart is drawn larger than
     // its design size, so a dense heat map stays closed at any size.
-    const double scale = std::max(1.0, std::sqrt(image.width() / double(kDefaultChartSize.width()) * image.height() /
+    const double scale = std::max(1.0, std::sqrt(size.width() / double(kDefaultChartSize.width()) * size.height() /
                                                  double(kDefaultChartSize.height())));
-    const QRectF area = plotArea(image.size());
+    const QRectF area = plotArea(size);
     const Mapping map(axes, area);
     if (!map.valid() || area.width() <= 0 || area.height() <= 0)
         return;
-    const QRect clip = area.toAlignedRect().intersected(image.rect());
+    const QRect clip = area.toAlignedRect().intersected(QRect(QPoint(0, 0), size));
 
-    QPainter painter(&image);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(area);
     // A run of level lines in one style (the rows) closer than a few pixels would
@@ -388,31 +479,73 @@ void paintChart(QImage& image, const ChartModel& model, const AxisRange& axes, C
     const Series* lastRule = nullptr;
     double lastRuleY = 0;
     std::optional<RuleRun> rules;
+    const bool walls = !layers.rowLeft.empty();
+    // Between the walls the rows are drawn every rowStep rows (1, 2 or 5 times a power
+    // of ten), so that they stay a few pixels apart and fall on round row numbers.
+    const double perRow = std::fabs(map.py(0) - map.py(1));
+    std::size_t rowStep = 1;
+    for (std::size_t power = 1; rowStep * perRow < 2 * kRuleSpacing * scale && power < (std::size_t{1} << 60);
+         power *= 10)
+        for (const std::size_t f : {1, 2, 5})
+            if (rowStep * perRow < 2 * kRuleSpacing * scale)
+                rowStep = f * power;
     for (const Series& s : model.series()) {
         if (!isRule(s)) {
             lastRule = nullptr;
+        } else if (const auto r = walls ? wallRow(s.ys[0], layers) : std::nullopt) {
+            const double y = map.py(s.ys[0]);
+            if (*r % rowStep != 0 || !(y > area.top() - 4 && y < area.bottom() + 4))
+                continue;
+            const double x0 = std::min(layers.rowLeft[*r], layers.rowRight[*r]);
+            const double x1 = std::max(layers.rowLeft[*r], layers.rowRight[*r]);
+            if (layers.vector) {
+                painter.setPen(linePen(s, scale));
+                strokePolyline(painter, area, QPolygonF{QPointF(map.px(x0), y), QPointF(map.px(x1), y)});
+            } else {
+                // A part of one stroked copy, as the whole view draws its rows.
+                if (!rules || !rules->accepts(s))
+                    rules.emplace(s, map, area, size, scale);
+                rules->drawSpan(painter, s.ys[0], x0, x1);
+            }
+            continue;
         } else {
             const double y = map.py(s.ys[0]);
             if (lastRule && sameRuleStyle(*lastRule, s) && std::fabs(y - lastRuleY) < kRuleSpacing * scale)
                 continue;
             lastRule = &s;
             lastRuleY = y;
+            if (layers.vector) {
+                // A line of its own in a vector document.
+                if (y > area.top() - 4 && y < area.bottom() + 4) {
+                    painter.setPen(linePen(s, scale));
+                    strokePolyline(painter, area, QPolygonF{QPointF(map.px(s.xs[0]), y), QPointF(map.px(s.xs[1]), y)});
+                }
+                continue;
+            }
             if (!rules || !rules->accepts(s))
-                rules.emplace(s, map, area, image.size(), scale);
+                rules.emplace(s, map, area, size, scale);
             rules->draw(painter, s.ys[0]);
             continue;
         }
         switch (s.type) {
-        case ChartType::Shades: drawShades(painter, map, s, colours); break;
-        case ChartType::Circles: drawCircles(painter, clip, map, area, s, scale); break;
+        case ChartType::Shades:
+            if (layers.field)
+                drawShades(painter, map, *layers.field, colours, true);
+            else
+                drawShades(painter, map, s, colours);
+            break;
+        case ChartType::Circles:
+            drawCircles(painter, clip, map, area, s, scale, layers.vector, layers.field != nullptr && !layers.vector);
+            break;
         case ChartType::Line:
             drawLine(painter, map, area, s, scale);
             if (s.circleMarkers)
-                drawMarkers(painter, clip, map, s, scale);
+                drawMarkers(painter, clip, map, s, scale, layers.vector);
             break;
-        case ChartType::Point: drawMarkers(painter, clip, map, s, scale); break;
+        case ChartType::Point: drawMarkers(painter, clip, map, s, scale, layers.vector); break;
         }
     }
+    painter.restore();
 }
 
 QImage renderChart(const ChartModel& model, QSize size, ColourMap colours)

@@ -2,22 +2,40 @@
 
 #include "view/chart_overlay.h"
 #include "view/chart_painter.h"
+#include "view/scene_view.h"
+#include "view/view_transform.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+
+namespace {
+
+// How near the pointer a point is picked, in widget pixels.
+constexpr double kPickPixels = 8.0;
+// One notch of the wheel zooms by this factor; + and − by its square.
+constexpr double kWheelZoom = 0.8;
+
+}  // namespace
 
 ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void ChartWidget::setFieldMax(double fieldMax)
 {
     m_fieldMax = fieldMax;
+    m_shownFieldMax = fieldMax;
+    if (showsRegion())
+        m_dirty = true;
     update();
 }
 
@@ -35,28 +53,75 @@ void ChartWidget::setEqualScales(bool equal)
     update();
 }
 
+void ChartWidget::setScene(std::shared_ptr<const Scene> scene)
+{
+    m_scene = std::move(scene);
+    if (m_hover && (!m_scene || !handlePoint(*m_scene, *m_hover)))
+        m_hover.reset();
+    m_dirty = true;
+    update();
+}
+
+void ChartWidget::setEditable(bool editable)
+{
+    m_editable = editable;
+    if (!editable)
+        setHover(std::nullopt);
+}
+
+AxisRange ChartWidget::viewRange() const
+{
+    return m_zoom ? *m_zoom : (m_model ? m_model->axes : AxisRange{});
+}
+
 AxisRange ChartWidget::shownAxes() const
 {
     if (!m_model)
         return {};
-    AxisRange a = m_model->axes;
+    const AxisRange a = viewRange();
     if (!m_equalScales)
         return a;
-    // Widen the range whose unit would take more pixels, about its middle.
     const QRectF area = plotArea(size());
-    const double perX = area.width() / (a.xMax - a.xMin), perY = area.height() / (a.yMax - a.yMin);
-    if (!(perX > 0) || !(perY > 0) || !std::isfinite(perX) || !std::isfinite(perY))
-        return a;
-    if (perX > perY) {
-        const double half = area.width() / perY / 2, mid = a.xMin / 2 + a.xMax / 2;
-        a.xMin = mid - half;
-        a.xMax = mid + half;
-    } else {
-        const double half = area.height() / perX / 2, mid = a.yMin / 2 + a.yMax / 2;
-        a.yMin = mid - half;
-        a.yMax = mid + half;
-    }
-    return a;
+    return equalScaled(a, area.width(), area.height());
+}
+
+void ChartWidget::setZoom(std::optional<AxisRange> range)
+{
+    if (range && m_model)
+        range = keptNear(*range, m_model->axes);
+    m_zoom = range;
+    m_shownFieldMax = m_fieldMax;
+    m_dirty = true;
+    update();
+    emit viewChanged();
+}
+
+void ChartWidget::zoomBy(double factor)
+{
+    const AxisRange a = shownAxes();
+    setZoom(zoomAbout(a, a.xMin / 2 + a.xMax / 2, a.yMin / 2 + a.yMax / 2, factor, factor));
+}
+
+void ChartWidget::panByShare(double sx, double sy)
+{
+    setZoom(::panByShare(shownAxes(), sx, sy));
+}
+
+void ChartWidget::fitCorridor()
+{
+    if (!m_scene || !m_model)
+        return;
+    const AxisRange a = shownAxes();
+    const QRectF area = plotArea(size());
+    setZoom(corridorFit(*m_scene, a.yMin / 2 + a.yMax / 2, area.width(), area.height()));
+}
+
+Series ChartWidget::regionField(const AxisRange& range, QSize pixels, double& fieldMax) const
+{
+    const QRectF area = plotArea(pixels);
+    const int cols = std::max(1, static_cast<int>(std::lround(area.width())));
+    const int rows = std::max(1, static_cast<int>(std::lround(area.height())));
+    return regionHeatMap(*m_scene, range, cols, rows, fieldMax);
 }
 
 std::optional<QPointF> ChartWidget::chartPointAt(QPointF position) const
@@ -75,18 +140,166 @@ std::optional<QPointF> ChartWidget::chartPointAt(QPointF position) const
     return QPointF(x, y);
 }
 
+QPointF ChartWidget::positionOf(double x, double y) const
+{
+    const qreal dpr = devicePixelRatioF();
+    const QRectF area = plotArea((QSizeF(size()) * dpr).toSize());
+    const AxisRange a = shownAxes();
+    const double px = area.left() + (x - a.xMin) / (a.xMax - a.xMin) * area.width();
+    const double py = area.top() + (a.yMax - y) / (a.yMax - a.yMin) * area.height();
+    return QPointF(px, py) / dpr;
+}
+
+QPointF ChartWidget::pixelsPerUnit() const
+{
+    const qreal dpr = devicePixelRatioF();
+    const QRectF area = plotArea((QSizeF(size()) * dpr).toSize());
+    const AxisRange a = shownAxes();
+    return QPointF(area.width() / (a.xMax - a.xMin), area.height() / (a.yMax - a.yMin)) / dpr;
+}
+
+std::optional<Handle> ChartWidget::handleAt(QPointF position) const
+{
+    if (!m_editable || !m_scene)
+        return std::nullopt;
+    const auto point = chartPointAt(position);
+    if (!point)
+        return std::nullopt;
+    const QPointF per = pixelsPerUnit();
+    return pickHandle(*m_scene, point->x(), point->y(), per.x(), per.y(), kPickPixels);
+}
+
+void ChartWidget::setHover(std::optional<Handle> handle)
+{
+    if (handle == m_hover)
+        return;
+    m_hover = handle;
+    setCursor(m_hover ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    update();
+}
+
+void ChartWidget::mousePressEvent(QMouseEvent* event)
+{
+    const auto handle = event->button() == Qt::LeftButton ? handleAt(event->position()) : std::nullopt;
+    if (handle) {
+        m_drag = Drag::Point;
+        m_dragged = *handle;
+        setHover(handle);
+        emit handlePressed(*handle);
+        return;
+    }
+    if (event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && chartPointAt(event->position()))) {
+        m_drag = Drag::Pan;
+        m_dragFrom = event->position();
+        m_dragRange = shownAxes();
+        setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
 void ChartWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    if (const auto point = chartPointAt(event->position()))
+    const auto point = chartPointAt(event->position());
+    if (point)
         emit pointHovered(point->x(), point->y());
     else
         emit hoverLeft();
+    if (m_drag == Drag::Pan) {
+        const QPointF per = pixelsPerUnit();
+        const QPointF moved = event->position() - m_dragFrom;
+        if (per.x() > 0 && per.y() > 0)
+            setZoom(panBy(m_dragRange, -moved.x() / per.x(), moved.y() / per.y()));
+        return;
+    }
+    if (m_drag == Drag::Point) {
+        // Where the pointer is, even outside the plot area: the fields' rules decide.
+        const AxisRange a = shownAxes();
+        const QPointF per = pixelsPerUnit();
+        const QPointF at = event->position();
+        const qreal dpr = devicePixelRatioF();
+        const QRectF area = plotArea((QSizeF(size()) * dpr).toSize());
+        const double x = a.xMin + (at.x() * dpr - area.left()) / area.width() * (a.xMax - a.xMin);
+        const double y = a.yMax - (at.y() * dpr - area.top()) / area.height() * (a.yMax - a.yMin);
+        emit handleDragged(m_dragged, x, y, QPointF(1 / per.x(), 1 / per.y()));
+        return;
+    }
+    setHover(handleAt(event->position()));
     QWidget::mouseMoveEvent(event);
+}
+
+void ChartWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    const Drag was = m_drag;
+    m_drag = Drag::None;
+    if (was == Drag::Point) {
+        emit handleReleased(m_dragged);
+        setHover(handleAt(event->position()));
+        return;
+    }
+    if (was == Drag::Pan) {
+        setCursor(Qt::ArrowCursor);
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void ChartWidget::wheelEvent(QWheelEvent* event)
+{
+    const double notches = event->angleDelta().y() / 120.0;
+    const auto point = chartPointAt(event->position());
+    if (notches == 0 || !point || !m_model) {
+        event->ignore();
+        return;
+    }
+    if (event->modifiers() & Qt::ShiftModifier) {
+        // Shift+wheel: the radius of the source under the pointer, if any.
+        const auto handle = handleAt(event->position());
+        if (handle && handle->kind == HandleKind::Source)
+            emit radiusWheel(handle->index, notches > 0 ? 1 : -1);
+        event->accept();
+        return;
+    }
+    const double f = std::pow(kWheelZoom, notches);
+    const bool rowsOnly = event->modifiers() & Qt::ControlModifier;
+    setZoom(zoomAbout(shownAxes(), point->x(), point->y(), rowsOnly ? 1.0 : f, f));
+    event->accept();
+}
+
+void ChartWidget::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: zoomBy(kWheelZoom * kWheelZoom); break;
+    case Qt::Key_Minus: zoomBy(1 / (kWheelZoom * kWheelZoom)); break;
+    case Qt::Key_Left: panByShare(-0.1, 0); break;
+    case Qt::Key_Right: panByShare(0.1, 0); break;
+    case Qt::Key_Up: panByShare(0, 0.1); break;
+    case Qt::Key_Down: panByShare(0, -0.1); break;
+    case Qt::Key_PageUp: panByShare(0, 0.9); break;
+    case Qt::Key_PageDown: panByShare(0, -0.9); break;
+    case Qt::Key_Home: showWholeView(); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void ChartWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    const auto point = chartPointAt(event->pos());
+    if (!point || !m_editable) {
+        event->ignore();
+        return;
+    }
+    emit contextMenuAt(point->x(), point->y(), event->globalPos());
+    event->accept();
 }
 
 void ChartWidget::leaveEvent(QEvent* event)
 {
     emit hoverLeft();
+    if (m_drag == Drag::None)
+        setHover(std::nullopt);
     QWidget::leaveEvent(event);
 }
 
@@ -104,16 +317,34 @@ void ChartWidget::paintEvent(QPaintEvent*)
     if (m_dirty || m_cache.size() != pixels) {
         m_cache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_cache.fill(Qt::white);
-        if (m_model)
-            paintChart(m_cache, *m_model, shownAxes(), m_colours);
+        if (m_model) {
+            const AxisRange axes = shownAxes();
+            if (showsRegion()) {
+                // The heat map of what is shown, at the screen's pixels; the rows
+                // between their walls.
+                double max = m_fieldMax;
+                const Series field = regionField(axes, pixels, max);
+                m_shownFieldMax = max;
+                ChartLayers layers;
+                layers.field = &field;
+                layers.rowLeft = m_scene->GL;
+                layers.rowRight = m_scene->GR;
+                paintChart(m_cache, *m_model, axes, m_colours, layers);
+            } else {
+                m_shownFieldMax = m_fieldMax;
+                paintChart(m_cache, *m_model, axes, m_colours);
+            }
+        }
         m_cache.setDevicePixelRatio(dpr);
         m_dirty = false;
         ++m_renderCount;
     }
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), m_cache);
-    if (m_model)
+    if (m_model) {
         paintOverlay(painter);
+        paintHover(painter);
+    }
 }
 
 // Ticks along the left and the bottom edge, and the colour scale in the top right corner.
@@ -124,5 +355,37 @@ void ChartWidget::paintOverlay(QPainter& p) const
     small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.85));
     p.setFont(small);
     paintAxes(p, area, shownAxes());
-    paintColourScale(p, area, m_fieldMax, m_colours);
+    paintColourScale(p, area, m_shownFieldMax, m_colours);
+}
+
+// The point under the pointer: a ring about it and its kind and number beside it.
+void ChartWidget::paintHover(QPainter& p) const
+{
+    if (!m_hover || !m_scene)
+        return;
+    const auto at = handlePoint(*m_scene, *m_hover);
+    if (!at)
+        return;
+    const QPointF c = positionOf(at->x, at->y);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 140, 0), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(c, 9, 9);
+    const QString kind = m_hover->kind == HandleKind::Source      ? QStringLiteral("источник")
+                         : m_hover->kind == HandleKind::LeftPoint ? QStringLiteral("левая граница")
+                                                                  : QStringLiteral("правая граница");
+    const QString text = QStringLiteral("%1 %2").arg(kind).arg(m_hover->index + 1);
+    const QFontMetricsF fm(p.font());
+    QRectF box(QPointF(0, 0), fm.size(0, text) + QSizeF(8, 4));
+    box.moveBottomLeft(c + QPointF(11, -6));
+    if (box.right() > width())
+        box.moveRight(c.x() - 11);
+    if (box.top() < 0)
+        box.moveTop(c.y() + 6);
+    p.fillRect(box, QColor(255, 255, 230, 235));
+    p.setPen(Qt::black);
+    p.drawRect(box);
+    p.drawText(box, Qt::AlignCenter, text);
+    p.restore();
 }

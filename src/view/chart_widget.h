@@ -1,7 +1,9 @@
 #pragma once
 
+#include "scene/scene.h"
 #include "view/chart_model.h"
 #include "view/colour_map.h"
+#include "view/point_pick.h"
 
 #include <QImage>
 #include <QWidget>
@@ -11,6 +13,14 @@
 
 // The scene's chart on the window. Setting a model only schedules a repaint, so a
 // burst of redraws (a load redraws several times) costs one paint.
+//
+// The chart is also an instrument: the wheel zooms about the pointer (with Ctrl the
+// rows only), the middle button (or the left on empty space) drags the view, + − and
+// the arrows zoom and pan, Home shows the whole view again. A zoomed view samples the
+// heat map for what it shows at the screen's resolution. With a scene given and
+// editing allowed, a point under the pointer is highlighted with its number, can be
+// pressed and dragged, Shift+wheel over a source changes its radius, and the context
+// menu is asked for at the pointer.
 class ChartWidget : public QWidget {
     Q_OBJECT
 public:
@@ -18,10 +28,15 @@ public:
 
     void setModel(std::shared_ptr<const ChartModel> model);
     const ChartModel* model() const { return m_model.get(); }
+    // The scene the model shows: what a zoomed view samples its heat map and its rows'
+    // walls from, and what the pointer picks points of.
+    void setScene(std::shared_ptr<const Scene> scene);
 
     // What the window adds to the scene's own picture: axes with the x and the row
     // numbers, and a colour scale up to the radiation of full green (none at 0).
     void setFieldMax(double fieldMax);
+    // The radiation full colour stands for in the view shown (a zoomed view may see more).
+    double shownFieldMax() const { return m_shownFieldMax; }
     // Equal scales: a unit of x and a row take the same number of pixels, so circles
     // stay round; otherwise the picture fills the chart.
     void setEqualScales(bool equal);
@@ -32,30 +47,86 @@ public:
     // The axes the picture is drawn with (widened for equal scales).
     AxisRange shownAxes() const;
 
+    // The view: none is the whole view (the model's own axes), the default.
+    const std::optional<AxisRange>& zoom() const { return m_zoom; }
+    void setZoom(std::optional<AxisRange> range);
+    void showWholeView() { setZoom(std::nullopt); }
+    // x fitted to the corridor, the rows about the middle of what is shown now.
+    void fitCorridor();
+    // Zooms about the middle of the chart (factor below 1: in).
+    void zoomBy(double factor);
+    // Moves the view by a share of what it shows.
+    void panByShare(double sx, double sy);
+    // The picture is sampled for the view (the heat map at screen resolution, rows
+    // between the walls) rather than the model's whole-view picture.
+    bool showsRegion() const { return m_zoom.has_value() && m_scene != nullptr; }
+    // The heat map of the range at the given pixels, raising fieldMax to what it shows.
+    Series regionField(const AxisRange& range, QSize pixels, double& fieldMax) const;
+    const Scene* scene() const { return m_scene.get(); }
+
+    // Whether points may be picked and dragged.
+    void setEditable(bool editable);
+    const std::optional<Handle>& hovered() const { return m_hover; }
+
     // How many times the picture was painted anew (for checking the coalescing).
     int renderCount() const { return m_renderCount; }
 
     // The chart point under a widget position, if it lies in the plot area.
     std::optional<QPointF> chartPointAt(QPointF position) const;
+    // The widget position of a chart point.
+    QPointF positionOf(double x, double y) const;
+    // Pixels (of the widget) a unit of x and of y takes.
+    QPointF pixelsPerUnit() const;
 
 signals:
     // The pointer is over the chart point (x, y) of the plot area; left: it is not.
     void pointHovered(double x, double y);
     void hoverLeft();
+    // A point was pressed with the left button, is dragged to the chart point (x, y)
+    // (unitPixels: chart units a widget pixel spans, x and y), and was let go.
+    void handlePressed(Handle handle);
+    void handleDragged(Handle handle, double x, double y, QPointF unitPixels);
+    void handleReleased(Handle handle);
+    // Shift+wheel over a source: steps up (positive) or down.
+    void radiusWheel(int source, int steps);
+    // The context menu was asked for at the chart point (x, y), at the global position.
+    void contextMenuAt(double x, double y, QPoint global);
+    // The view was zoomed, panned or fitted.
+    void viewChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     void paintOverlay(QPainter& painter) const;
+    void paintHover(QPainter& painter) const;
+    std::optional<Handle> handleAt(QPointF position) const;
+    void setHover(std::optional<Handle> handle);
+    AxisRange viewRange() const;
 
     std::shared_ptr<const ChartModel> m_model;
+    std::shared_ptr<const Scene> m_scene;
     double m_fieldMax = 0.0;
+    double m_shownFieldMax = 0.0;
     bool m_equalScales = false;
     ColourMap m_colours = ColourMap::Green;
+    std::optional<AxisRange> m_zoom;
     QImage m_cache;
     bool m_dirty = true;
     int m_renderCount = 0;
+
+    bool m_editable = false;
+    std::optional<Handle> m_hover;
+    enum class Drag { None, Pan, Point };
+    Drag m_drag = Drag::None;
+    Handle m_dragged;
+    QPointF m_dragFrom;
+    AxisRange m_dragRange;
 };

@@ -49,6 +49,86 @@ ViewExtents Dmima(const Scene& scene)
     return e;
 }
 
+namespace {
+
+// Adds every source into the cells of the grid X × Y (cell (i, j) at i·Y.size() + j).
+//
+// Rad sums the sources in index order; adding source by source into every cell
+// keeps that order per cell, so each cell is the very double Rad gives (a source
+// that does not reach a cell adds nothing there, not even a zero). A source only
+// touches the cells where both its dx² and dy² are below r² (d² = dy² + dx² is
+// never below either term).
+//
+// X rises and Y falls with the index (every step of their formulas is rounded
+// monotonically), so dx² and dy² fall and then rise along the grid and the cells
+// a source reaches in either direction are one run: found from the sample nearest
+// the centre outwards, they cost what the source reaches, not the whole grid.
+// A grid that is not finite or not in order keeps the scan over every sample.
+void addSources(const Scene& scene, const std::vector<double>& X, const std::vector<double>& Y, std::vector<double>& F)
+{
+    const int cols = static_cast<int>(X.size()), rows = static_cast<int>(Y.size());
+    const auto finite = [](const std::vector<double>& v) {
+        return std::all_of(v.begin(), v.end(), [](double a) { return std::isfinite(a); });
+    };
+    const bool monotone = finite(X) && finite(Y) && std::is_sorted(X.begin(), X.end()) &&
+                          std::is_sorted(Y.begin(), Y.end(), std::greater<>());
+    std::vector<double> dx2(X.size()), dy2(Y.size());
+    const int m = scene.M();
+    for (int s = 0; s < m; ++s) {
+        const double r = scene.RR[s];
+        const double rr = r * r;
+        if (!(rr > 0))
+            continue;
+        const double xs = scene.XR[s], ys = scene.YR[s];
+        const auto dxAt = [&](int i) {
+            const double dx = X[i] - xs;
+            return dx2[i] = dx * dx;
+        };
+        const auto dyAt = [&](int j) {
+            const double dy = ys + Y[j];
+            return dy2[j] = dy * dy;
+        };
+        int i0 = 0, i1 = cols, j0 = 0, j1 = rows;
+        if (monotone) {
+            // The first sample at or right of the centre, the first at or below it.
+            const int ic = static_cast<int>(std::lower_bound(X.begin(), X.end(), xs) - X.begin());
+            const int jc = static_cast<int>(
+                std::lower_bound(Y.begin(), Y.end(), -ys, [](double y, double v) { return y > v; }) - Y.begin());
+            i0 = ic;
+            while (i0 > 0 && dxAt(i0 - 1) < rr)
+                --i0;
+            i1 = ic;
+            while (i1 < cols && dxAt(i1) < rr)
+                ++i1;
+            j0 = jc;
+            while (j0 > 0 && dyAt(j0 - 1) < rr)
+                --j0;
+            j1 = jc;
+            while (j1 < rows && dyAt(j1) < rr)
+                ++j1;
+        } else {
+            for (int i = 0; i < cols; ++i)
+                dxAt(i);
+            for (int j = 0; j < rows; ++j)
+                dyAt(j);
+        }
+        for (int i = i0; i < i1; ++i) {
+            if (!(dx2[i] < rr))
+                continue;
+            double* cell = F.data() + static_cast<std::size_t>(i) * rows;
+            for (int j = j0; j < j1; ++j) {
+                if (!(dy2[j] < rr))
+                    continue;
+                const double d2 = dy2[j] + dx2[i];
+                if (d2 < rr)
+                    cell[j] = (r - std::sqrt(d2)) + cell[j];
+            }
+        }
+    }
+}
+
+}  // namespace
+
 FieldGrid sampleField(const Scene& scene, const ViewExtents& e)
 {
     FieldGrid g;
@@ -59,77 +139,71 @@ FieldGrid sampleField(const Scene& scene, const ViewExtents& e)
         g.X[i] = ((e.ma + 2) - e.mi) * i / (kGrid - 1) + (e.mi - 1);
     for (int j = 0; j < kGrid; ++j)
         g.Y[j] = 1 - ((e.may + 2) - e.miy) * j / (kGrid - 1);
+    addSources(scene, g.X, g.Y, g.F);
+    return g;
+}
 
-    // Rad sums the sources in index order; adding source by source into every cell
-    // keeps that order per cell, so each cell is the very double Rad gives (a source
-    // that does not reach a cell adds nothing there, not even a zero). A source only
-    // touches the cells where both its dx² and dy² are below r² (d² = dy² + dx² is
-    // never below either term).
-    //
-    // X rises and Y falls with the index (every step of their formulas is rounded
-    // monotonically), so dx² and dy² fall and then rise along the grid and the cells
-    // a source reaches in either direction are one run: found from the sample nearest
-    // the centre outwards, they cost what the source reaches, not the whole grid.
-    // A grid that is not finite or not in order keeps the scan over every sample.
-    const auto finite = [](const std::vector<double>& v) {
-        return std::all_of(v.begin(), v.end(), [](double a) { return std::isfinite(a); });
-    };
-    const bool monotone = finite(g.X) && finite(g.Y) && std::is_sorted(g.X.begin(), g.X.end()) &&
-                          std::is_sorted(g.Y.begin(), g.Y.end(), std::greater<>());
-    std::vector<double> dx2(kGrid), dy2(kGrid);
-    const int m = scene.M();
-    for (int s = 0; s < m; ++s) {
-        const double r = scene.RR[s];
-        const double rr = r * r;
-        if (!(rr > 0))
-            continue;
-        const double xs = scene.XR[s], ys = scene.YR[s];
-        const auto dxAt = [&](int i) {
-            const double dx = g.X[i] - xs;
-            return dx2[i] = dx * dx;
-        };
-        const auto dyAt = [&](int j) {
-            const double dy = ys + g.Y[j];
-            return dy2[j] = dy * dy;
-        };
-        int i0 = 0, i1 = kGrid, j0 = 0, j1 = kGrid;
-        if (monotone) {
-            // The first sample at or right of the centre, the first at or below it.
-            const int ic = static_cast<int>(std::lower_bound(g.X.begin(), g.X.end(), xs) - g.X.begin());
-            const int jc = static_cast<int>(
-                std::lower_bound(g.Y.begin(), g.Y.end(), -ys, [](double y, double v) { return y > v; }) - g.Y.begin());
-            i0 = ic;
-            while (i0 > 0 && dxAt(i0 - 1) < rr)
-                --i0;
-            i1 = ic;
-            while (i1 < kGrid && dxAt(i1) < rr)
-                ++i1;
-            j0 = jc;
-            while (j0 > 0 && dyAt(j0 - 1) < rr)
-                --j0;
-            j1 = jc;
-            while (j1 < kGrid && dyAt(j1) < rr)
-                ++j1;
-        } else {
-            for (int i = 0; i < kGrid; ++i)
-                dxAt(i);
-            for (int j = 0; j < kGrid; ++j)
-                dyAt(j);
-        }
-        for (int i = i0; i < i1; ++i) {
-            if (!(dx2[i] < rr))
-                continue;
-            double* cell = g.F.data() + i * kGrid;
-            for (int j = j0; j < j1; ++j) {
-                if (!(dy2[j] < rr))
-                    continue;
-                const double d2 = dy2[j] + dx2[i];
-                if (d2 < rr)
-                    cell[j] = (r - std::sqrt(d2)) + cell[j];
+namespace {
+
+// The samples of a region into g, its storage reused from the last region.
+void sampleRegionInto(FieldGrid& g, const Scene& scene, const AxisRange& a, int cols, int rows)
+{
+    g.X.resize(static_cast<std::size_t>(cols));
+    g.Y.resize(static_cast<std::size_t>(rows));
+    g.F.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0.0);
+    const double w = a.xMax - a.xMin, h = a.yMax - a.yMin;
+    for (int i = 0; i < cols; ++i)
+        g.X[i] = a.xMin + w * ((i + 0.5) / cols);
+    for (int j = 0; j < rows; ++j)
+        g.Y[j] = a.yMax - h * ((j + 0.5) / rows);
+    addSources(scene, g.X, g.Y, g.F);
+}
+
+}  // namespace
+
+FieldGrid sampleRegion(const Scene& scene, const AxisRange& a, int cols, int rows)
+{
+    FieldGrid g;
+    if (cols >= 1 && rows >= 1)
+        sampleRegionInto(g, scene, a, cols, rows);
+    return g;
+}
+
+Series regionHeatMap(const Scene& scene, const AxisRange& a, int cols, int rows, double& max)
+{
+    Series s;
+    s.name = "TL1";
+    s.type = ChartType::Shades;
+    s.color = named_colors::Green;
+    if (cols < 1 || rows < 1)
+        return s;
+    // A view is sampled again at every paint of a zoomed chart: the samples' storage
+    // (megabytes at a screen's pixels) is kept for the next one.
+    thread_local FieldGrid g;
+    sampleRegionInto(g, scene, a, cols, rows);
+    for (const double f : g.F)
+        if (f > max)
+            max = f;
+    if (max > 0) {
+        s.xs = g.X;
+        s.ys = g.Y;
+        s.shades.resize(g.F.size());
+        // The share of the maximum by one product a sample (where the maximum is a
+        // finite number, and the sample not above it, it cannot overflow); the
+        // whole view's exact quotient otherwise.
+        const double perUnit = 255 / max;
+        const bool finite = std::isfinite(max) && std::isfinite(perUnit);
+        for (std::size_t k = 0; k < g.F.size(); ++k) {
+            const double f = g.F[k];
+            if (finite && f >= 0 && f <= max) {
+                const double v = f * perUnit;
+                s.shades[k] = v >= 1 ? static_cast<std::uint8_t>(v >= 255 ? 255 : static_cast<int>(v)) : 0;
+            } else {
+                s.shades[k] = static_cast<std::uint8_t>(shade(f, max));
             }
         }
     }
-    return g;
+    return s;
 }
 
 int shade(double f, double max)

@@ -43,6 +43,16 @@ struct FieldGrid {
 };
 FieldGrid sampleField(const Scene& scene, const ViewExtents& e);
 
+// The field of a part of the chart at a resolution of its own: cols × rows samples,
+// each at the middle of its cell of the range (as a pixel's centre), each the same
+// double Rad gives there. What a zoomed view shows in place of the whole view's grid.
+FieldGrid sampleRegion(const Scene& scene, const AxisRange& a, int cols, int rows);
+
+// That field as a heat-map series. max comes in as the radiation of full colour and
+// is raised to the region's own largest sample where that is higher, so that the
+// colour scale always tells what full colour is.
+Series regionHeatMap(const Scene& scene, const AxisRange& a, int cols, int rows, double& max);
+
 // A heat-map cell's alpha, 0 … 255: (f·255)/max truncated, kept in range for every
 // field value, infinite and NaN ones included (NaN gives 0).
 int shade(double f, double max);

@@ -5,9 +5,11 @@
 #include "routes/route_report.h"
 #include "scene/scene_file.h"
 #include "text/number_text.h"
+#include "view/chart_export.h"
 #include "view/chart_painter.h"
 #include "view/chart_widget.h"
 #include "view/png_file.h"
+#include "view/view_transform.h"
 #include "window/native_path.h"
 #include "window/numeric_up_down.h"
 #include "window/point_numbers.h"
@@ -15,7 +17,6 @@
 #include "window/tradeoff_dialog.h"
 #include "window/window_settings.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -31,34 +32,10 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
-#include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-
-namespace {
-
-// The image as an SVG document of the given size that holds it.
-QByteArray svgOf(const QImage& image, QSize size)
-{
-    QByteArray bytes;
-    {
-        // The document is complete once the painter, the generator and the buffer are done.
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(QStringLiteral("Трассомер"));
-        QPainter painter(&svg);
-        painter.drawImage(0, 0, image);
-    }
-    return bytes;
-}
-
-}  // namespace
 
 int selectedIndex(const QComboBox* box)
 {
@@ -96,6 +73,13 @@ QString Form1::number(double value) const
 // The chart shares the composed view; it repaints once the event loop runs.
 void Form1::showChart()
 {
+    // A zoomed view samples the scene anew; it gets a copy only when the scene changed.
+    if (!m_chartScene || m_chartRevision != m_session.revision() || !m_session.loaded()) {
+        m_chartScene = m_session.loaded() ? std::make_shared<const Scene>(m_session.scene()) : nullptr;
+        m_chartRevision = m_session.revision();
+        chart1->setScene(m_chartScene);
+    }
+    chart1->setEditable(m_session.loaded());
     chart1->setFieldMax(m_view->fieldMax);
     chart1->setModel(std::shared_ptr<const ChartModel>(m_view, &m_view->chart));
 }
@@ -153,6 +137,8 @@ bool Form1::openFile(const QString& path)
         return false;
     }
     m_currentFile = QFileInfo(path).absoluteFilePath();
+    m_chartScene.reset();  // a new scene, whatever its revision
+    chart1->showWholeView();
 
     // The load's cascade asks for a redraw at every step; on a scene of a million
     // sources each costs a second, and only the last is ever seen.
@@ -289,15 +275,39 @@ void Form1::refreshPointList()
     comboBox3->setCurrentIndex(std::min(selected, count - 1));
 }
 
-bool Form1::exportImage(const QString& path, QSize size)
+bool Form1::exportImage(const QString& path, QSize size, bool withPreviews)
 {
-    const QImage image = renderChart(m_view->chart, size, chart1->colourMap());
+    // The scene as shown, with the route on show, and the previews only when asked.
+    SceneView view = withPreviews ? *m_view : ::plot(m_session.scene());
+    if (!withPreviews && m_shown && m_shownRevision == m_session.revision())
+        addRouteSeries(view, routeSeriesName(m_shown->command), m_shown->route, Scene::P);
+    ChartPicture picture;
+    picture.model = &view.chart;
+    picture.colours = chart1->colourMap();
+    picture.fieldMax = view.fieldMax;
+    picture.font = font();
+    AxisRange range = chart1->zoom().value_or(view.chart.axes);
+    if (chart1->equalScales()) {
+        const QRectF area = plotArea(size);
+        range = equalScaled(range, area.width(), area.height());
+    }
+    picture.axes = range;
+    Series field;
+    if (chart1->zoom() && m_session.loaded()) {
+        // A zoomed view is sampled again at the picture's own resolution.
+        const QRectF area = plotArea(size);
+        field = regionHeatMap(m_session.scene(), range, std::max(1, int(std::lround(area.width()))),
+                              std::max(1, int(std::lround(area.height()))), picture.fieldMax);
+        picture.layers.field = &field;
+        picture.layers.rowLeft = m_session.scene().GL;
+        picture.layers.rowRight = m_session.scene().GR;
+    }
     std::string error;
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        const QByteArray bytes = svgOf(image, size);
+        const QByteArray bytes = svgOfChart(picture, size, QStringLiteral("Трассомер"));
         error = writeFileReplacing(nativePath(path), std::string_view(bytes.constData(), bytes.size()));
     } else {
-        error = writePng(image, nativePath(path));
+        error = writePng(renderChartPicture(picture, size), nativePath(path));
         if (error == kPngNotEncoded)
             return report(QStringLiteral("Изображение не сохранено"), "не удалось закодировать PNG");
     }

@@ -4,6 +4,7 @@
 #include "routes/search_method.h"
 #include "scene/scene.h"
 #include "session/session.h"
+#include "view/point_pick.h"
 #include "view/scene_view.h"
 
 #include <QString>
@@ -58,8 +59,9 @@ public:
     bool saveScene(const QString& path);
     bool undo();
     bool redo();
-    // The chart as PNG (or SVG when the name ends so), at the given size.
-    bool exportImage(const QString& path, QSize size);
+    // The chart as PNG (or SVG when the name ends so), at the given size: the view shown
+    // with its axes, colour scale and route; the editor's preview markers only if asked.
+    bool exportImage(const QString& path, QSize size, bool withPreviews = false);
     // The route shown last, a line per row (CSV).
     bool exportRoute(const QString& path);
     bool hasRoute() const { return m_shown.has_value(); }
@@ -120,6 +122,14 @@ private slots:
     void searchMethodChanged(int index);
     void showTradeoffRoute(std::size_t index);
     void showRadiationAt(double x, double y);
+    // The chart as an editor: a point pressed is selected in "Подвинуть точку", dragged
+    // it moves through the move fields (one undo step a drag), Shift+wheel changes a
+    // source's radius, the context menu adds a point through "Добавить".
+    void selectHandle(Handle handle);
+    void dragHandle(Handle handle, double x, double y, QPointF unitPixels);
+    void releaseHandle(Handle handle);
+    void wheelRadius(int source, int steps);
+    void chartMenu(double x, double y, QPoint global);
 
 private:
     // The controls both editor groups share: a kind selector, X, Y and Radius fields
@@ -166,6 +176,16 @@ private:
     void setRouteCaption(const QString& caption);
 
     static Preview preview(const PointGroup& group);
+
+public:
+    // Adds a point of the kind at the chart point (x, y) as "Добавить" does, with the
+    // add group's radius; returns whether it was added.
+    bool addPointAt(PointKind kind, double x, double y, double unitPixels);
+    // The view's commands («Вид»).
+    void setEqualScales(bool equal);
+    bool equalScales() const;
+
+private:
     // The point the move fields address, from the kind and the point number selected.
     std::optional<PointRef> moveTarget() const;
 
@@ -178,6 +198,8 @@ private:
     std::function<bool()> m_beforeReplace;
     int m_progressDelayMs = 500;
     std::shared_ptr<SceneView> m_view;
+    std::shared_ptr<const Scene> m_chartScene;  // the scene the chart shows, at m_chartRevision
+    std::uint64_t m_chartRevision = 0;
     int m_redraws = 0;
     // While held (a load's cascade), plot() only counts and the picture is made
     // once when the hold ends.

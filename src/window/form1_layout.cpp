@@ -402,6 +402,11 @@ void Form1::connectHandlers()
             .setValue(kSettingsColourMapKey, viridis ? QStringLiteral("viridis") : QStringLiteral("green"));
     });
     connect(chart1, &ChartWidget::hoverLeft, this, [this] { emit status(QString()); });
+    connect(chart1, &ChartWidget::handlePressed, this, &Form1::selectHandle);
+    connect(chart1, &ChartWidget::handleDragged, this, &Form1::dragHandle);
+    connect(chart1, &ChartWidget::handleReleased, this, &Form1::releaseHandle);
+    connect(chart1, &ChartWidget::radiusWheel, this, &Form1::wheelRadius);
+    connect(chart1, &ChartWidget::contextMenuAt, this, &Form1::chartMenu);
     connect(maxTurnBox, &NumericUpDown::valueChanged, this, [this] {
         QSettings(kSettingsOrganization, kSettingsApplication)
             .setValue(kSettingsMaxTurnKey, maxTurnBox->valueAsDouble());

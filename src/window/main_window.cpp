@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStatusBar>
 
 namespace {
@@ -29,6 +30,7 @@ namespace {
 constexpr int kRecentFiles = 10;
 constexpr const char* kRecentKey = "files/recent";
 constexpr int kStatusMs = 8000;
+constexpr const char* kExportFolderKey = "files/exportFolder";
 
 }  // namespace
 
@@ -105,6 +107,35 @@ void MainWindow::createMenus()
     }
     connect(route, &QMenu::aboutToShow, this, &MainWindow::updateState);
 
+    // The view: zoom and pan (also the wheel, a drag and the keys on the chart), fits.
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&Вид"));
+    ChartWidget* chart = m_form->chart();
+    m_viewActions.push_back(view->addAction(QStringLiteral("&Весь вид"), chart, &ChartWidget::showWholeView));
+    m_viewActions.back()->setObjectName("action_wholeView");
+    m_viewActions.back()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    m_viewActions.push_back(view->addAction(QStringLiteral("По &коридору"), chart, &ChartWidget::fitCorridor));
+    m_viewActions.back()->setObjectName("action_fitCorridor");
+    m_viewActions.back()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_9));
+    QAction* equal = view->addAction(QStringLiteral("&Равный масштаб"));
+    equal->setObjectName("action_equalScales");
+    equal->setCheckable(true);
+    connect(equal, &QAction::toggled, this, [this](bool on) { m_form->setEqualScales(on); });
+    connect(view, &QMenu::aboutToShow, this, [this, equal] {
+        const QSignalBlocker blocker(equal);
+        equal->setChecked(m_form->equalScales());
+    });
+    view->addSeparator();
+    m_viewActions.push_back(view->addAction(QStringLiteral("При&близить"), chart, [chart] { chart->zoomBy(0.64); }));
+    m_viewActions.back()->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    m_viewActions.push_back(view->addAction(QStringLiteral("&Отдалить"), chart, [chart] { chart->zoomBy(1 / 0.64); }));
+    m_viewActions.back()->setShortcut(QKeySequence::ZoomOut);
+    view->addSeparator();
+    m_exportPreviews = view->addAction(QStringLiteral("Экспорт с &маркерами правки"));
+    m_exportPreviews->setObjectName("action_exportPreviews");
+    m_exportPreviews->setCheckable(true);
+    m_exportPreviews->setToolTip(QStringLiteral("Экспортированное изображение показывает и маркеры "
+                                                "«Добавить точку» и «Подвинуть точку»"));
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
     help->addAction(QStringLiteral("&О программе"), this, [this] {
         QMessageBox::about(this, QStringLiteral("О программе"),
@@ -124,6 +155,8 @@ void MainWindow::updateState()
     m_save->setEnabled(session.loaded());
     m_saveAs->setEnabled(session.loaded());
     m_exportImage->setEnabled(session.loaded());
+    for (QAction* a : m_viewActions)
+        a->setEnabled(session.loaded());
     m_exportRoute->setEnabled(m_form->hasRoute());
     m_undo->setEnabled(session.canUndo());
     m_redo->setEnabled(session.canRedo());
@@ -190,13 +223,28 @@ bool MainWindow::saveAs()
     return !path.isEmpty() && m_form->saveScene(path);
 }
 
+QString MainWindow::exportSuggestion(const QString& suffix) const
+{
+    // The last export's folder, else the scene's own.
+    const QFileInfo scene(m_form->currentFile());
+    QString folder = QSettings(kSettingsOrganization, kSettingsApplication).value(kExportFolderKey).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = scene.absolutePath();
+    return QDir(folder).filePath(scene.completeBaseName() + suffix);
+}
+
+void MainWindow::rememberExportFolder(const QString& path)
+{
+    QSettings(kSettingsOrganization, kSettingsApplication).setValue(kExportFolderKey, QFileInfo(path).absolutePath());
+}
+
 void MainWindow::exportImage()
 {
-    const QString base = QFileInfo(m_form->currentFile()).completeBaseName();
-    const QString path = m_chooseSave(QStringLiteral("Экспорт изображения"), base + QStringLiteral(".png"),
+    const QString path = m_chooseSave(QStringLiteral("Экспорт изображения"), exportSuggestion(QStringLiteral(".png")),
                                       QStringLiteral("PNG (*.png);;SVG (*.svg)"));
     if (path.isEmpty())
         return;
+    rememberExportFolder(path);
     // The chart's size on screen unless another is asked for.
     const QSize onScreen = m_form->chart()->size();
     bool ok = false;
@@ -211,7 +259,7 @@ void MainWindow::exportImage()
             QStringLiteral("«%1» — не размер; нужно, например, 1600 × 1200 (от 16 до 16384).").arg(asked));
         return;
     }
-    m_form->exportImage(path, size);
+    m_form->exportImage(path, size, m_exportPreviews->isChecked());
 }
 
 QSize parseImageSize(const QString& text)
@@ -229,11 +277,12 @@ QSize parseImageSize(const QString& text)
 
 void MainWindow::exportRoute()
 {
-    const QString base = QFileInfo(m_form->currentFile()).completeBaseName();
-    const QString path =
-        m_chooseSave(QStringLiteral("Экспорт маршрута"), base + QStringLiteral(".csv"), QStringLiteral("CSV (*.csv)"));
-    if (!path.isEmpty())
-        m_form->exportRoute(path);
+    const QString path = m_chooseSave(QStringLiteral("Экспорт маршрута"), exportSuggestion(QStringLiteral(".csv")),
+                                      QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    rememberExportFolder(path);
+    m_form->exportRoute(path);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

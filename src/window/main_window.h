@@ -17,7 +17,7 @@ class QAction;
 class QMenu;
 class QPushButton;
 
-// The program's window: Form1 with a menu bar ("Файл", "Правка", "Маршрут",
+// The program's window: Form1 with a menu bar ("Файл", "Правка", "Вид", "Маршрут",
 // "Справка"), a status bar, recent files, drops of scene files, and a question
 // before unsaved edits are lost.
 class MainWindow : public QMainWindow {
@@ -57,6 +57,9 @@ private:
     bool saveAs();
     void exportImage();
     void exportRoute();
+    // Where an export is suggested: the last export's folder, or the scene's.
+    QString exportSuggestion(const QString& suffix) const;
+    void rememberExportFolder(const QString& path);
 
     Form1* m_form;
     QMenu* m_recent = nullptr;
@@ -66,6 +69,8 @@ private:
     QAction* m_exportRoute = nullptr;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
+    std::vector<QAction*> m_viewActions;
+    QAction* m_exportPreviews = nullptr;
     // Each route action with the button it presses.
     std::vector<std::pair<QAction*, QPushButton*>> m_routeActions;
     SaveChooser m_chooseSave;

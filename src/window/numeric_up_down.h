@@ -17,6 +17,8 @@ public:
     double valueAsDouble() const { return m_value.toDouble(); }
     // Assigns from code: emits valueChanged before returning if the value differs.
     void setValue(const Decimal& value);
+    // Takes the value as if the user had typed it: kept within the range.
+    void setTypedValue(const Decimal& value) { setUserValue(value); }
 
     void setRange(const Decimal& minimum, const Decimal& maximum);
     Decimal minimum() const { return m_min; }

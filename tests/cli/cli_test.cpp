@@ -831,3 +831,86 @@ TEST(Cli, CtrlCStopsTheWorkAndWritesNothingMore)
 }
 
 }  // namespace
+
+namespace {
+
+// The dark runs (boundaries are black and 3 px wide) along one line of the picture.
+std::vector<int> darkRuns(const QImage& image, int y)
+{
+    std::vector<int> centres;
+    int start = -1;
+    for (int x = 0; x <= image.width(); ++x) {
+        const bool dark = x < image.width() && qGray(image.pixel(x, y)) < 60;
+        if (dark && start < 0)
+            start = x;
+        if (!dark && start >= 0) {
+            centres.push_back((start + x - 1) / 2);
+            start = -1;
+        }
+    }
+    return centres;
+}
+
+}  // namespace
+
+TEST(Cli, AViewOfALongCorridorShowsBothWallsInside)
+{
+    const fs::path dir = fs::temp_directory_path() / ("trassomer-cli-view-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path scene = dir / "long.txt", whole = dir / "whole.png", region = dir / "region.png";
+    // Walls at x 0 and 60 over rows 0 … 3000, one source at (30, 1050) of radius 5.
+    std::ofstream(scene) << "3000 2 2 1 0\n0 0 0 3000\n60 0 60 3000\n30 1050 5\n";
+    CliRun r = cli({scene.string(), "--png", whole.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = cli({scene.string(), "--png", region.string(), "--view", "-20,80,1000,1100"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const QImage w(QString::fromStdString(whole.string())), v(QString::fromStdString(region.string()));
+    const QRectF area = plotArea(v.size());
+    const int y = int(area.center().y());
+    // x 0 and 60 of −20 … 80 lie at a fifth and four fifths of the plot area's width.
+    const std::vector<int> walls = darkRuns(v, y);
+    ASSERT_EQ(walls.size(), 2u);
+    EXPECT_NEAR(walls[0], area.left() + area.width() * 0.2, 3);
+    EXPECT_NEAR(walls[1], area.left() + area.width() * 0.8, 3);
+    // Row 1050 is the middle of rows 1000 … 1100: the source's centre is there, green.
+    const QColor centre = v.pixelColor(int(area.left() + area.width() * 0.5), y);
+    EXPECT_GT(centre.green(), centre.red() + 60);
+    // The whole view squeezes the corridor's 60 into a sliver of a 3000-wide view.
+    const std::vector<int> sliver = darkRuns(w, y);
+    ASSERT_FALSE(sliver.empty());
+    EXPECT_LT(sliver.back() - sliver.front(), 25);
+    // A region that names nothing is refused as bad usage.
+    for (const char* bad : {"1,0,0,10", "0,1,5,5", "0,1,2", "0,1,2,x", "0,1,2,3,4", "nan,1,2,3"}) {
+        r = cli({scene.string(), "--png", region.string(), "--view", bad});
+        EXPECT_EQ(r.code, 2) << bad;
+    }
+    fs::remove_all(dir);
+}
+
+TEST(Cli, TheSvgIsAVectorPictureWithAxes)
+{
+    const fs::path dir = fs::temp_directory_path() / ("trassomer-cli-svg-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path svg = dir / "chart.svg";
+    const CliRun r = cli({"--seed", "3", example("small.txt"), "random", "--svg", svg.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream in(svg);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    const Scene scene = readSceneFile(example("small.txt"), "small.txt");
+    // Lines of their own: the route, the two walls, the source circles (and rows and ticks).
+    EXPECT_GE(count("<polyline"), 3u + std::size_t(scene.M()));
+    // Markers as circles: every boundary point, source and route point.
+    EXPECT_GE(count("<circle"),
+              scene.XTL.size() + scene.XTR.size() + std::size_t(scene.M()) + std::size_t(scene.N) + 1);
+    EXPECT_EQ(count("<image"), 1u);  // the heat map
+    // The axes' numbers as text: row 0 along the left and the colour scale's caption.
+    EXPECT_NE(text.find(">0</text>"), std::string::npos);
+    EXPECT_NE(text.find(">радиация</text>"), std::string::npos);
+    fs::remove_all(dir);
+}

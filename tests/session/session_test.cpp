@@ -700,6 +700,39 @@ TEST(SessionHistory, UndoBringsBackTheSceneRedoTheChange)
     }
 }
 
+TEST(SessionHistory, AGroupOfChangesIsOneStep)
+{
+    Session s = opened(kScene);
+    // A drag: many moves of x and y, one step; an empty group is no step at all.
+    s.beginEditGroup();
+    s.endEditGroup();
+    EXPECT_FALSE(s.canUndo());
+    s.beginEditGroup();
+    for (int k = 1; k <= 5; ++k) {
+        s.moveX(kSource1, dec(5 + k));
+        s.moveY(kSource1, dec(5 - k));
+    }
+    s.endEditGroup();
+    EXPECT_EQ(s.scene().XR[0], 10.0);
+    EXPECT_EQ(s.scene().YR[0], 0.0);
+    EXPECT_TRUE(s.modified());
+    // The next change after the group is a step of its own.
+    s.setRadius(kSource1, dec(3));
+    ASSERT_TRUE(s.undo());
+    EXPECT_EQ(s.scene().RR[0], 1.0);
+    EXPECT_EQ(s.scene().XR[0], 10.0);
+    ASSERT_TRUE(s.undo());
+    EXPECT_EQ(s.scene().XR[0], 5.0);
+    EXPECT_EQ(s.scene().YR[0], 5.0);
+    EXPECT_FALSE(s.canUndo());
+    EXPECT_FALSE(s.modified());
+    // Redone, the group comes back whole.
+    ASSERT_TRUE(s.redo());
+    EXPECT_EQ(s.scene().XR[0], 10.0);
+    EXPECT_EQ(s.scene().YR[0], 0.0);
+    EXPECT_TRUE(s.modified());
+}
+
 TEST(SessionHistory, OnlyRealChangesAreSteps)
 {
     Session s = opened(kScene);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -21,6 +23,16 @@
 #include <vector>
 
 namespace {
+
+// Text needs the fonts, which need an application object.
+QGuiApplication& fontsApp()
+{
+    static int argc = 1;
+    static char name[] = "chart_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    return app;
+}
 
 // A scene whose parts land on known pixels: corridor 0 … 10 over rows 0 … 10,
 // one source at (5, 5) with radius 2.
@@ -396,6 +408,57 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{"below_the_normal_doubles", 0, 1e-320, 800, 90, {}}, TickCase{"a_tall_axis", -1e6, 0, 1e9, 1, {}}),
     [](const auto& test) { return std::string(test.param.name); });
 
+struct LabelCase {
+    const char* name;
+    AxisRange axes;
+    int width, height;
+};
+
+class AxisLabels : public testing::TestWithParam<LabelCase> {};
+
+// Every number is whole inside the plot area, none covers another, a row number
+// stands over its tick (not behind it, where the tick reads as a minus sign), and
+// the first and the last x number are written in full.
+TEST_P(AxisLabels, StayInsideReadApartAndBesideTheirTicks)
+{
+    fontsApp();
+    const LabelCase& c = GetParam();
+    QFont font;
+    font.setPixelSize(11);
+    const QFontMetricsF fm(font);
+    const QRectF area = plotArea(QSize(c.width, c.height));
+    const std::vector<AxisLabel> labels = axisLabels(fm, area, c.axes);
+    std::vector<QRectF> shown;
+    int xShown = 0;
+    for (const AxisLabel& l : labels) {
+        if (l.text.isEmpty()) {
+            EXPECT_FALSE(l.row);  // only x numbers give way
+            continue;
+        }
+        EXPECT_GE(l.box.left(), area.left() - 1e-9) << l.text.toStdString();
+        EXPECT_LE(l.box.right(), area.right() + 1e-9) << l.text.toStdString();
+        EXPECT_GE(l.box.width(), fm.horizontalAdvance(l.text)) << l.text.toStdString();
+        for (const QRectF& other : shown)
+            EXPECT_FALSE(other.intersects(l.box)) << l.text.toStdString();
+        shown.push_back(l.box);
+        if (l.row) {
+            // The tick runs under or over the number, from the same edge.
+            EXPECT_LE(l.box.left(), l.tick.x1() + 1) << l.text.toStdString();
+            EXPECT_TRUE(l.box.bottom() <= l.tick.y1() || l.box.top() >= l.tick.y1()) << l.text.toStdString();
+        } else {
+            ++xShown;
+        }
+    }
+    EXPECT_GE(xShown, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AxisLabels,
+                         testing::Values(LabelCase{"wide_scene_from_minus_150", {-160, 1900, -101, 1}, 837, 603},
+                                         LabelCase{"fifty_thousand_at_1000_px", {-100, 50050, -3001, 1}, 1000, 700},
+                                         LabelCase{"long_corridor_rows", {-5, 65, -100001, 1}, 600, 900},
+                                         LabelCase{"negative_x_only", {-1200, -100, -51, 1}, 400, 300}),
+                         [](const testing::TestParamInfo<LabelCase>& c) { return std::string(c.param.name); });
+
 TEST(ChartAxes, TicksStopAtTheirMostWhateverTheStep)
 {
     EXPECT_EQ(axisTicks(0, 1e6, 1).at.size(), static_cast<std::size_t>(kMaxTicks));
@@ -418,11 +481,7 @@ std::vector<TradeoffChartPoint> threePointCurve()
 
 TEST(TradeoffChart, PointsChosenLimitAndLimitsWithoutARoute)
 {
-    // Its captions need the fonts, which need an application object.
-    static int argc = 1;
-    static char name[] = "chart_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    fontsApp();
     const std::vector<TradeoffChartPoint> curve = threePointCurve();
     const QImage img = renderTradeoff(curve, 10.0);
     ASSERT_EQ(img.size(), kDefaultTradeoffSize);

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -217,6 +218,47 @@ private slots:
         QVERIFY(exportImage);
         exportImage->trigger();
         QCOMPARE(QImage(png).size(), QSize(321, 123));
+    }
+
+    void exportDialogsStartInTheScenesFolderThenTheLastExports()
+    {
+        MainWindow w;
+        QTemporaryDir sceneDir, exportDir;
+        const QString scene = sceneDir.filePath("corridor.txt");
+        spill(scene, kMeasured);
+        QVERIFY(w.open(scene));
+        QStringList suggested;
+        QString chosen = exportDir.filePath("first.png");
+        w.setSaveChooser([&](const QString&, const QString& suggestion, const QString&) {
+            suggested << suggestion;
+            return chosen;
+        });
+        w.setTextQuestion([](const QString&, const QString&, const QString&, bool* ok) {
+            *ok = true;
+            return QString("200 × 150");
+        });
+        QAction* exportImage = nullptr;
+        QAction* exportRoute = nullptr;
+        for (QAction* a : w.menuBar()->actions()[0]->menu()->actions()) {
+            if (a->text().contains("изображения"))
+                exportImage = a;
+            if (a->text().contains("маршрута"))
+                exportRoute = a;
+        }
+        QVERIFY(exportImage && exportRoute);
+        // The first export of the scene is offered beside it, named after it.
+        exportImage->trigger();
+        QCOMPARE(QFileInfo(suggested.value(0)).absolutePath(), QFileInfo(scene).absolutePath());
+        QCOMPARE(QFileInfo(suggested.value(0)).fileName(), QString("corridor.png"));
+        QVERIFY(QFileInfo::exists(chosen));
+        // Then in the folder exported to last, for pictures and routes alike.
+        exportImage->trigger();
+        QCOMPARE(QFileInfo(suggested.value(1)).absolutePath(), QFileInfo(exportDir.path()).absoluteFilePath());
+        w.form().findChild<QPushButton*>("button2")->click();
+        chosen = exportDir.filePath("route.csv");
+        exportRoute->trigger();
+        QCOMPARE(QFileInfo(suggested.value(2)).absolutePath(), QFileInfo(exportDir.path()).absoluteFilePath());
+        QCOMPARE(QFileInfo(suggested.value(2)).fileName(), QString("corridor.csv"));
     }
 
     void undoKeysUndoTheSceneWhileAFieldHasFocus()

@@ -1,0 +1,329 @@
+// The chart as an instrument: zoom and pan with the wheel and the keys, picking and
+// dragging points, the context menu, and exports of the view with their axes.
+#include "window_fixture.h"
+
+#include "view/chart_widget.h"
+#include "view/scene_view.h"
+#include "view/view_transform.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QSvgRenderer>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QXmlStreamReader>
+
+#include <cmath>
+
+namespace {
+
+Decimal dec(double v)
+{
+    return Decimal::fromDouble(v);
+}
+
+// Rows 0 … 10; left boundary (0, 0), (0, 5), (0, 10); right (10, 2), (10, 10);
+// sources at (5, 5) radius 1 and (7, 2) radius 1.
+const QByteArray kScene = "10 3 2 2 0\n0 0 0 5 0 10\n10 2 10 10\n5 5 1 7 2 1\n";
+
+// A corridor 60 wide over rows 0 … 3000 with one source of radius 5 at (30, 1500).
+const QByteArray kLongScene = "3000 2 2 1 0\n0 0 0 3000\n60 0 60 3000\n30 1500 5\n";
+
+void wheel(QWidget* w, QPointF at, int notches, Qt::KeyboardModifiers modifiers = {})
+{
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, modifiers,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+// Pixels of the picture within `radius` of the point that are clearly green (the heat map).
+int greenAround(const QImage& image, QPointF centre, int radius)
+{
+    int n = 0;
+    for (int y = int(centre.y()) - radius; y <= int(centre.y()) + radius; ++y)
+        for (int x = int(centre.x()) - radius; x <= int(centre.x()) + radius; ++x) {
+            if (!image.rect().contains(x, y))
+                continue;
+            const QColor c = image.pixelColor(x, y);
+            n += c.green() > c.red() + 40 && c.green() > c.blue() + 40;
+        }
+    return n;
+}
+
+}  // namespace
+
+class ChartViewTest : public QObject {
+    Q_OBJECT
+
+    ChartWidget* shown(Harness& h)
+    {
+        h.form.resize(1400, 820);
+        h.form.show();
+        if (!QTest::qWaitForWindowExposed(&h.form))
+            qFatal("the window did not show");
+        return h.form.chart();
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void theWheelZoomsAboutThePointerAndTheKeysPan()
+    {
+        Harness h;
+        h.load(kScene);
+        ChartWidget* chart = shown(h);
+        QVERIFY(!chart->zoom());  // the whole view on load
+        const AxisRange whole = chart->shownAxes();
+        const QPointF at(chart->width() * 0.3, chart->height() * 0.6);
+        const QPointF before = *chart->chartPointAt(at);
+        wheel(chart, at, 2);
+        const AxisRange in = chart->shownAxes();
+        // Two notches in: 0.8² of the width and of the height, the point still under the pointer.
+        QVERIFY(std::fabs((in.xMax - in.xMin) / (whole.xMax - whole.xMin) - 0.64) < 1e-9);
+        QVERIFY(std::fabs((in.yMax - in.yMin) / (whole.yMax - whole.yMin) - 0.64) < 1e-9);
+        const QPointF after = *chart->chartPointAt(at);
+        QVERIFY(std::fabs(after.x() - before.x()) < 1e-9 && std::fabs(after.y() - before.y()) < 1e-9);
+        // Ctrl: the rows only.
+        wheel(chart, at, 1, Qt::ControlModifier);
+        const AxisRange rows = chart->shownAxes();
+        QCOMPARE(rows.xMax - rows.xMin, in.xMax - in.xMin);
+        QVERIFY(std::fabs((rows.yMax - rows.yMin) / (in.yMax - in.yMin) - 0.8) < 1e-9);
+        // The arrows move by a tenth, Home brings the whole view back.
+        chart->setFocus();
+        QTest::keyClick(chart, Qt::Key_Right);
+        const AxisRange moved = chart->shownAxes();
+        QVERIFY(std::fabs(moved.xMin - rows.xMin - (rows.xMax - rows.xMin) / 10) < 1e-9);
+        QTest::keyClick(chart, Qt::Key_Home);
+        QVERIFY(!chart->zoom());
+        QCOMPARE(chart->shownAxes().xMin, whole.xMin);
+        // The whole view paints the scene's own picture, as before any zoom.
+        QVERIFY(!chart->showsRegion());
+    }
+
+    void dragOnEmptySpacePans()
+    {
+        Harness h;
+        h.load(kScene);
+        ChartWidget* chart = shown(h);
+        const QPointF per = chart->pixelsPerUnit();
+        // Far from every point: (2.5, row 8).
+        const QPoint from = chart->positionOf(2.5, -8).toPoint();
+        const AxisRange before = chart->shownAxes();
+        QTest::mousePress(chart, Qt::LeftButton, {}, from);
+        QTest::mouseMove(chart, from + QPoint(100, 50));
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, from + QPoint(100, 50));
+        const AxisRange after = chart->shownAxes();
+        // The picture follows the pointer: 100 px right shows what lay 100 px to the left.
+        QVERIFY(std::fabs((before.xMin - after.xMin) - 100 / per.x()) < 1e-9);
+        QVERIFY(std::fabs((after.yMax - before.yMax) - 50 / per.y()) < 1e-9);
+        QCOMPARE(h.form.scene().XR[0], 5.0);  // nothing in the scene moved
+    }
+
+    void aZoomedLongCorridorShowsItsFieldInDetail()
+    {
+        Harness h;
+        h.load(kLongScene);
+        ChartWidget* chart = shown(h);
+        // In the whole view the corridor is a sliver and the 200 × 200 samples lie 15
+        // rows apart: the source of radius 5 leaves at most a trace.
+        const QImage whole = chart->grab().toImage();
+        const int greenWhole = greenAround(whole, chart->positionOf(30, -1500), 40);
+        // Zoomed about the source until the corridor fills the chart.
+        for (int k = 0; k < 16; ++k)
+            wheel(chart, chart->positionOf(30, -1500), 1);
+        QVERIFY(chart->showsRegion());
+        const QPointF per = chart->pixelsPerUnit();
+        QVERIFY(per.x() > 5);  // a unit of x is several pixels
+        const QImage zoomed = chart->grab().toImage();
+        // The disc of radius 5 is green in full: most pixels within 3 units of its centre.
+        const int reach = int(3 * std::min(per.x(), per.y()));
+        const int greenZoomed = greenAround(zoomed, chart->positionOf(30, -1500), reach);
+        QVERIFY2(greenZoomed > (2 * reach + 1) * (2 * reach + 1) / 2,
+                 qPrintable(QString("%1 of %2").arg(greenZoomed).arg((2 * reach + 1) * (2 * reach + 1))));
+        QVERIFY(greenZoomed > 10 * std::max(greenWhole, 1));
+        // The colour scale tells the largest radiation seen: 5 at the source's centre.
+        QVERIFY(chart->shownFieldMax() > 4.5 && chart->shownFieldMax() <= 5);
+        // "По коридору": x from a little left of 0 to a little right of 60.
+        chart->fitCorridor();
+        const AxisRange fit = chart->shownAxes();
+        QVERIFY(fit.xMin < 0 && fit.xMin > -5 && fit.xMax > 60 && fit.xMax < 65);
+    }
+
+    void hoverHighlightsAndAClickSelectsNearestPoint()
+    {
+        Harness h;
+        h.load(kScene);
+        ChartWidget* chart = shown(h);
+        // Right boundary point 2 (10, 10), hovered a few pixels off.
+        const QPoint near = chart->positionOf(10, -10).toPoint() + QPoint(3, -2);
+        QTest::mouseMove(chart, near);
+        QVERIFY(chart->hovered());
+        QCOMPARE(int(chart->hovered()->kind), int(HandleKind::RightPoint));
+        QCOMPARE(chart->hovered()->index, 1);
+        QTest::mouseClick(chart, Qt::LeftButton, {}, near);
+        QCOMPARE(selectedIndex(h.combo("comboBox2")), 2);
+        QCOMPARE(selectedIndex(h.combo("comboBox3")), 1);
+        QCOMPARE(h.field("numericUpDown6")->value(), dec(10));
+        QCOMPARE(h.field("numericUpDown5")->value(), dec(10));
+        // A click changes nothing in the scene and leaves nothing to undo.
+        QVERIFY(!h.form.session().canUndo());
+        // Away from every point nothing is hovered.
+        QTest::mouseMove(chart, chart->positionOf(2.5, -8).toPoint());
+        QVERIFY(!chart->hovered());
+    }
+
+    void aDragIsOneUndoStepAndTheSameAsTypingTheFinalValues()
+    {
+        Harness h;
+        h.load(kScene);
+        ChartWidget* chart = shown(h);
+        const QPoint from = chart->positionOf(5, -5).toPoint();
+        const QPoint to = chart->positionOf(3.5, -7.25).toPoint();
+        QTest::mousePress(chart, Qt::LeftButton, {}, from);
+        for (int k = 1; k <= 5; ++k)
+            QTest::mouseMove(chart, from + (to - from) * k / 5);
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+        const Scene dragged = h.form.scene();
+        // Where the pointer let go, to within a pixel.
+        const QPointF per = chart->pixelsPerUnit();
+        QVERIFY(std::fabs(dragged.XR[0] - 3.5) <= 1 / per.x());
+        QVERIFY(std::fabs(dragged.YR[0] - 7.25) <= 1 / per.y());
+        QCOMPARE(dragged.RR[0], 1.0);  // a source keeps its radius
+        // Typed into the move fields of another window: the same scene.
+        Harness typed;
+        typed.load(kScene);
+        typed.combo("comboBox2")->setCurrentIndex(0);
+        typed.combo("comboBox3")->setCurrentIndex(0);
+        for (const char* name : {"numericUpDown6", "numericUpDown5"}) {
+            NumericUpDown* field = typed.field(name);
+            auto* edit = field->findChild<QLineEdit*>();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromStdString(h.field(name)->value().toFixed(9)));
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        QCOMPARE(typed.form.scene().XR, dragged.XR);
+        QCOMPARE(typed.form.scene().YR, dragged.YR);
+        // One undo brings the source back and leaves nothing more to undo.
+        QVERIFY(h.form.undo());
+        QCOMPARE(h.form.scene().XR[0], 5.0);
+        QCOMPARE(h.form.scene().YR[0], 5.0);
+        QVERIFY(!h.form.session().canUndo());
+    }
+
+    void aBoundaryPointDraggedOntoAnotherYKeepsItsOwn()
+    {
+        Harness h;
+        h.load(kScene);
+        ChartWidget* chart = shown(h);
+        // Left point 2 (0, 5) dragged to row 10, the y of left point 3: refused, as typed.
+        const QPoint from = chart->positionOf(0, -5).toPoint();
+        const QPoint to = chart->positionOf(1, -10).toPoint();
+        QTest::mousePress(chart, Qt::LeftButton, {}, from);
+        QTest::mouseMove(chart, to);
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+        QCOMPARE(h.form.scene().YTL[1], 5.0);
+        QVERIFY(std::fabs(h.form.scene().XTL[1] - 1) <= 1 / chart->pixelsPerUnit().x());
+        // Dragged to a free row (a little off row 7): it takes that whole row, x where let go.
+        const QPoint free = chart->positionOf(2, -7.2).toPoint();
+        QTest::mousePress(chart, Qt::LeftButton, {}, chart->positionOf(h.form.scene().XTL[1], -5).toPoint());
+        QTest::mouseMove(chart, free);
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, free);
+        QCOMPARE(h.form.scene().YTL[1], 7.0);
+        QVERIFY(std::fabs(h.form.scene().XTL[1] - 2) <= 1 / chart->pixelsPerUnit().x());
+    }
+
+    void shiftWheelChangesASourcesRadius()
+    {
+        Harness h;
+        h.load(kScene);
+        ChartWidget* chart = shown(h);
+        const QPointF at = chart->positionOf(7, -2);
+        // Radius 1: steps of a tenth; two notches up, one down: 1.1, 1.2, 1.1.
+        wheel(chart, at, 1, Qt::ShiftModifier);
+        wheel(chart, at, 1, Qt::ShiftModifier);
+        wheel(chart, at, -1, Qt::ShiftModifier);
+        QCOMPARE(h.form.scene().RR[1], 1.1);
+        QCOMPARE(h.form.scene().RR[0], 1.0);
+        QVERIFY(!chart->zoom());  // Shift+wheel does not zoom
+        // Each notch is a step of its own.
+        QVERIFY(h.form.undo());
+        QCOMPARE(h.form.scene().RR[1], 1.2);
+    }
+
+    void theContextMenuAddsAPointWhereItWasOpened()
+    {
+        Harness h;
+        h.load(kScene);
+        ChartWidget* chart = shown(h);
+        h.field("numericUpDown3")->setValue(dec(2.5));  // the add group's radius
+        const QPoint at = chart->positionOf(4, -8).toPoint();
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu) {
+                menu->actions().at(0)->trigger();  // "Добавить источник здесь"
+                menu->close();
+            }
+        });
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, chart->mapToGlobal(at));
+        QApplication::sendEvent(chart, &e);
+        QCOMPARE(h.form.scene().M(), 3);
+        QVERIFY(std::fabs(h.form.scene().XR[2] - 4) <= 1 / chart->pixelsPerUnit().x());
+        QVERIFY(std::fabs(h.form.scene().YR[2] - 8) <= 1 / chart->pixelsPerUnit().y());
+        QCOMPARE(h.form.scene().RR[2], 2.5);
+        // A boundary point lands on the nearest row, through the same rules: row 5 is
+        // the left boundary's already, so nothing is added there.
+        QVERIFY(!h.form.addPointAt(PointKind::LeftPoint, 3, -5.2, 0.05));
+        QVERIFY(h.form.addPointAt(PointKind::LeftPoint, 1, -7.4, 0.05));
+        QCOMPARE(h.form.scene().YTL, (std::vector<double>{0, 5, 7, 10}));
+    }
+
+    void theSvgExportIsVectorWithAxesAndNoPreviewUnlessAsked()
+    {
+        Harness h;
+        h.load(kScene);
+        shown(h);
+        h.button("button2")->click();                     // a random route
+        h.get<QCheckBox>("checkBox2")->setChecked(true);  // the move preview
+        const QString svg = h.dir.filePath("chart.svg");
+        QVERIFY(h.form.exportImage(svg, QSize(800, 600)));
+        QFile f(svg);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&f);
+        int lines = 0, images = 0;
+        QStringList texts;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QString name = xml.name().toString();
+            lines += name == "polyline" || name == "path" || name == "line";
+            images += name == "image";
+            if (name == "text")
+                texts << xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+        }
+        QVERIFY(!xml.hasError());
+        // The route, two boundaries, eleven rows, two circles, and the ticks: lines of their own.
+        QVERIFY2(lines >= 1 + 2 + 11 + 2, qPrintable(QString::number(lines)));
+        QCOMPARE(images, 1);  // the heat map only
+        // Readable axis numbers: rows 0 and 10 along the left, and the colour scale's caption.
+        QVERIFY2(texts.contains("0") && texts.contains("10"), qPrintable(texts.join('|')));
+        QVERIFY(texts.contains(QStringLiteral("радиация")));
+        // No brown preview marker in the PNG unless asked for.
+        const QString png = h.dir.filePath("chart.png"), withPreview = h.dir.filePath("preview.png");
+        QVERIFY(h.form.exportImage(png, QSize(800, 600)));
+        QVERIFY(h.form.exportImage(withPreview, QSize(800, 600), true));
+        const auto brown = [](const QImage& image) {
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    n += image.pixelColor(x, y) == QColor(165, 42, 42);
+            return n;
+        };
+        QCOMPARE(brown(QImage(png)), 0);
+        QVERIFY(brown(QImage(withPreview)) > 20);
+    }
+};
+
+QTEST_MAIN(ChartViewTest)
+#include "chart_view_test.moc"
