@@ -67,6 +67,7 @@ constexpr double kHeadingStepDeg = 0.15;
 constexpr double kHeadingCellsPerRow = 1e5;
 constexpr double kHeadingCells = 3e7;
 constexpr double kWideLimitDeg = 10.0;
+constexpr double kTwoHeadingsShare = 0.6;
 // The polish: the heading programme in a band about the route, positions within
 // kPolishReach lattice spacings of its own in bins of kPolishBin spacings, headings
 // θ/kPolishPerLimit apart within kPolishHeadingReach of its own; at most kPolishPasses.
@@ -193,10 +194,12 @@ struct TurnLimitedSearch::Data {
         const auto cells = static_cast<std::size_t>(std::min(kHeadingCellsPerRow, kHeadingCells / rows));
         const int fine = static_cast<int>(std::clamp(std::ceil(maxTurnDeg / kHeadingStepDeg), 2.0, 128.0));
         // From kWideLimitDeg on the fine run holds so many headings that its bins are
-        // coarse: it takes twice the cells (and its routes, which cross gaps steeply,
-        // are beyond the polish).
-        const std::size_t fineCells = maxTurnDeg >= kWideLimitDeg ? 2 * cells : cells;
-        std::vector<HeadingSteps> runs{{fine, 2 * h, fineCells}, {2, h / 2, cells}};
+        // coarse: it takes twice the cells (its routes, which cross gaps
+        // steeply, are beyond the polish). The run of two headings a limit leaves its
+        // last share to the polish.
+        const auto fineCells = static_cast<std::size_t>(maxTurnDeg >= kWideLimitDeg ? 2 * cells : cells);
+        const auto twoCells = static_cast<std::size_t>(kTwoHeadingsShare * cells);
+        std::vector<HeadingSteps> runs{{fine, 2 * h, fineCells}, {2, h / 2, twoCells}};
         // More effort: the same two with that many times the cells as well, so
         // that the starts of the usual search are among them.
         if (effort > 1)
