@@ -563,7 +563,7 @@ TradeoffPoint TurnLimitedSearch::Data::point(double maxTurnDeg, const Check& che
         tasks.push_back({Kind::Grid, g, "программа по сетке", {}, grids[g].spacing});
     for (std::size_t b = 0; b < std::size(kKnotBlocks); ++b)
         tasks.push_back({Kind::Knot, b, "программа по узлам", {}, spacing});
-    tasks.push_back({Kind::Smooth, 0, "программа по сетке", {}, spacing});
+    tasks.push_back({Kind::Smooth, 0, "самый плавный маршрут", {}, spacing});
 
     // The work comes in three rounds, each shared out between the cores: the
     // programmes and the bound, the settling of their starts, the polish.

@@ -356,29 +356,18 @@ public:
     }
     void draw(QPainter& painter, double y)
     {
-        const double py = m_map.py(y);
-        if (!(py > m_area.top() - m_height && py < m_area.bottom() + m_height))
-            return;
-        double base = std::floor(py);
-        auto quarter = static_cast<int>(std::lround((py - base) * 4));
-        if (quarter == 4) {
-            quarter = 0;
-            base += 1;
-        }
-        painter.drawImage(QPointF(0, base - m_height / 2), strip(quarter));
+        double base = 0.0;
+        int quarter = 0;
+        if (place(y, base, quarter))
+            painter.drawImage(QPointF(0, base - m_height / 2), strip(quarter));
     }
     // The same line from x0 to x1 only (chart units): the part of the copy between them.
     void drawSpan(QPainter& painter, double y, double x0, double x1)
     {
-        const double py = m_map.py(y);
-        if (!(py > m_area.top() - m_height && py < m_area.bottom() + m_height))
+        double base = 0.0;
+        int quarter = 0;
+        if (!place(y, base, quarter))
             return;
-        double base = std::floor(py);
-        auto quarter = static_cast<int>(std::lround((py - base) * 4));
-        if (quarter == 4) {
-            quarter = 0;
-            base += 1;
-        }
         const double left = std::max(m_map.px(x0), m_area.left()), right = std::min(m_map.px(x1), m_area.right());
         if (!(right > left))
             return;
@@ -388,6 +377,21 @@ public:
     }
 
 private:
+    // Where the copy of the line at y goes: the whole pixel row about which it is drawn
+    // and the quarter pixel below it; false when it falls outside the area.
+    bool place(double y, double& base, int& quarter) const
+    {
+        const double py = m_map.py(y);
+        if (!(py > m_area.top() - m_height && py < m_area.bottom() + m_height))
+            return false;
+        base = std::floor(py);
+        quarter = static_cast<int>(std::lround((py - base) * 4));
+        if (quarter == 4) {
+            quarter = 0;
+            base += 1;
+        }
+        return true;
+    }
     const QImage& strip(int quarter)
     {
         QImage& img = m_strips[static_cast<std::size_t>(quarter)];
