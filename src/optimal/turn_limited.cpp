@@ -569,34 +569,87 @@ TradeoffPoint TurnLimitedSearch::Data::point(double maxTurnDeg, const Check& che
     // programmes and the bound, the settling of their starts, the polish.
     const int programmes = static_cast<int>(tasks.size());
     const int rounds = 3 * programmes;
+    // A route of total 0 is the least there is (no row's |Rad| is below 0), and 0 is
+    // then its bound too: the first such start in the order of comparison is the
+    // answer. Once one is found, the tasks after it in that order, and the bound, are
+    // left: those before it always end, so the answer does not hang on the timing.
+    const auto rankOf = [&](const Task& task) {
+        int rank = 0;
+        for (const Kind kind : {Kind::Grid, Kind::Knot, Kind::Smooth, Kind::Heading})
+            for (const Task& other : tasks)
+                if (other.kind == kind) {
+                    if (&other == &task)
+                        return rank;
+                    ++rank;
+                }
+        return rank;  // the bound: after every programme
+    };
+    std::atomic<int> firstZero{programmes};
+    struct Left {};
+    // The bound takes longest at small limits, the finer heading programme at large
+    // ones: those begin first.
+    std::vector<std::size_t> order;
+    for (std::size_t t = 0; t < tasks.size(); ++t)
+        if (tasks[t].kind == Kind::Bound)
+            order.push_back(t);
+    for (std::size_t t = 0; t < tasks.size(); ++t)
+        if (tasks[t].kind != Kind::Bound)
+            order.push_back(t);
     std::atomic<int> finished{0};
     double lowerBound = 0.0;
     runSharedTasks(
         programmes,
-        [&](int k, const Check& c) {
-            Task& task = tasks[static_cast<std::size_t>(k)];
-            steps(finished, rounds, task.words);
-            switch (task.kind) {
-            case Kind::Bound: lowerBound = boundOf(c); break;
-            case Kind::Grid: task.start = leastThroughGrid(grids[task.which], maxTurnDeg, c); break;
-            case Kind::Knot:
-                task.start = leastThroughKnots(scene, sources, room, origin, spacing * kKnotSpacingShare,
-                                               kKnotBlocks[task.which], maxTurnDeg, c);
-                break;
-            case Kind::Smooth: task.start = smooth; break;
-            case Kind::Heading:
-                task.start =
-                    leastThroughHeadings(scene, sources, room, centreHeading, maxTurnDeg, headings[task.which], c);
-                break;
-            }
-            // The programmes' turns are the very doubles sharpestTurnDeg takes; should
-            // the run of allowed positions ever be broken by rounding, this check still
-            // holds.
-            if (task.start && !keepsLimit(*task.start, maxTurnDeg))
+        [&](int k, const Check& shared) {
+            Task& task = tasks[order[static_cast<std::size_t>(k)]];
+            const int rank = rankOf(task);
+            const Check c = [&] {
+                shared();
+                if (firstZero.load() < rank)
+                    throw Left{};
+            };
+            try {
+                c();
+                steps(finished, rounds, task.words);
+                switch (task.kind) {
+                case Kind::Bound: lowerBound = boundOf(c); break;
+                case Kind::Grid: task.start = leastThroughGrid(grids[task.which], maxTurnDeg, c); break;
+                case Kind::Knot:
+                    task.start = leastThroughKnots(scene, sources, room, origin, spacing * kKnotSpacingShare,
+                                                   kKnotBlocks[task.which], maxTurnDeg, c);
+                    break;
+                case Kind::Smooth: task.start = smooth; break;
+                case Kind::Heading:
+                    task.start =
+                        leastThroughHeadings(scene, sources, room, centreHeading, maxTurnDeg, headings[task.which], c);
+                    break;
+                }
+                // The programmes' turns are the very doubles sharpestTurnDeg takes; should
+                // the run of allowed positions ever be broken by rounding, this check still
+                // holds.
+                if (task.start && !keepsLimit(*task.start, maxTurnDeg))
+                    task.start.reset();
+                if (task.start && total(*task.start) == 0) {
+                    int first = firstZero.load();
+                    while (rank < first && !firstZero.compare_exchange_weak(first, rank)) {
+                    }
+                }
+            } catch (const Left&) {
                 task.start.reset();
+            }
             steps(++finished, rounds, task.words);
         },
         check);
+
+    if (const int zero = firstZero.load(); zero < programmes) {
+        for (const Task& task : tasks)
+            if (task.kind != Kind::Bound && rankOf(task) == zero) {
+                p.found = result(*task.start);
+                p.lowerBound = 0.0;
+                p.found->lowerBound = 0.0;
+            }
+        steps(rounds, rounds, "готово");
+        return p;
+    }
 
     // Each start is settled both ways, in its grid's bands and on its own: the local
     // moves of each end in different places on a field of many cones. The programmes

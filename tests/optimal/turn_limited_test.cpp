@@ -214,6 +214,21 @@ TEST(TurnLimited, SmallLimitsFindGentleSlopes)
     }
 }
 
+// Several programmes find a route of no dose there, on either core and in any order:
+// the answer is proven least (its bound is 0 as well) and the same doubles every time.
+TEST(TurnLimited, ARouteOfNoDoseIsTheSameWhicheverCoreFindsOneFirst)
+{
+    const Scene scene = withSources(straightCorridor(300, 0, 100), {{25, 75, 30}, {75, 225, 30}});
+    const TurnLimitedSearch search(scene);
+    for (const double limit : {0.5, 5.0}) {
+        const TurnLimitedRoute first = search.solve(limit);
+        EXPECT_EQ(first.total, 0.0) << limit;
+        EXPECT_EQ(first.lowerBound, 0.0) << limit;
+        for (int again = 0; again < 4; ++again)
+            EXPECT_EQ(search.solve(limit).route, first.route) << limit << " try " << again;
+    }
+}
+
 TEST(TurnLimited, AtHalfATurnItIsTheLeastRadioactiveRoute)
 {
     for (const Scene& scene : {zigzagScene(), largeScene()}) {
