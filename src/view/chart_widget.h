@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <atomic>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -25,6 +27,7 @@ class ChartWidget : public QWidget {
     Q_OBJECT
 public:
     explicit ChartWidget(QWidget* parent = nullptr);
+    ~ChartWidget() override;
 
     void setModel(std::shared_ptr<const ChartModel> model);
     const ChartModel* model() const { return m_model.get(); }
@@ -70,6 +73,13 @@ public:
 
     // How many times the picture was painted anew (for checking the coalescing).
     int renderCount() const { return m_renderCount; }
+    // A picture of very many sources (a million circles take half a minute) is painted
+    // on a worker thread: until it is done the chart shows the picture without the
+    // sources' circles and markers, and says so, and the window answers meanwhile.
+    // Complete: painted for what is asked now, and nothing left to paint aside.
+    bool pictureComplete() const { return !m_dirty && m_painting == nullptr; }
+    // The picture under the axes and the pointer's marks, as last painted.
+    const QImage& picture() const { return m_cache; }
 
     // The chart point under a widget position, if it lies in the plot area.
     std::optional<QPointF> chartPointAt(QPointF position) const;
@@ -105,6 +115,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    struct Painting;
+    // Paints the whole picture elsewhere; it replaces the cache when done, unless a
+    // newer picture was asked for by then.
+    void paintAside(const AxisRange& axes, QSize pixels, qreal dpr, std::optional<Series> field);
     void paintOverlay(QPainter& painter) const;
     void paintHover(QPainter& painter) const;
     std::optional<Handle> handleAt(QPointF position) const;
@@ -120,6 +134,8 @@ private:
     std::optional<AxisRange> m_zoom;
     QImage m_cache;
     bool m_dirty = true;
+    std::unique_ptr<Painting> m_painting;
+    quint64 m_paintingNumber = 0;
     int m_renderCount = 0;
 
     bool m_editable = false;
