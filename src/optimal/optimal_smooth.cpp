@@ -22,8 +22,9 @@ constexpr double kSmallestStep = 1e-7;
 constexpr long kStepUnits = 100;
 // The weighing stops when the least bound moves by less than this share.
 constexpr double kSettledShare = 1e-6;
-// A bend's weight at least: 1 + d·d' falls to 0 only at a turn of a right angle.
-constexpr double kLeastWeight = 1e-3;
+// A bend's weight at least and at most: 1 + d·d' falls to 0 only at a turn of a right
+// angle, and grows past any double on rows of steep steps far apart.
+constexpr double kLeastWeight = 1e-3, kMostWeight = 1e6;
 
 // The largest change of heading, in radians, between the step into a row and the
 // step out of it.
@@ -292,8 +293,13 @@ std::vector<double> sweptBends(const Room& room, const Frame& frame, const Progr
         const bool settled = pass > 0 && std::fabs(swept->bound - bound) <= bound * kSettledShare;
         bound = swept->bound;
         std::vector<double> x(n);
-        for (std::size_t i = 0; i < n; ++i)
+        bool finite = true;
+        for (std::size_t i = 0; i < n; ++i) {
             x[i] = frame.out(swept->route[i]);
+            finite = finite && std::isfinite(x[i]);
+        }
+        if (!finite)
+            break;
         clampInto(x, room);
         const double turn = sharpestTurn(x);
         if (turn < bestTurn) {
@@ -302,8 +308,10 @@ std::vector<double> sweptBends(const Room& room, const Frame& frame, const Progr
         }
         if (settled)
             break;
-        for (std::size_t k = 1; k + 1 < n; ++k)
-            weight[k] = std::max(1 + (x[k] - x[k - 1]) * (x[k + 1] - x[k]), kLeastWeight);
+        for (std::size_t k = 1; k + 1 < n; ++k) {
+            const double w = 1 + (x[k] - x[k - 1]) * (x[k + 1] - x[k]);
+            weight[k] = std::isnan(w) ? 1.0 : std::clamp(w, kLeastWeight, kMostWeight);
+        }
     }
     if (best.empty()) {
         best.resize(n);

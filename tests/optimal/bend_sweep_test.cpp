@@ -194,3 +194,48 @@ TEST(OptimalSmooth, AStopIsHeardWithinTheFirstSweepOfALongCorridor)
     EXPECT_LT(heard.front(), heard.back());  // it moved
     EXPECT_LT(heard.back() * 100, of);       // and stopped within the first bounds tried
 }
+
+TEST(OptimalSmooth, TheSweepKeepsInsideWhereStepsAndBendsPassAnyDouble)
+{
+    // Coordinates from 1e-9 to 1e308: the weights 1 + d·d' overflow, steps of 1e150 a
+    // row turn by nearly 180°, and a row a few doubles wide or wider than any double
+    // sits among ordinary ones. Every route must still be strictly inside.
+    struct Case {
+        std::string name;
+        std::vector<double> GL, GR;
+    };
+    std::vector<Case> cases;
+    for (const double at : {1e27, 1e200, -1e308}) {
+        const double w = std::fabs(at) / 2;
+        cases.push_back(
+            {"four rows at " + std::to_string(at), {at, at, at + w, at}, {at + w, at + 2 * w, at + 2 * w, at + w}});
+    }
+    for (const double scale : {1e-9, 1.0, 1e9, 1e150}) {
+        Case c{"a zigzag of 5000 rows at scale " + std::to_string(scale), {}, {}};
+        for (int i = 0; i < 5000; ++i) {
+            const double centre = scale * ((i / 100) % 2 ? 1.0 : -1.0) * (i % 100);
+            c.GL.push_back(centre - 3 * scale);
+            c.GR.push_back(centre + 3 * scale);
+        }
+        cases.push_back(c);
+    }
+    Case hair{"a hair-wide row and a row wider than any double", {}, {}};
+    for (int i = 0; i < 5000; ++i) {
+        const double centre = 50 * std::sin(i / 300.0);
+        hair.GL.push_back(centre - 3);
+        hair.GR.push_back(centre + 3);
+    }
+    hair.GL[2500] = 50 * std::sin(2500 / 300.0);
+    hair.GR[2500] = std::nextafter(std::nextafter(hair.GL[2500], 1e9), 1e9);
+    hair.GL[1000] = -1e308;
+    hair.GR[1000] = 1e308;
+    cases.push_back(hair);
+    for (const Case& c : cases) {
+        const OptimalSmooth found = sweptSmoothRoute(c.GL, c.GR);
+        ASSERT_EQ(found.route.size(), c.GL.size()) << c.name;
+        for (std::size_t i = 0; i < c.GL.size(); ++i) {
+            ASSERT_GT(found.route[i], c.GL[i]) << c.name << ", row " << i;
+            ASSERT_LT(found.route[i], c.GR[i]) << c.name << ", row " << i;
+        }
+    }
+}
