@@ -22,10 +22,10 @@ struct OptimalSmooth {
 //   placed so that PR is exactly 0);
 // - otherwise the route whose largest second difference is least (a linear
 //   programme), refined by sequential linear programmes on the true turning angles
-//   within a shrinking trust region, keeping a small margin from the walls.
+//   within a shrinking trust region, keeping a small margin from the walls;
+//   on corridors of more rows than kSweptSmoothRows, where the programmes would take
+//   minutes, a sweep of the rows instead (sweptSmoothRoute).
 // Throws ClosedRow when a row's corridor is empty.
-// Corridors of more rows than kSweptSmoothRows, where the programmes would take
-// minutes, bend by a sweep of the rows instead (sweptSmoothRoute).
 OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const double> GR, const Progress& progress = {});
 
 inline constexpr std::size_t kSweptSmoothRows = 3001;
