@@ -67,7 +67,7 @@ TEST(BendSweep, FindsTheLinearProgrammesLeastBendAndARouteThatKeepsIt)
     // Steep walks make the polygon's edges turn over from one chain to the other
     // row after row; narrow rows make the walls bind often; weights far apart make
     // the rows unlike.
-    const std::vector<Rooms> cases = {
+    std::vector<Rooms> cases = {
         randomRooms("three rows", 1, 3, 1.0, 0.05, 0.3, 1),
         randomRooms("five narrow rows", 2, 5, 2.0, 0.01, 0.05, 1),
         randomRooms("a gentle walk", 3, 40, 0.3, 0.5, 1.0, 1),
@@ -82,6 +82,10 @@ TEST(BendSweep, FindsTheLinearProgrammesLeastBendAndARouteThatKeepsIt)
             return r;
         }(),
     };
+    // And a hundred more of every kind: 3 … 99 rows, steps to ±7, weights to 1/4 … 4.
+    for (unsigned seed = 100; seed < 200; ++seed)
+        cases.push_back(randomRooms("random walk " + std::to_string(seed), seed, 3 + static_cast<int>(seed % 97),
+                                    0.1 + seed % 7, 0.01, 0.5 + seed % 3, 1 + seed % 4));
     for (const Rooms& r : cases) {
         const auto swept = leastWeightedBend(r.lo, r.hi, r.weight);
         ASSERT_TRUE(swept) << r.name;
