@@ -88,10 +88,11 @@ void BM_PathDose(benchmark::State& state)
 BENCHMARK(BM_PathDose)->Unit(benchmark::kMicrosecond);
 
 // One limit: the preparation, the search and the bound. The label's scene is the
-// large sample (300 rows) or ten of it (3000 rows).
+// large sample (300 rows) or that many copies of it end to end (3000, 30 000 and
+// 99 900 rows).
 void BM_TurnLimited(benchmark::State& state)
 {
-    const Scene s = state.range(1) ? longScene(10) : largeScene();
+    const Scene s = state.range(1) ? longScene(static_cast<int>(state.range(1))) : largeScene();
     const double limit = static_cast<double>(state.range(0));
     double total = 0, turn = 0, bound = 0;
     for (auto _ : state) {
@@ -104,15 +105,17 @@ void BM_TurnLimited(benchmark::State& state)
     state.counters["total"] = total;
     state.counters["sharpest_turn_deg"] = turn;
     state.counters["lower_bound"] = bound;
-    state.SetLabel(state.range(1) ? "3000 rows" : "300 rows");
+    state.SetLabel(std::to_string(s.N) + " rows");
 }
 BENCHMARK(BM_TurnLimited)
     ->Args({1, 0})
     ->Args({5, 0})
     ->Args({10, 0})
     ->Args({20, 0})
-    ->Args({1, 1})
-    ->Args({10, 1})
+    ->Args({1, 10})
+    ->Args({10, 10})
+    ->Args({1, 100})
+    ->Args({1, 333})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
