@@ -120,15 +120,19 @@ BENCHMARK(BM_TurnLimited)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The default curve on the large sample, or on that many copies of it end to end
+// (99 900 rows: asked to end within five minutes).
 void BM_TradeoffCurve(benchmark::State& state)
 {
-    const Scene s = largeScene();
+    const Scene s = state.range(0) ? longScene(static_cast<int>(state.range(0))) : largeScene();
     for (auto _ : state) {
         const TurnLimitedSearch search(s);
         benchmark::DoNotOptimize(search.curve(kDefaultTurnLimits));
     }
+    state.SetLabel(std::to_string(s.N) + " rows");
 }
-BENCHMARK(BM_TradeoffCurve)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TradeoffCurve)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TradeoffCurve)->Arg(333)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The least dose along the path (asked: at most 2 s without a limit and 2 s under one
 // limit, the preparation included; the curve of the default limits at most 15 s).
