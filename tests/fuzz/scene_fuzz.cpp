@@ -6,6 +6,7 @@
 #include "common/turn_limit.h"
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
+#include "optimal/optimal_smooth.h"
 #include "routes/route_csv.h"
 #include "routes/route_report.h"
 #include "scene/scene_file.h"
@@ -163,6 +164,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (!searchable)
             break;
+    }
+    if (searchable) {
+        // The sweep that long corridors take for their smoothest route, on this one.
+        const CorridorRows corridor = corridorRows(session.scene());
+        try {
+            const OptimalSmooth swept = sweptSmoothRoute(corridor.left, corridor.right);
+            require(swept.route.size() == corridor.left.size());
+            for (std::size_t i = 0; i < swept.route.size(); ++i)
+                require(swept.route[i] > corridor.left[i] && swept.route[i] < corridor.right[i]);
+        } catch (const ClosedRow&) {
+        }
     }
     if (small(session.scene(), 8))
         turnLimits(session, data, size);
