@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TRASSOMER_SCENE_VIEW_SSE2 1
+#endif
 
 ViewExtents Dmima(const Scene& scene)
 {
@@ -51,6 +57,41 @@ ViewExtents Dmima(const Scene& scene)
 
 namespace {
 
+// Adds source (r, rr = r²) into cells [lo, hi) of one column of the grid, whose dx² is
+// dx2: cell += r − √d² where d² = dy² + dx² is below rr, and nothing where it is not.
+//
+// Two cells at a time: _mm_sqrt_pd rounds as std::sqrt does and each lane's sum
+// is the very sum one cell makes, so every cell is the same double either way. A
+// cell the source does not reach keeps its bits: the sum is blended away, not a
+// zero added. With `all`, every cell of [lo, hi) is known to be reached.
+inline void addToColumn(double* cell, const double* dy2, int lo, int hi, double dx2, double r, double rr, bool all)
+{
+    int j = lo;
+#ifdef TRASSOMER_SCENE_VIEW_SSE2
+    const __m128d vdx2 = _mm_set1_pd(dx2), vr = _mm_set1_pd(r), vrr = _mm_set1_pd(rr);
+    if (all) {
+        for (; j + 2 <= hi; j += 2) {
+            const __m128d d2 = _mm_add_pd(_mm_loadu_pd(dy2 + j), vdx2);
+            const __m128d c = _mm_loadu_pd(cell + j);
+            _mm_storeu_pd(cell + j, _mm_add_pd(_mm_sub_pd(vr, _mm_sqrt_pd(d2)), c));
+        }
+    } else {
+        for (; j + 2 <= hi; j += 2) {
+            const __m128d d2 = _mm_add_pd(_mm_loadu_pd(dy2 + j), vdx2);
+            const __m128d reached = _mm_cmplt_pd(d2, vrr);
+            const __m128d c = _mm_loadu_pd(cell + j);
+            const __m128d sum = _mm_add_pd(_mm_sub_pd(vr, _mm_sqrt_pd(d2)), c);
+            _mm_storeu_pd(cell + j, _mm_or_pd(_mm_and_pd(reached, sum), _mm_andnot_pd(reached, c)));
+        }
+    }
+#endif
+    for (; j < hi; ++j) {
+        const double d2 = dy2[j] + dx2;
+        if (all || d2 < rr)
+            cell[j] = (r - std::sqrt(d2)) + cell[j];
+    }
+}
+
 // Adds every source into the cells of the grid X × Y (cell (i, j) at i·Y.size() + j).
 //
 // Rad sums the sources in index order; adding source by source into every cell
@@ -63,6 +104,9 @@ namespace {
 // monotonically), so dx² and dy² fall and then rise along the grid and the cells
 // a source reaches in either direction are one run: found from the sample nearest
 // the centre outwards, they cost what the source reaches, not the whole grid.
+// Within a column the cells reached are where dy² + dx² < r², a test that rounding
+// keeps monotonic in dy²: one run about the row of least dy², which moves little
+// from one column to the next and is followed from the last column's ends.
 // A grid that is not finite or not in order keeps the scan over every sample.
 void addSources(const Scene& scene, const std::vector<double>& X, const std::vector<double>& Y, std::vector<double>& F)
 {
@@ -88,41 +132,58 @@ void addSources(const Scene& scene, const std::vector<double>& X, const std::vec
             const double dy = ys + Y[j];
             return dy2[j] = dy * dy;
         };
-        int i0 = 0, i1 = cols, j0 = 0, j1 = rows;
-        if (monotone) {
-            // The first sample at or right of the centre, the first at or below it.
-            const int ic = static_cast<int>(std::lower_bound(X.begin(), X.end(), xs) - X.begin());
-            const int jc = static_cast<int>(
-                std::lower_bound(Y.begin(), Y.end(), -ys, [](double y, double v) { return y > v; }) - Y.begin());
-            i0 = ic;
-            while (i0 > 0 && dxAt(i0 - 1) < rr)
-                --i0;
-            i1 = ic;
-            while (i1 < cols && dxAt(i1) < rr)
-                ++i1;
-            j0 = jc;
-            while (j0 > 0 && dyAt(j0 - 1) < rr)
-                --j0;
-            j1 = jc;
-            while (j1 < rows && dyAt(j1) < rr)
-                ++j1;
-        } else {
+        if (!monotone) {
             for (int i = 0; i < cols; ++i)
                 dxAt(i);
             for (int j = 0; j < rows; ++j)
                 dyAt(j);
+            for (int i = 0; i < cols; ++i)
+                if (dx2[i] < rr)
+                    addToColumn(F.data() + static_cast<std::size_t>(i) * rows, dy2.data(), 0, rows, dx2[i], r, rr,
+                                false);
+            continue;
         }
+        // The first sample at or right of the centre, the first at or below it.
+        const int ic = static_cast<int>(std::lower_bound(X.begin(), X.end(), xs) - X.begin());
+        const int jc = static_cast<int>(
+            std::lower_bound(Y.begin(), Y.end(), -ys, [](double y, double v) { return y > v; }) - Y.begin());
+        int i0 = ic;
+        while (i0 > 0 && dxAt(i0 - 1) < rr)
+            --i0;
+        int i1 = ic;
+        while (i1 < cols && dxAt(i1) < rr)
+            ++i1;
+        int j0 = jc;
+        while (j0 > 0 && dyAt(j0 - 1) < rr)
+            --j0;
+        int j1 = jc;
+        while (j1 < rows && dyAt(j1) < rr)
+            ++j1;
+        if (i0 == i1 || j0 == j1)
+            continue;
+        // dy ≥ 0 above jc and ≤ 0 from it on: the least dy² is at jc − 1 or jc.
+        const int jm = jc == j0 ? jc : jc == j1 ? jc - 1 : (dy2[jc] < dy2[jc - 1] ? jc : jc - 1);
+        int lo = jm, hi = jm;  // the last column's run
         for (int i = i0; i < i1; ++i) {
-            if (!(dx2[i] < rr))
-                continue;
-            double* cell = F.data() + static_cast<std::size_t>(i) * rows;
-            for (int j = j0; j < j1; ++j) {
-                if (!(dy2[j] < rr))
+            const double dx = dx2[i];
+            const auto reached = [&](int j) { return dy2[j] + dx < rr; };
+            while (lo < hi && !reached(lo))
+                ++lo;
+            while (hi > lo && !reached(hi - 1))
+                --hi;
+            if (lo == hi) {
+                if (!reached(jm)) {
+                    lo = hi = jm;
                     continue;
-                const double d2 = dy2[j] + dx2[i];
-                if (d2 < rr)
-                    cell[j] = (r - std::sqrt(d2)) + cell[j];
+                }
+                lo = jm;
+                hi = jm + 1;
             }
+            while (lo > j0 && reached(lo - 1))
+                --lo;
+            while (hi < j1 && reached(hi))
+                ++hi;
+            addToColumn(F.data() + static_cast<std::size_t>(i) * rows, dy2.data(), lo, hi, dx, r, rr, true);
         }
     }
 }
@@ -169,6 +230,86 @@ FieldGrid sampleRegion(const Scene& scene, const AxisRange& a, int cols, int row
     return g;
 }
 
+namespace {
+
+// The largest sample above max, or max: what `if (f > max) max = f` over the samples
+// leaves, NaNs passed over. No sample is −0 (each starts +0 and only ever gains
+// r − √d², never −0), so the largest value is one double, whichever lane finds it.
+double largestAbove(const std::vector<double>& F, double max)
+{
+    std::size_t k = 0;
+    double largest = -std::numeric_limits<double>::infinity();
+#ifdef TRASSOMER_SCENE_VIEW_SSE2
+    // _mm_max_pd(f, m) is f > m ? f : m, lane by lane: a NaN sample keeps m.
+    __m128d m0 = _mm_set1_pd(largest), m1 = m0;
+    for (; k + 4 <= F.size(); k += 4) {
+        m0 = _mm_max_pd(_mm_loadu_pd(F.data() + k), m0);
+        m1 = _mm_max_pd(_mm_loadu_pd(F.data() + k + 2), m1);
+    }
+    alignas(16) double lanes[4];
+    _mm_store_pd(lanes, m0);
+    _mm_store_pd(lanes + 2, m1);
+    for (const double f : lanes)
+        if (f > largest)
+            largest = f;
+#endif
+    for (; k < F.size(); ++k)
+        if (F[k] > largest)
+            largest = F[k];
+    return largest > max ? largest : max;
+}
+
+// The shades of the samples for the maximum max (> 0, at least every sample): the
+// share of the maximum by one product a sample where the maximum is a finite number
+// (a sample within 0 … max cannot overflow), the whole view's exact quotient
+// otherwise.
+void shadesOf(const std::vector<double>& F, double max, std::uint8_t* shades)
+{
+    const double perUnit = 255 / max;
+    const std::size_t n = F.size();
+    if (!std::isfinite(max) || !std::isfinite(perUnit)) {
+        for (std::size_t k = 0; k < n; ++k)
+            shades[k] = static_cast<std::uint8_t>(shade(F[k], max));
+        return;
+    }
+    // v = f·perUnit truncated, 0 below 1 and 255 from 255 on. A sample below 0 or a
+    // NaN is 0 as shade() has it for a finite maximum.
+    const auto one = [&](double f) -> std::uint8_t {
+        if (!(f >= 0 && f <= max))
+            return static_cast<std::uint8_t>(shade(f, max));
+        const double v = f * perUnit;
+        return v >= 1 ? static_cast<std::uint8_t>(v >= 255 ? 255 : static_cast<int>(v)) : 0;
+    };
+    std::size_t k = 0;
+#ifdef TRASSOMER_SCENE_VIEW_SSE2
+    // Eight at a time: max(v, 0) is 0 for a NaN or negative v, min(…, 255) caps it,
+    // and truncation does the rest. A sample above max (none is) takes the one-cell way.
+    const __m128d vPer = _mm_set1_pd(perUnit), vMax = _mm_set1_pd(max), zero = _mm_setzero_pd(),
+                  full = _mm_set1_pd(255);
+    for (; k + 8 <= n; k += 8) {
+        __m128i q[4];
+        int above = 0;
+        for (int h = 0; h < 4; ++h) {
+            const __m128d f = _mm_loadu_pd(F.data() + k + 2 * h);
+            above |= _mm_movemask_pd(_mm_cmpgt_pd(f, vMax));
+            q[h] = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_mul_pd(f, vPer), zero), full));
+        }
+        if (above) {
+            for (std::size_t t = k; t < k + 8; ++t)
+                shades[t] = one(F[t]);
+            continue;
+        }
+        const __m128i lo = _mm_unpacklo_epi64(q[0], q[1]), hi = _mm_unpacklo_epi64(q[2], q[3]);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128());
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(shades + k), bytes);
+    }
+#endif
+    for (; k < n; ++k)
+        shades[k] = one(F[k]);
+}
+
+}  // namespace
+
 Series regionHeatMap(const Scene& scene, const AxisRange& a, int cols, int rows, double& max)
 {
     Series s;
@@ -181,27 +322,12 @@ Series regionHeatMap(const Scene& scene, const AxisRange& a, int cols, int rows,
     // (megabytes at a screen's pixels) is kept for the next one.
     thread_local FieldGrid g;
     sampleRegionInto(g, scene, a, cols, rows);
-    for (const double f : g.F)
-        if (f > max)
-            max = f;
+    max = largestAbove(g.F, max);
     if (max > 0) {
         s.xs = g.X;
         s.ys = g.Y;
         s.shades.resize(g.F.size());
-        // The share of the maximum by one product a sample (where the maximum is a
-        // finite number, and the sample not above it, it cannot overflow); the
-        // whole view's exact quotient otherwise.
-        const double perUnit = 255 / max;
-        const bool finite = std::isfinite(max) && std::isfinite(perUnit);
-        for (std::size_t k = 0; k < g.F.size(); ++k) {
-            const double f = g.F[k];
-            if (finite && f >= 0 && f <= max) {
-                const double v = f * perUnit;
-                s.shades[k] = v >= 1 ? static_cast<std::uint8_t>(v >= 255 ? 255 : static_cast<int>(v)) : 0;
-            } else {
-                s.shades[k] = static_cast<std::uint8_t>(shade(f, max));
-            }
-        }
+        shadesOf(g.F, max, s.shades.data());
     }
     return s;
 }
