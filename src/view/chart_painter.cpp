@@ -181,10 +181,18 @@ void drawShades(QPainter& painter, const Mapping& map, const Series& s, ColourMa
         lut[static_cast<std::size_t>(a)] = qPremultiply(qRgba(c.r, c.g, c.b, c.a));
     }
     QImage picture(static_cast<int>(cols), static_cast<int>(rows), QImage::Format_ARGB32_Premultiplied);
-    for (std::size_t j = 0; j < rows; ++j) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(static_cast<int>(j)));
-        for (std::size_t i = 0; i < cols; ++i)
-            line[i] = lut[s.shades[i * rows + j]];
+    // The shades run down the columns and the picture along its lines: a band of
+    // lines at a time, so that each column's part of the band is read as one piece.
+    constexpr std::size_t kBand = 32;
+    std::array<QRgb*, kBand> lines;
+    for (std::size_t j0 = 0; j0 < rows; j0 += kBand) {
+        const std::size_t band = std::min(kBand, rows - j0);
+        for (std::size_t b = 0; b < band; ++b)
+            lines[b] = reinterpret_cast<QRgb*>(picture.scanLine(static_cast<int>(j0 + b)));
+        const std::uint8_t* column = s.shades.data() + j0;
+        for (std::size_t i = 0; i < cols; ++i, column += rows)
+            for (std::size_t b = 0; b < band; ++b)
+                lines[b][i] = lut[column[b]];
     }
     painter.save();
     // A heat map sampled at the pixels' centres (a zoomed view's) is copied as it is,

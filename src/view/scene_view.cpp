@@ -92,7 +92,35 @@ inline void addToColumn(double* cell, const double* dy2, int lo, int hi, double 
     }
 }
 
-// Adds every source into the cells of the grid X × Y (cell (i, j) at i·Y.size() + j).
+// The largest sample above max, or max: what `if (f > max) max = f` over the samples
+// leaves, NaNs passed over. No sample is −0 (each starts +0 and only ever gains
+// r − √d², never −0), so the largest value is one double, whichever lane finds it.
+double largestAbove(const double* F, std::size_t n, double max)
+{
+    std::size_t k = 0;
+    double largest = -std::numeric_limits<double>::infinity();
+#ifdef TRASSOMER_SCENE_VIEW_SSE2
+    // _mm_max_pd(f, m) is f > m ? f : m, lane by lane: a NaN sample keeps m.
+    __m128d m0 = _mm_set1_pd(largest), m1 = m0;
+    for (; k + 4 <= n; k += 4) {
+        m0 = _mm_max_pd(_mm_loadu_pd(F + k), m0);
+        m1 = _mm_max_pd(_mm_loadu_pd(F + k + 2), m1);
+    }
+    alignas(16) double lanes[4];
+    _mm_store_pd(lanes, m0);
+    _mm_store_pd(lanes + 2, m1);
+    for (const double f : lanes)
+        if (f > largest)
+            largest = f;
+#endif
+    for (; k < n; ++k)
+        if (F[k] > largest)
+            largest = F[k];
+    return largest > max ? largest : max;
+}
+
+// Fills F with the field on the grid X × Y (cell (i, j) at i·Y.size() + j) and
+// returns its largest sample (−∞ where there is none but NaNs).
 //
 // Rad sums the sources in index order; adding source by source into every cell
 // keeps that order per cell, so each cell is the very double Rad gives (a source
@@ -107,10 +135,15 @@ inline void addToColumn(double* cell, const double* dy2, int lo, int hi, double 
 // Within a column the cells reached are where dy² + dx² < r², a test that rounding
 // keeps monotonic in dy²: one run about the row of least dy², which moves little
 // from one column to the next and is followed from the last column's ends.
+//
+// A grid of a screen's pixels is megabytes: it is made a band of columns at a time
+// (each source in index order over the band's columns), so that the band is zeroed,
+// summed into and searched for its largest sample while it is in the cache.
 // A grid that is not finite or not in order keeps the scan over every sample.
-void addSources(const Scene& scene, const std::vector<double>& X, const std::vector<double>& Y, std::vector<double>& F)
+double fieldInto(const Scene& scene, const std::vector<double>& X, const std::vector<double>& Y, std::vector<double>& F)
 {
     const int cols = static_cast<int>(X.size()), rows = static_cast<int>(Y.size());
+    const std::size_t cells = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
     const auto finite = [](const std::vector<double>& v) {
         return std::all_of(v.begin(), v.end(), [](double a) { return std::isfinite(a); });
     };
@@ -118,31 +151,50 @@ void addSources(const Scene& scene, const std::vector<double>& X, const std::vec
                           std::is_sorted(Y.begin(), Y.end(), std::greater<>());
     std::vector<double> dx2(X.size()), dy2(Y.size());
     const int m = scene.M();
+    const auto dyInto = [&](int s, int j0, int j1) {
+        const double ys = scene.YR[s];
+        for (int j = j0; j < j1; ++j) {
+            const double dy = ys + Y[j];
+            dy2[j] = dy * dy;
+        }
+    };
+    const auto dxOf = [&](int s, int i) {
+        const double dx = X[i] - scene.XR[s];
+        return dx * dx;
+    };
+    if (!monotone) {
+        F.assign(cells, 0.0);
+        for (int s = 0; s < m; ++s) {
+            const double r = scene.RR[s];
+            const double rr = r * r;
+            if (!(rr > 0))
+                continue;
+            dyInto(s, 0, rows);
+            for (int i = 0; i < cols; ++i) {
+                const double dx = dxOf(s, i);
+                if (dx < rr)
+                    addToColumn(F.data() + static_cast<std::size_t>(i) * rows, dy2.data(), 0, rows, dx, r, rr, false);
+            }
+        }
+        return largestAbove(F.data(), F.size(), -std::numeric_limits<double>::infinity());
+    }
+    // What each source reaches: columns [i0, i1), rows [j0, j1), jm the row of least
+    // dy², and [lo, hi) the run of the last column it was added to.
+    struct Reach {
+        int s, i0, i1, j0, j1, jm, lo, hi;
+    };
+    std::vector<Reach> reaches;
     for (int s = 0; s < m; ++s) {
         const double r = scene.RR[s];
         const double rr = r * r;
         if (!(rr > 0))
             continue;
         const double xs = scene.XR[s], ys = scene.YR[s];
-        const auto dxAt = [&](int i) {
-            const double dx = X[i] - xs;
-            return dx2[i] = dx * dx;
-        };
+        const auto dxAt = [&](int i) { return dx2[i] = dxOf(s, i); };
         const auto dyAt = [&](int j) {
             const double dy = ys + Y[j];
             return dy2[j] = dy * dy;
         };
-        if (!monotone) {
-            for (int i = 0; i < cols; ++i)
-                dxAt(i);
-            for (int j = 0; j < rows; ++j)
-                dyAt(j);
-            for (int i = 0; i < cols; ++i)
-                if (dx2[i] < rr)
-                    addToColumn(F.data() + static_cast<std::size_t>(i) * rows, dy2.data(), 0, rows, dx2[i], r, rr,
-                                false);
-            continue;
-        }
         // The first sample at or right of the centre, the first at or below it.
         const int ic = static_cast<int>(std::lower_bound(X.begin(), X.end(), xs) - X.begin());
         const int jc = static_cast<int>(
@@ -163,29 +215,64 @@ void addSources(const Scene& scene, const std::vector<double>& X, const std::vec
             continue;
         // dy ≥ 0 above jc and ≤ 0 from it on: the least dy² is at jc − 1 or jc.
         const int jm = jc == j0 ? jc : jc == j1 ? jc - 1 : (dy2[jc] < dy2[jc - 1] ? jc : jc - 1);
-        int lo = jm, hi = jm;  // the last column's run
-        for (int i = i0; i < i1; ++i) {
-            const double dx = dx2[i];
-            const auto reached = [&](int j) { return dy2[j] + dx < rr; };
-            while (lo < hi && !reached(lo))
-                ++lo;
-            while (hi > lo && !reached(hi - 1))
-                --hi;
-            if (lo == hi) {
-                if (!reached(jm)) {
-                    lo = hi = jm;
-                    continue;
-                }
-                lo = jm;
-                hi = jm + 1;
-            }
-            while (lo > j0 && reached(lo - 1))
-                --lo;
-            while (hi < j1 && reached(hi))
-                ++hi;
-            addToColumn(F.data() + static_cast<std::size_t>(i) * rows, dy2.data(), lo, hi, dx, r, rr, true);
-        }
+        reaches.push_back({s, i0, i1, j0, j1, jm, jm, jm});
     }
+    // Bands of about 256 KiB; each band's sources in index order.
+    const int band = std::max(1, static_cast<int>((std::size_t{256} << 10) / (sizeof(double) * std::max(rows, 1))));
+    const int bands = (cols + band - 1) / band;
+    std::vector<int> start(static_cast<std::size_t>(bands) + 1, 0);
+    for (const Reach& q : reaches)
+        for (int b = q.i0 / band; b <= (q.i1 - 1) / band; ++b)
+            ++start[static_cast<std::size_t>(b) + 1];
+    for (int b = 0; b < bands; ++b)
+        start[static_cast<std::size_t>(b) + 1] += start[static_cast<std::size_t>(b)];
+    std::vector<int> inBand(static_cast<std::size_t>(start.back()));
+    {
+        std::vector<int> next(start.begin(), start.end() - 1);
+        for (std::size_t k = 0; k < reaches.size(); ++k)
+            for (int b = reaches[k].i0 / band; b <= (reaches[k].i1 - 1) / band; ++b)
+                inBand[static_cast<std::size_t>(next[static_cast<std::size_t>(b)]++)] = static_cast<int>(k);
+    }
+    F.resize(cells);
+    double largest = -std::numeric_limits<double>::infinity();
+    for (int b = 0; b < bands; ++b) {
+        const int c0 = b * band, c1 = std::min(cols, c0 + band);
+        double* const first = F.data() + static_cast<std::size_t>(c0) * rows;
+        const std::size_t size = static_cast<std::size_t>(c1 - c0) * rows;
+        std::fill(first, first + size, 0.0);
+        for (int k = start[static_cast<std::size_t>(b)]; k < start[static_cast<std::size_t>(b) + 1]; ++k) {
+            Reach& q = reaches[static_cast<std::size_t>(inBand[static_cast<std::size_t>(k)])];
+            const double r = scene.RR[q.s];
+            const double rr = r * r;
+            dyInto(q.s, q.j0, q.j1);
+            int lo = q.lo, hi = q.hi;
+            for (int i = std::max(q.i0, c0); i < std::min(q.i1, c1); ++i) {
+                const double dx = dxOf(q.s, i);
+                const auto reached = [&](int j) { return dy2[j] + dx < rr; };
+                while (lo < hi && !reached(lo))
+                    ++lo;
+                while (hi > lo && !reached(hi - 1))
+                    --hi;
+                if (lo == hi) {
+                    if (!reached(q.jm)) {
+                        lo = hi = q.jm;
+                        continue;
+                    }
+                    lo = q.jm;
+                    hi = q.jm + 1;
+                }
+                while (lo > q.j0 && reached(lo - 1))
+                    --lo;
+                while (hi < q.j1 && reached(hi))
+                    ++hi;
+                addToColumn(F.data() + static_cast<std::size_t>(i) * rows, dy2.data(), lo, hi, dx, r, rr, true);
+            }
+            q.lo = lo;
+            q.hi = hi;
+        }
+        largest = largestAbove(first, size, largest);
+    }
+    return largest;
 }
 
 }  // namespace
@@ -195,29 +282,28 @@ FieldGrid sampleField(const Scene& scene, const ViewExtents& e)
     FieldGrid g;
     g.X.resize(kGrid);
     g.Y.resize(kGrid);
-    g.F.assign(kGrid * kGrid, 0.0);
     for (int i = 0; i < kGrid; ++i)
         g.X[i] = ((e.ma + 2) - e.mi) * i / (kGrid - 1) + (e.mi - 1);
     for (int j = 0; j < kGrid; ++j)
         g.Y[j] = 1 - ((e.may + 2) - e.miy) * j / (kGrid - 1);
-    addSources(scene, g.X, g.Y, g.F);
+    fieldInto(scene, g.X, g.Y, g.F);
     return g;
 }
 
 namespace {
 
-// The samples of a region into g, its storage reused from the last region.
-void sampleRegionInto(FieldGrid& g, const Scene& scene, const AxisRange& a, int cols, int rows)
+// The samples of a region into g, its storage reused from the last region; returns
+// the largest sample (−∞ where there is none but NaNs).
+double sampleRegionInto(FieldGrid& g, const Scene& scene, const AxisRange& a, int cols, int rows)
 {
     g.X.resize(static_cast<std::size_t>(cols));
     g.Y.resize(static_cast<std::size_t>(rows));
-    g.F.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0.0);
     const double w = a.xMax - a.xMin, h = a.yMax - a.yMin;
     for (int i = 0; i < cols; ++i)
         g.X[i] = a.xMin + w * ((i + 0.5) / cols);
     for (int j = 0; j < rows; ++j)
         g.Y[j] = a.yMax - h * ((j + 0.5) / rows);
-    addSources(scene, g.X, g.Y, g.F);
+    return fieldInto(scene, g.X, g.Y, g.F);
 }
 
 }  // namespace
@@ -231,33 +317,6 @@ FieldGrid sampleRegion(const Scene& scene, const AxisRange& a, int cols, int row
 }
 
 namespace {
-
-// The largest sample above max, or max: what `if (f > max) max = f` over the samples
-// leaves, NaNs passed over. No sample is −0 (each starts +0 and only ever gains
-// r − √d², never −0), so the largest value is one double, whichever lane finds it.
-double largestAbove(const std::vector<double>& F, double max)
-{
-    std::size_t k = 0;
-    double largest = -std::numeric_limits<double>::infinity();
-#ifdef TRASSOMER_SCENE_VIEW_SSE2
-    // _mm_max_pd(f, m) is f > m ? f : m, lane by lane: a NaN sample keeps m.
-    __m128d m0 = _mm_set1_pd(largest), m1 = m0;
-    for (; k + 4 <= F.size(); k += 4) {
-        m0 = _mm_max_pd(_mm_loadu_pd(F.data() + k), m0);
-        m1 = _mm_max_pd(_mm_loadu_pd(F.data() + k + 2), m1);
-    }
-    alignas(16) double lanes[4];
-    _mm_store_pd(lanes, m0);
-    _mm_store_pd(lanes + 2, m1);
-    for (const double f : lanes)
-        if (f > largest)
-            largest = f;
-#endif
-    for (; k < F.size(); ++k)
-        if (F[k] > largest)
-            largest = F[k];
-    return largest > max ? largest : max;
-}
 
 // The shades of the samples for the maximum max (> 0, at least every sample): the
 // share of the maximum by one product a sample where the maximum is a finite number
@@ -321,8 +380,9 @@ Series regionHeatMap(const Scene& scene, const AxisRange& a, int cols, int rows,
     // A view is sampled again at every paint of a zoomed chart: the samples' storage
     // (megabytes at a screen's pixels) is kept for the next one.
     thread_local FieldGrid g;
-    sampleRegionInto(g, scene, a, cols, rows);
-    max = largestAbove(g.F, max);
+    const double largest = sampleRegionInto(g, scene, a, cols, rows);
+    if (largest > max)
+        max = largest;
     if (max > 0) {
         s.xs = g.X;
         s.ys = g.Y;
