@@ -180,19 +180,30 @@ void drawShades(QPainter& painter, const Mapping& map, const Series& s, ColourMa
         const Rgba c = colours == ColourMap::Green ? s.color.withAlpha(a * s.color.a / 255) : shadeColour(colours, a);
         lut[static_cast<std::size_t>(a)] = qPremultiply(qRgba(c.r, c.g, c.b, c.a));
     }
-    QImage picture(static_cast<int>(cols), static_cast<int>(rows), QImage::Format_ARGB32_Premultiplied);
-    // The shades run down the columns and the picture along its lines: a band of
-    // lines at a time, so that each column's part of the band is read as one piece.
-    constexpr std::size_t kBand = 32;
-    std::array<QRgb*, kBand> lines;
-    for (std::size_t j0 = 0; j0 < rows; j0 += kBand) {
-        const std::size_t band = std::min(kBand, rows - j0);
-        for (std::size_t b = 0; b < band; ++b)
-            lines[b] = reinterpret_cast<QRgb*>(picture.scanLine(static_cast<int>(j0 + b)));
-        const std::uint8_t* column = s.shades.data() + j0;
-        for (std::size_t i = 0; i < cols; ++i, column += rows)
-            for (std::size_t b = 0; b < band; ++b)
-                lines[b][i] = lut[column[b]];
+    // A zoomed view's picture is a screen's size and made at every paint: its storage
+    // is kept for the next one of that size.
+    thread_local QImage picture;
+    if (picture.width() != static_cast<int>(cols) || picture.height() != static_cast<int>(rows))
+        picture = QImage(static_cast<int>(cols), static_cast<int>(rows), QImage::Format_ARGB32_Premultiplied);
+    // The shades run down the columns and the picture along its lines: a tile of
+    // columns × lines at a time, its shades read a column's piece at once and its
+    // lines then written each in one run.
+    constexpr std::size_t kLines = 32, kColumns = 256;
+    std::array<std::array<std::uint8_t, kColumns>, kLines> tile;
+    for (std::size_t j0 = 0; j0 < rows; j0 += kLines) {
+        const std::size_t lines = std::min(kLines, rows - j0);
+        for (std::size_t i0 = 0; i0 < cols; i0 += kColumns) {
+            const std::size_t width = std::min(kColumns, cols - i0);
+            const std::uint8_t* column = s.shades.data() + i0 * rows + j0;
+            for (std::size_t i = 0; i < width; ++i, column += rows)
+                for (std::size_t b = 0; b < lines; ++b)
+                    tile[b][i] = column[b];
+            for (std::size_t b = 0; b < lines; ++b) {
+                auto* line = reinterpret_cast<QRgb*>(picture.scanLine(static_cast<int>(j0 + b))) + i0;
+                for (std::size_t i = 0; i < width; ++i)
+                    line[i] = lut[tile[b][i]];
+            }
+        }
     }
     painter.save();
     // A heat map sampled at the pixels' centres (a zoomed view's) is copied as it is,
