@@ -175,6 +175,7 @@ void BM_View(benchmark::State& state)
     const QSize size(1600, 1150);
     const QRectF area = plotArea(size);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    Series field;  // as the window keeps its heat map's storage between pictures
     for (auto _ : state) {
         const SceneView v = plot(s);
         image.fill(Qt::white);
@@ -187,7 +188,7 @@ void BM_View(benchmark::State& state)
                               : view == 2 ? zoomAbout(whole, 0, midY, 1, 0.1)
                                           : zoomAbout(whole, whole.xMin / 2 + whole.xMax / 2, midY, 2, 2);
             double max = v.fieldMax;
-            const Series field = regionHeatMap(s, range, int(area.width()), int(area.height()), max);
+            regionHeatMapInto(field, s, range, int(area.width()), int(area.height()), max);
             ChartLayers layers;
             layers.field = &field;
             layers.rowLeft = s.GL;

@@ -116,12 +116,12 @@ void ChartWidget::fitCorridor()
     setZoom(corridorFit(*m_scene, a.yMin / 2 + a.yMax / 2, area.width(), area.height()));
 }
 
-Series ChartWidget::regionField(const AxisRange& range, QSize pixels, double& fieldMax) const
+void ChartWidget::regionField(Series& into, const AxisRange& range, QSize pixels, double& fieldMax) const
 {
     const QRectF area = plotArea(pixels);
     const int cols = std::max(1, static_cast<int>(std::lround(area.width())));
     const int rows = std::max(1, static_cast<int>(std::lround(area.height())));
-    return regionHeatMap(*m_scene, range, cols, rows, fieldMax);
+    regionHeatMapInto(into, *m_scene, range, cols, rows, fieldMax);
 }
 
 std::optional<QPointF> ChartWidget::chartPointAt(QPointF position) const
@@ -323,10 +323,10 @@ void ChartWidget::paintEvent(QPaintEvent*)
                 // The heat map of what is shown, at the screen's pixels; the rows
                 // between their walls.
                 double max = m_fieldMax;
-                const Series field = regionField(axes, pixels, max);
+                regionField(m_field, axes, pixels, max);
                 m_shownFieldMax = max;
                 ChartLayers layers;
-                layers.field = &field;
+                layers.field = &m_field;
                 layers.rowLeft = m_scene->GL;
                 layers.rowRight = m_scene->GR;
                 paintChart(m_cache, *m_model, axes, m_colours, layers);

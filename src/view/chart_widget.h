@@ -61,7 +61,8 @@ public:
     // between the walls) rather than the model's whole-view picture.
     bool showsRegion() const { return m_zoom.has_value() && m_scene != nullptr; }
     // The heat map of the range at the given pixels, raising fieldMax to what it shows.
-    Series regionField(const AxisRange& range, QSize pixels, double& fieldMax) const;
+    // into keeps its storage from the last one.
+    void regionField(Series& into, const AxisRange& range, QSize pixels, double& fieldMax) const;
     const Scene* scene() const { return m_scene.get(); }
 
     // Whether points may be picked and dragged.
@@ -119,6 +120,7 @@ private:
     ColourMap m_colours = ColourMap::Green;
     std::optional<AxisRange> m_zoom;
     QImage m_cache;
+    Series m_field;  // the zoomed view's heat map, its storage kept between pictures
     bool m_dirty = true;
     int m_renderCount = 0;
 

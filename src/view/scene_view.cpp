@@ -140,7 +140,12 @@ double largestAbove(const double* F, std::size_t n, double max)
 // (each source in index order over the band's columns), so that the band is zeroed,
 // summed into and searched for its largest sample while it is in the cache.
 // A grid that is not finite or not in order keeps the scan over every sample.
-double fieldInto(const Scene& scene, const std::vector<double>& X, const std::vector<double>& Y, std::vector<double>& F)
+//
+// bandDone, if given, is called with each band's cells (first, count) once they are
+// final, while they are still in the cache.
+using BandDone = std::function<void(std::size_t first, std::size_t count)>;
+double fieldInto(const Scene& scene, const std::vector<double>& X, const std::vector<double>& Y, std::vector<double>& F,
+                 const BandDone& bandDone = {})
 {
     const int cols = static_cast<int>(X.size()), rows = static_cast<int>(Y.size());
     const std::size_t cells = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
@@ -176,6 +181,8 @@ double fieldInto(const Scene& scene, const std::vector<double>& X, const std::ve
                     addToColumn(F.data() + static_cast<std::size_t>(i) * rows, dy2.data(), 0, rows, dx, r, rr, false);
             }
         }
+        if (bandDone)
+            bandDone(0, F.size());
         return largestAbove(F.data(), F.size(), -std::numeric_limits<double>::infinity());
     }
     // What each source reaches: columns [i0, i1), rows [j0, j1), jm the row of least
@@ -271,6 +278,8 @@ double fieldInto(const Scene& scene, const std::vector<double>& X, const std::ve
             q.hi = hi;
         }
         largest = largestAbove(first, size, largest);
+        if (bandDone)
+            bandDone(static_cast<std::size_t>(first - F.data()), size);
     }
     return largest;
 }
@@ -294,7 +303,8 @@ namespace {
 
 // The samples of a region into g, its storage reused from the last region; returns
 // the largest sample (−∞ where there is none but NaNs).
-double sampleRegionInto(FieldGrid& g, const Scene& scene, const AxisRange& a, int cols, int rows)
+double sampleRegionInto(FieldGrid& g, const Scene& scene, const AxisRange& a, int cols, int rows,
+                        const BandDone& bandDone = {})
 {
     g.X.resize(static_cast<std::size_t>(cols));
     g.Y.resize(static_cast<std::size_t>(rows));
@@ -303,7 +313,7 @@ double sampleRegionInto(FieldGrid& g, const Scene& scene, const AxisRange& a, in
         g.X[i] = a.xMin + w * ((i + 0.5) / cols);
     for (int j = 0; j < rows; ++j)
         g.Y[j] = a.yMax - h * ((j + 0.5) / rows);
-    return fieldInto(scene, g.X, g.Y, g.F);
+    return fieldInto(scene, g.X, g.Y, g.F, bandDone);
 }
 
 }  // namespace
@@ -322,10 +332,9 @@ namespace {
 // share of the maximum by one product a sample where the maximum is a finite number
 // (a sample within 0 … max cannot overflow), the whole view's exact quotient
 // otherwise.
-void shadesOf(const std::vector<double>& F, double max, std::uint8_t* shades)
+void shadesOf(const double* F, std::size_t n, double max, std::uint8_t* shades)
 {
     const double perUnit = 255 / max;
-    const std::size_t n = F.size();
     if (!std::isfinite(max) || !std::isfinite(perUnit)) {
         for (std::size_t k = 0; k < n; ++k)
             shades[k] = static_cast<std::uint8_t>(shade(F[k], max));
@@ -349,7 +358,7 @@ void shadesOf(const std::vector<double>& F, double max, std::uint8_t* shades)
         __m128i q[4];
         int above = 0;
         for (int h = 0; h < 4; ++h) {
-            const __m128d f = _mm_loadu_pd(F.data() + k + 2 * h);
+            const __m128d f = _mm_loadu_pd(F + k + 2 * h);
             above |= _mm_movemask_pd(_mm_cmpgt_pd(f, vMax));
             q[h] = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_mul_pd(f, vPer), zero), full));
         }
@@ -369,26 +378,51 @@ void shadesOf(const std::vector<double>& F, double max, std::uint8_t* shades)
 
 }  // namespace
 
-Series regionHeatMap(const Scene& scene, const AxisRange& a, int cols, int rows, double& max)
+void regionHeatMapInto(Series& s, const Scene& scene, const AxisRange& a, int cols, int rows, double& max)
 {
-    Series s;
     s.name = "TL1";
     s.type = ChartType::Shades;
     s.color = named_colors::Green;
-    if (cols < 1 || rows < 1)
-        return s;
+    s.xs.clear();
+    s.ys.clear();
+    if (cols < 1 || rows < 1) {
+        s.shades.clear();
+        return;
+    }
     // A view is sampled again at every paint of a zoomed chart: the samples' storage
     // (megabytes at a screen's pixels) is kept for the next one.
     thread_local FieldGrid g;
-    const double largest = sampleRegionInto(g, scene, a, cols, rows);
-    if (largest > max)
+    const std::size_t cells = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
+    // The shades for the maximum that comes in are made band by band while the band
+    // is in the cache; they stand unless the region's own largest sample is higher.
+    const double given = max;
+    const bool early = given > 0 && std::isfinite(given) && std::isfinite(255 / given);
+    if (early)
+        s.shades.resize(cells);
+    const double largest = sampleRegionInto(g, scene, a, cols, rows,
+                                            early ? BandDone([&](std::size_t first, std::size_t count) {
+                                                shadesOf(g.F.data() + first, count, given, s.shades.data() + first);
+                                            })
+                                                  : BandDone());
+    const bool raised = largest > max;
+    if (raised)
         max = largest;
-    if (max > 0) {
-        s.xs = g.X;
-        s.ys = g.Y;
-        s.shades.resize(g.F.size());
-        shadesOf(g.F, max, s.shades.data());
+    if (!(max > 0)) {
+        s.shades.clear();
+        return;
     }
+    s.xs = g.X;
+    s.ys = g.Y;
+    if (raised || !early) {
+        s.shades.resize(cells);
+        shadesOf(g.F.data(), cells, max, s.shades.data());
+    }
+}
+
+Series regionHeatMap(const Scene& scene, const AxisRange& a, int cols, int rows, double& max)
+{
+    Series s;
+    regionHeatMapInto(s, scene, a, cols, rows, max);
     return s;
 }
 

@@ -247,13 +247,20 @@ TEST_P(RegionFieldCases, EveryCellIsTheDoubleRadGivesAndItsShadeTheRules)
     ASSERT_EQ(field.shades.size(), g.F.size());
     for (std::size_t k = 0; k < g.F.size(); ++k)
         ASSERT_EQ(int(field.shades[k]), referenceShade(g.F[k], max)) << c.name << ' ' << k << ' ' << g.F[k];
-    // A higher maximum coming in is kept, and the shades are its shares.
-    double higher = max * 4;
-    const Series dimmer = regionHeatMap(s, a, c.cols, c.rows, higher);
-    EXPECT_EQ(higher, max * 4);
-    if (std::isfinite(higher)) {
+    // A higher maximum coming in is kept, and the shades are its shares; a lower one
+    // is raised to the region's own. Into a series that held another view's heat map
+    // (of more samples), the same.
+    Series reused = regionHeatMap(s, {a.xMin, a.xMax + 1, a.yMin - 1, a.yMax}, c.cols + 5, c.rows + 3, shownMax);
+    for (const double given : {max * 4, max / 2}) {
+        double m = given;
+        regionHeatMapInto(reused, s, a, c.cols, c.rows, m);
+        const double expected = given > max ? given : max;
+        EXPECT_EQ(m, expected);
+        ASSERT_EQ(reused.xs, g.X);
+        ASSERT_EQ(reused.ys, g.Y);
+        ASSERT_EQ(reused.shades.size(), g.F.size());
         for (std::size_t k = 0; k < g.F.size(); ++k)
-            ASSERT_EQ(int(dimmer.shades[k]), referenceShade(g.F[k], higher)) << c.name << ' ' << k;
+            ASSERT_EQ(int(reused.shades[k]), referenceShade(g.F[k], expected)) << c.name << ' ' << given << ' ' << k;
     }
 }
 
