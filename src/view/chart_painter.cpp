@@ -188,16 +188,24 @@ void drawShades(QPainter& painter, const Mapping& map, const Series& s, ColourMa
     // The shades run down the columns and the picture along its lines: a tile of
     // columns × lines at a time, its shades read a column's piece at once and its
     // lines then written each in one run.
-    constexpr std::size_t kLines = 32, kColumns = 256;
+    constexpr std::size_t kLines = 64, kColumns = 128;
     std::array<std::array<std::uint8_t, kColumns>, kLines> tile;
     for (std::size_t j0 = 0; j0 < rows; j0 += kLines) {
         const std::size_t lines = std::min(kLines, rows - j0);
         for (std::size_t i0 = 0; i0 < cols; i0 += kColumns) {
             const std::size_t width = std::min(kColumns, cols - i0);
             const std::uint8_t* column = s.shades.data() + i0 * rows + j0;
-            for (std::size_t i = 0; i < width; ++i, column += rows)
+            // The columns lie a page or so apart, too far for the hardware to see the
+            // next coming: each is asked for a few columns ahead.
+            constexpr std::size_t kAhead = 8;
+            for (std::size_t i = 0; i < width; ++i, column += rows) {
+                if (i + kAhead < width) {
+                    __builtin_prefetch(column + kAhead * rows);
+                    __builtin_prefetch(column + kAhead * rows + lines - 1);
+                }
                 for (std::size_t b = 0; b < lines; ++b)
                     tile[b][i] = column[b];
+            }
             for (std::size_t b = 0; b < lines; ++b) {
                 auto* line = reinterpret_cast<QRgb*>(picture.scanLine(static_cast<int>(j0 + b))) + i0;
                 for (std::size_t i = 0; i < width; ++i)

@@ -141,11 +141,13 @@ double largestAbove(const double* F, std::size_t n, double max)
 // summed into and searched for its largest sample while it is in the cache.
 // A grid that is not finite or not in order keeps the scan over every sample.
 //
-// bandDone, if given, is called with each band's cells (first, count) once they are
-// final, while they are still in the cache.
-using BandDone = std::function<void(std::size_t first, std::size_t count)>;
+// bandDone, if given, is called with each band's samples once they are final, while
+// they are still in the cache: a pointer to them, the index of the first in the grid
+// and their count. Without whole, F holds one band at a time (the last one after),
+// for a caller that needs only what bandDone takes from each.
+using BandDone = std::function<void(const double* samples, std::size_t first, std::size_t count)>;
 double fieldInto(const Scene& scene, const std::vector<double>& X, const std::vector<double>& Y, std::vector<double>& F,
-                 const BandDone& bandDone = {})
+                 const BandDone& bandDone = {}, bool whole = true)
 {
     const int cols = static_cast<int>(X.size()), rows = static_cast<int>(Y.size());
     const std::size_t cells = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
@@ -182,7 +184,7 @@ double fieldInto(const Scene& scene, const std::vector<double>& X, const std::ve
             }
         }
         if (bandDone)
-            bandDone(0, F.size());
+            bandDone(F.data(), 0, F.size());
         return largestAbove(F.data(), F.size(), -std::numeric_limits<double>::infinity());
     }
     // What each source reaches: columns [i0, i1), rows [j0, j1), jm the row of least
@@ -240,11 +242,12 @@ double fieldInto(const Scene& scene, const std::vector<double>& X, const std::ve
             for (int b = reaches[k].i0 / band; b <= (reaches[k].i1 - 1) / band; ++b)
                 inBand[static_cast<std::size_t>(next[static_cast<std::size_t>(b)]++)] = static_cast<int>(k);
     }
-    F.resize(cells);
+    F.resize(whole ? cells : std::min(cells, static_cast<std::size_t>(band) * rows));
     double largest = -std::numeric_limits<double>::infinity();
     for (int b = 0; b < bands; ++b) {
         const int c0 = b * band, c1 = std::min(cols, c0 + band);
-        double* const first = F.data() + static_cast<std::size_t>(c0) * rows;
+        const std::size_t offset = static_cast<std::size_t>(c0) * rows;
+        double* const first = whole ? F.data() + offset : F.data();
         const std::size_t size = static_cast<std::size_t>(c1 - c0) * rows;
         std::fill(first, first + size, 0.0);
         for (int k = start[static_cast<std::size_t>(b)]; k < start[static_cast<std::size_t>(b) + 1]; ++k) {
@@ -272,14 +275,14 @@ double fieldInto(const Scene& scene, const std::vector<double>& X, const std::ve
                     --lo;
                 while (hi < q.j1 && reached(hi))
                     ++hi;
-                addToColumn(F.data() + static_cast<std::size_t>(i) * rows, dy2.data(), lo, hi, dx, r, rr, true);
+                addToColumn(first + static_cast<std::size_t>(i - c0) * rows, dy2.data(), lo, hi, dx, r, rr, true);
             }
             q.lo = lo;
             q.hi = hi;
         }
         largest = largestAbove(first, size, largest);
         if (bandDone)
-            bandDone(static_cast<std::size_t>(first - F.data()), size);
+            bandDone(first, offset, size);
     }
     return largest;
 }
@@ -304,7 +307,7 @@ namespace {
 // The samples of a region into g, its storage reused from the last region; returns
 // the largest sample (−∞ where there is none but NaNs).
 double sampleRegionInto(FieldGrid& g, const Scene& scene, const AxisRange& a, int cols, int rows,
-                        const BandDone& bandDone = {})
+                        const BandDone& bandDone = {}, bool whole = true)
 {
     g.X.resize(static_cast<std::size_t>(cols));
     g.Y.resize(static_cast<std::size_t>(rows));
@@ -313,7 +316,7 @@ double sampleRegionInto(FieldGrid& g, const Scene& scene, const AxisRange& a, in
         g.X[i] = a.xMin + w * ((i + 0.5) / cols);
     for (int j = 0; j < rows; ++j)
         g.Y[j] = a.yMax - h * ((j + 0.5) / rows);
-    return fieldInto(scene, g.X, g.Y, g.F, bandDone);
+    return fieldInto(scene, g.X, g.Y, g.F, bandDone, whole);
 }
 
 }  // namespace
@@ -390,20 +393,23 @@ void regionHeatMapInto(Series& s, const Scene& scene, const AxisRange& a, int co
         return;
     }
     // A view is sampled again at every paint of a zoomed chart: the samples' storage
-    // (megabytes at a screen's pixels) is kept for the next one.
+    // (a band of them; the grid's X and Y) is kept for the next one.
     thread_local FieldGrid g;
     const std::size_t cells = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
     // The shades for the maximum that comes in are made band by band while the band
-    // is in the cache; they stand unless the region's own largest sample is higher.
+    // is in the cache; they stand unless the region's own largest sample is higher,
+    // and then the samples are made once more for the shades of that. The whole
+    // grid of samples is never kept.
+    const auto shadesFor = [&](double m) {
+        return BandDone([&s, m](const double* samples, std::size_t first, std::size_t count) {
+            shadesOf(samples, count, m, s.shades.data() + first);
+        });
+    };
     const double given = max;
     const bool early = given > 0 && std::isfinite(given) && std::isfinite(255 / given);
     if (early)
         s.shades.resize(cells);
-    const double largest = sampleRegionInto(g, scene, a, cols, rows,
-                                            early ? BandDone([&](std::size_t first, std::size_t count) {
-                                                shadesOf(g.F.data() + first, count, given, s.shades.data() + first);
-                                            })
-                                                  : BandDone());
+    const double largest = sampleRegionInto(g, scene, a, cols, rows, early ? shadesFor(given) : BandDone(), false);
     const bool raised = largest > max;
     if (raised)
         max = largest;
@@ -415,7 +421,7 @@ void regionHeatMapInto(Series& s, const Scene& scene, const AxisRange& a, int co
     s.ys = g.Y;
     if (raised || !early) {
         s.shades.resize(cells);
-        shadesOf(g.F.data(), cells, max, s.shades.data());
+        sampleRegionInto(g, scene, a, cols, rows, shadesFor(max), false);
     }
 }
 
