@@ -315,7 +315,11 @@ void ChartWidget::paintEvent(QPaintEvent*)
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     if (m_dirty || m_cache.size() != pixels) {
-        m_cache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        // A drag redraws at every step: the picture's storage is kept while its size is.
+        // It is painted in device pixels and shown at the screen's ratio after.
+        if (m_cache.size() != pixels)
+            m_cache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_cache.setDevicePixelRatio(1.0);
         m_cache.fill(Qt::white);
         if (m_model) {
             const AxisRange axes = shownAxes();

@@ -2,6 +2,7 @@
 // dragging points, the context menu, and exports of the view with their axes.
 #include "window_fixture.h"
 
+#include "scene/scene_writer.h"
 #include "view/chart_widget.h"
 #include "view/scene_view.h"
 #include "view/view_transform.h"
@@ -210,6 +211,46 @@ private slots:
         QCOMPARE(h.form.scene().XR[0], 5.0);
         QCOMPARE(h.form.scene().YR[0], 5.0);
         QVERIFY(!h.form.session().canUndo());
+    }
+
+    void aZoomedDragsPicturesAreThoseAFreshChartPaints()
+    {
+        // A chart redrawn at every step of a drag keeps its storage from one picture to
+        // the next; what it shows is still what a window that never drew anything shows
+        // of the scene and the view where the drag ended.
+        Harness h;
+        h.load(kScene);
+        ChartWidget* chart = shown(h);
+        for (int k = 0; k < 3; ++k)
+            wheel(chart, chart->positionOf(5, -5), 1);
+        QVERIFY(chart->showsRegion());
+        const QPoint from = chart->positionOf(5, -5).toPoint();
+        QTest::mousePress(chart, Qt::LeftButton, {}, from);
+        QImage during;
+        for (int k = 1; k <= 6; ++k) {
+            QTest::mouseMove(chart, from + QPoint(9 * k, 5 * k));
+            chart->repaint();
+            if (k == 3)
+                during = chart->grab().toImage();
+        }
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, from + QPoint(54, 30));
+        QTest::mouseMove(chart, chart->positionOf(3, -7.5).toPoint());  // nothing hovered
+        QVERIFY(!chart->hovered());
+        const QImage dragged = chart->grab().toImage();
+        QVERIFY(dragged != during);  // the source moved and the picture with it
+
+        Harness fresh;
+        fresh.load(QByteArray(formatScene(h.form.scene()).c_str()));
+        ChartWidget* other = shown(fresh);
+        QCOMPARE(fresh.form.scene().XR, h.form.scene().XR);
+        QCOMPARE(fresh.form.scene().YR, h.form.scene().YR);
+        other->setZoom(chart->zoom());
+        QCOMPARE(other->shownAxes().xMin, chart->shownAxes().xMin);
+        QCOMPARE(other->shownAxes().yMax, chart->shownAxes().yMax);
+        const QImage picture = other->grab().toImage();
+        QCOMPARE(other->shownFieldMax(), chart->shownFieldMax());
+        QCOMPARE(picture.size(), dragged.size());
+        QVERIFY(picture == dragged);
     }
 
     void aBoundaryPointDraggedOntoAnotherYKeepsItsOwn()
