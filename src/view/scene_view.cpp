@@ -156,7 +156,7 @@ double fieldInto(const Scene& scene, const std::vector<double>& X, const std::ve
     };
     const bool monotone = finite(X) && finite(Y) && std::is_sorted(X.begin(), X.end()) &&
                           std::is_sorted(Y.begin(), Y.end(), std::greater<>());
-    std::vector<double> dx2(X.size()), dy2(Y.size());
+    std::vector<double> dy2(Y.size());
     const int m = scene.M();
     const auto dyInto = [&](int s, int j0, int j1) {
         const double ys = scene.YR[s];
@@ -192,6 +192,56 @@ double fieldInto(const Scene& scene, const std::vector<double>& X, const std::ve
     struct Reach {
         int s, i0, i1, j0, j1, jm, lo, hi;
     };
+    // Adds q's columns [ca, cb) into a band whose first column is c0, with dy² of its
+    // rows at hand. A few rows are tested one by one; more are followed as a run.
+    const auto add = [&](Reach& q, int ca, int cb, double* band, int c0) {
+        constexpr int kFewRows = 8;
+        const double r = scene.RR[q.s];
+        const double rr = r * r;
+        int lo = q.lo, hi = q.hi;
+        for (int i = ca; i < cb; ++i) {
+            const double dx = dxOf(q.s, i);
+            double* const column = band + static_cast<std::size_t>(i - c0) * rows;
+            if (q.j1 - q.j0 <= kFewRows) {
+                for (int j = q.j0; j < q.j1; ++j) {
+                    const double d2 = dy2[j] + dx;
+                    if (d2 < rr)
+                        column[j] = (r - std::sqrt(d2)) + column[j];
+                }
+                continue;
+            }
+            const auto reached = [&](int j) { return dy2[j] + dx < rr; };
+            while (lo < hi && !reached(lo))
+                ++lo;
+            while (hi > lo && !reached(hi - 1))
+                --hi;
+            if (lo == hi) {
+                if (!reached(q.jm)) {
+                    lo = hi = q.jm;
+                    continue;
+                }
+                lo = q.jm;
+                hi = q.jm + 1;
+            }
+            while (lo > q.j0 && reached(lo - 1))
+                --lo;
+            while (hi < q.j1 && reached(hi))
+                ++hi;
+            addToColumn(column, dy2.data(), lo, hi, dx, r, rr, true);
+        }
+        q.lo = lo;
+        q.hi = hi;
+    };
+    // Bands of about 512 KiB. A grid of one band (the whole view's) takes each source
+    // as it is found; more bands take each band's sources in index order.
+    const int band = std::max(1, static_cast<int>((std::size_t{512} << 10) / (sizeof(double) * std::max(rows, 1))));
+    const int bands = (cols + band - 1) / band;
+    if (bands <= 1 || whole)
+        F.resize(cells);
+    else
+        F.resize(static_cast<std::size_t>(band) * rows);
+    if (bands <= 1)
+        std::fill(F.begin(), F.begin() + static_cast<std::ptrdiff_t>(cells), 0.0);
     std::vector<Reach> reaches;
     for (int s = 0; s < m; ++s) {
         const double r = scene.RR[s];
@@ -199,7 +249,6 @@ double fieldInto(const Scene& scene, const std::vector<double>& X, const std::ve
         if (!(rr > 0))
             continue;
         const double xs = scene.XR[s], ys = scene.YR[s];
-        const auto dxAt = [&](int i) { return dx2[i] = dxOf(s, i); };
         const auto dyAt = [&](int j) {
             const double dy = ys + Y[j];
             return dy2[j] = dy * dy;
@@ -209,26 +258,34 @@ double fieldInto(const Scene& scene, const std::vector<double>& X, const std::ve
         const int jc = static_cast<int>(
             std::lower_bound(Y.begin(), Y.end(), -ys, [](double y, double v) { return y > v; }) - Y.begin());
         int i0 = ic;
-        while (i0 > 0 && dxAt(i0 - 1) < rr)
+        while (i0 > 0 && dxOf(s, i0 - 1) < rr)
             --i0;
         int i1 = ic;
-        while (i1 < cols && dxAt(i1) < rr)
+        while (i1 < cols && dxOf(s, i1) < rr)
             ++i1;
+        if (i0 == i1)
+            continue;
         int j0 = jc;
         while (j0 > 0 && dyAt(j0 - 1) < rr)
             --j0;
         int j1 = jc;
         while (j1 < rows && dyAt(j1) < rr)
             ++j1;
-        if (i0 == i1 || j0 == j1)
+        if (j0 == j1)
             continue;
         // dy ≥ 0 above jc and ≤ 0 from it on: the least dy² is at jc − 1 or jc.
         const int jm = jc == j0 ? jc : jc == j1 ? jc - 1 : (dy2[jc] < dy2[jc - 1] ? jc : jc - 1);
-        reaches.push_back({s, i0, i1, j0, j1, jm, jm, jm});
+        Reach q{s, i0, i1, j0, j1, jm, jm, jm};
+        if (bands <= 1)
+            add(q, i0, i1, F.data(), 0);
+        else
+            reaches.push_back(q);
     }
-    // Bands of about 256 KiB; each band's sources in index order.
-    const int band = std::max(1, static_cast<int>((std::size_t{256} << 10) / (sizeof(double) * std::max(rows, 1))));
-    const int bands = (cols + band - 1) / band;
+    if (bands <= 1) {
+        if (bandDone)
+            bandDone(F.data(), 0, cells);
+        return largestAbove(F.data(), cells, -std::numeric_limits<double>::infinity());
+    }
     std::vector<int> start(static_cast<std::size_t>(bands) + 1, 0);
     for (const Reach& q : reaches)
         for (int b = q.i0 / band; b <= (q.i1 - 1) / band; ++b)
@@ -242,7 +299,6 @@ double fieldInto(const Scene& scene, const std::vector<double>& X, const std::ve
             for (int b = reaches[k].i0 / band; b <= (reaches[k].i1 - 1) / band; ++b)
                 inBand[static_cast<std::size_t>(next[static_cast<std::size_t>(b)]++)] = static_cast<int>(k);
     }
-    F.resize(whole ? cells : std::min(cells, static_cast<std::size_t>(band) * rows));
     double largest = -std::numeric_limits<double>::infinity();
     for (int b = 0; b < bands; ++b) {
         const int c0 = b * band, c1 = std::min(cols, c0 + band);
@@ -252,33 +308,8 @@ double fieldInto(const Scene& scene, const std::vector<double>& X, const std::ve
         std::fill(first, first + size, 0.0);
         for (int k = start[static_cast<std::size_t>(b)]; k < start[static_cast<std::size_t>(b) + 1]; ++k) {
             Reach& q = reaches[static_cast<std::size_t>(inBand[static_cast<std::size_t>(k)])];
-            const double r = scene.RR[q.s];
-            const double rr = r * r;
             dyInto(q.s, q.j0, q.j1);
-            int lo = q.lo, hi = q.hi;
-            for (int i = std::max(q.i0, c0); i < std::min(q.i1, c1); ++i) {
-                const double dx = dxOf(q.s, i);
-                const auto reached = [&](int j) { return dy2[j] + dx < rr; };
-                while (lo < hi && !reached(lo))
-                    ++lo;
-                while (hi > lo && !reached(hi - 1))
-                    --hi;
-                if (lo == hi) {
-                    if (!reached(q.jm)) {
-                        lo = hi = q.jm;
-                        continue;
-                    }
-                    lo = q.jm;
-                    hi = q.jm + 1;
-                }
-                while (lo > q.j0 && reached(lo - 1))
-                    --lo;
-                while (hi < q.j1 && reached(hi))
-                    ++hi;
-                addToColumn(first + static_cast<std::size_t>(i - c0) * rows, dy2.data(), lo, hi, dx, r, rr, true);
-            }
-            q.lo = lo;
-            q.hi = hi;
+            add(q, std::max(q.i0, c0), std::min(q.i1, c1), first, c0);
         }
         largest = largestAbove(first, size, largest);
         if (bandDone)
