@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -67,6 +68,13 @@ public:
 
     // Whether points may be picked and dragged.
     void setEditable(bool editable);
+    // Tells which point the editor has selected, asked when the pointer needs it: the
+    // rim of a selected source is a handle of its own that drags its radius.
+    void setSelection(std::function<std::optional<Handle>()> selected) { m_selected = std::move(selected); }
+    // The selected source whose rim (its circle) lies under the pointer, if any and no
+    // point is nearer.
+    std::optional<int> rimAt(QPointF position) const;
+    bool rimHovered() const { return m_rimHover; }
     const std::optional<Handle>& hovered() const { return m_hover; }
 
     // How many times the picture was painted anew (for checking the coalescing).
@@ -90,6 +98,10 @@ signals:
     void handleReleased(Handle handle);
     // Shift+wheel over a source: steps up (positive) or down.
     void radiusWheel(int source, int steps);
+    // The rim of the selected source, pressed (handlePressed) and dragged: the pointer
+    // lies `distance` chart units from its centre (unitPixels: units a pixel spans);
+    // let go with handleReleased.
+    void rimDragged(int source, double distance, double unitPixels);
     // The context menu was asked for at the chart point (x, y), at the global position.
     void contextMenuAt(double x, double y, QPoint global);
     // The view was zoomed, panned or fitted.
@@ -110,6 +122,7 @@ private:
     void paintHover(QPainter& painter) const;
     std::optional<Handle> handleAt(QPointF position) const;
     void setHover(std::optional<Handle> handle);
+    void setRimHover(bool rim);
     AxisRange viewRange() const;
 
     std::shared_ptr<const ChartModel> m_model;
@@ -126,7 +139,9 @@ private:
 
     bool m_editable = false;
     std::optional<Handle> m_hover;
-    enum class Drag { None, Pan, Point };
+    std::function<std::optional<Handle>()> m_selected;
+    bool m_rimHover = false;
+    enum class Drag { None, Pan, Point, Rim };
     Drag m_drag = Drag::None;
     Handle m_dragged;
     QPointF m_dragFrom;
