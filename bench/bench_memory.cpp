@@ -1,9 +1,11 @@
 // Memory of the least dose under a turn limit on a long scene: the sample scene
 // large.txt laid end to end a hundred times (30 000 rows, 6000 sources), searched at
-// 1°. Reports the process's peak resident memory during the search and what stays
-// resident once the search is over, both in MB (Linux: /proc/self). Its own program,
+// 1°, and of the smoothest route on a winding corridor of 100 000 rows. Reports the process's peak resident memory
+// during the search and what stays resident once the search is over, both in MB (Linux: /proc/self). Its own program,
 // so that no other benchmark's memory is counted.
 #include "geometry/corridor.h"
+#include "geometry/measures.h"
+#include "optimal/optimal_smooth.h"
 #include "optimal/turn_limited.h"
 #include "scene/scene_file.h"
 
@@ -11,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -45,6 +48,36 @@ void BM_TurnLimitedMemory(benchmark::State& state)
     state.counters["resident_after_MB"] = after;
 }
 BENCHMARK(BM_TurnLimitedMemory)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The smoothest route of a winding corridor of 100 000 rows (x = 20·sin(r/5000) ± 2,
+// the sweep of the rows): its peak memory.
+void BM_OptimalSmoothMemory(benchmark::State& state)
+{
+    const int N = static_cast<int>(state.range(0));
+    Scene s;
+    s.N = N;
+    for (int r = 0; r <= N; ++r) {
+        const double c = 20 * std::sin(r / 15.0 * 300 / N);
+        s.XTL.push_back(c - 2);
+        s.YTL.push_back(r);
+        s.XTR.push_back(c + 2);
+        s.YTR.push_back(r);
+    }
+    s.fitRows();
+    f1(s);
+    double peak = 0, before = 0, turn = 0;
+    for (auto _ : state) {
+        before = statusMB("VmRSS");
+        std::ofstream("/proc/self/clear_refs") << "5";
+        turn = sharpestTurnDeg(optimalSmoothRoute(s.GL, s.GR).route);
+        peak = statusMB("VmHWM");
+    }
+    state.counters["rows"] = s.N + 1;
+    state.counters["sharpest_turn_deg"] = turn;
+    state.counters["peak_MB"] = peak;
+    state.counters["resident_before_MB"] = before;
+}
+BENCHMARK(BM_OptimalSmoothMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

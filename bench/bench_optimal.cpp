@@ -1,5 +1,5 @@
-// The optimal searches: the smoothest route on winding corridors of 300 and 3000
-// rows, the least radioactive route and the inverse problem on the large sample
+// The optimal searches: the smoothest route on winding corridors of 300, 3000,
+// 10 000 and 100 000 rows, the least radioactive route and the inverse problem on the large sample
 // scene (N = 300, M = 60), and the least dose under a turn limit there: one limit
 // (the shared preparation included) and the default trade-off curve; the dose along
 // a route's path, and the same searches by the dose along the path.
@@ -57,7 +57,9 @@ void BM_OptimalSmooth(benchmark::State& state)
     }
     state.counters["sharpest_turn_deg"] = turn;
 }
-BENCHMARK(BM_OptimalSmooth)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+// Up to 3001 rows the linear programmes, beyond them the sweep of the rows.
+BENCHMARK(BM_OptimalSmooth)->Arg(300)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptimalSmooth)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_OptimalRows(benchmark::State& state)
 {

@@ -90,11 +90,16 @@ void BM_LoadWindow(benchmark::State& state)
         if (!form.openFile(QString::fromStdString(file.string())))
             state.SkipWithError("not loaded");
         state.counters["open_ms"] = static_cast<double>(timer.elapsed());
-        // The first picture as the window shows it.
+        // The first picture as the window shows it (without the sources' circles,
+        // which are painted aside), and the time until the whole one is there.
         QImage image(form.chart()->size(), QImage::Format_ARGB32_Premultiplied);
         form.chart()->render(&image);
         benchmark::DoNotOptimize(image.constBits());
+        state.counters["first_picture_ms"] = static_cast<double>(timer.elapsed());
         state.counters["renders"] = form.chart()->renderCount();
+        while (!form.chart()->pictureComplete())
+            QTest::qWait(20);
+        state.counters["whole_picture_ms"] = static_cast<double>(timer.elapsed());
     }
     state.SetLabel("N=1000 M=1000000, with the first picture");
 }

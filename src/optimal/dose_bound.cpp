@@ -13,26 +13,6 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr int kMostHeadingCells = 720;
 constexpr int kMostPositionCells = 2000;
 
-// For every k, the least of value[k − w … k + w]: a sliding minimum, its queue of
-// indices in `queue` (room for value's size).
-void windowLeast(std::span<const double> value, int w, std::span<double> out, std::span<int> queue)
-{
-    const int n = static_cast<int>(value.size());
-    int head = 0, tail = 0;
-    int pushed = 0;
-    for (int k = 0; k < n; ++k) {
-        for (; pushed < n && pushed <= k + w; ++pushed) {
-            while (tail > head &&
-                   value[static_cast<std::size_t>(queue[tail - 1])] >= value[static_cast<std::size_t>(pushed)])
-                --tail;
-            queue[tail++] = pushed;
-        }
-        while (queue[head] < k - w)
-            ++head;
-        out[static_cast<std::size_t>(k)] = value[static_cast<std::size_t>(queue[head])];
-    }
-}
-
 }  // namespace
 
 double leastDoseBound(const Scene& scene, std::span<const std::vector<int>> sources, std::span<const double> GL,
@@ -74,27 +54,35 @@ double leastDoseBound(const Scene& scene, std::span<const std::vector<int>> sour
     const auto cellsOf = [&](int i) {
         return leastOverCells(scene, sources[static_cast<std::size_t>(i)], i, GL[i], GR[i], positions);
     };
-    // best[b·headings + k]: the least relaxed total to row i ending in cell b, heading k.
-    std::vector<double> best(static_cast<std::size_t>(positions) * headings), turned(best.size()), next(best.size());
+    // best[k·positions + b]: the least relaxed total to row i ending in cell b, heading
+    // k. A heading's cells lie side by side, so the sweeps over positions read and
+    // write in order.
+    const auto P = static_cast<std::size_t>(positions);
+    std::vector<double> best(P * static_cast<std::size_t>(headings)), turned(best.size()), next(best.size());
     {
         const auto least = cellsOf(0);
-        for (int b = 0; b < positions; ++b)
-            std::fill_n(best.begin() + static_cast<std::ptrdiff_t>(b) * headings, headings,
-                        least[static_cast<std::size_t>(b)]);
+        for (int k = 0; k < headings; ++k)
+            std::copy(least.begin(), least.end(), best.begin() + static_cast<std::ptrdiff_t>(k * P));
     }
-    std::vector<int> queue(static_cast<std::size_t>(std::max(positions, headings)));
+    std::vector<int> queue(P);
     for (int i = 0; i + 1 < n; ++i) {
         if (check)
             check();
-        // The first step's heading is free; later ones turn by at most w cells.
-        for (int b = 0; b < positions; ++b) {
-            const auto from = std::span<const double>(best).subspan(static_cast<std::size_t>(b) * headings, headings);
-            const auto to = std::span<double>(turned).subspan(static_cast<std::size_t>(b) * headings, headings);
-            if (i == 0)
-                std::copy(from.begin(), from.end(), to.begin());
-            else
-                windowLeast(from, w, to, queue);
-        }
+        // The first step's heading is free; later ones turn by at most w cells: the
+        // least over the headings k − w … k + w, cell by cell.
+        if (i == 0)
+            turned = best;
+        else
+            for (int k = 0; k < headings; ++k) {
+                double* to = turned.data() + k * P;
+                const int first = std::max(0, k - w), last = std::min(headings - 1, k + w);
+                std::copy_n(best.data() + first * P, P, to);
+                for (int h = first + 1; h <= last; ++h) {
+                    const double* from = best.data() + h * P;
+                    for (std::size_t b = 0; b < P; ++b)
+                        to[b] = from[b] < to[b] ? from[b] : to[b];
+                }
+            }
         const auto least = cellsOf(i + 1);
         const double lo0 = GL[i], width0 = (GR[i] - GL[i]) / positions;
         const double lo1 = GL[i + 1], width1 = (GR[i + 1] - GL[i + 1]) / positions;
@@ -110,6 +98,8 @@ double leastDoseBound(const Scene& scene, std::span<const std::vector<int>> sour
             // Cell b reaches the cells from[b] … to[b] of the next row, both rising with b:
             // the least over the b that reach b2 is a sliding minimum.
             const double stepLo = stepsLo[static_cast<std::size_t>(k)], stepHi = stepsHi[static_cast<std::size_t>(k)];
+            const double* from = turned.data() + k * P;
+            double* to = next.data() + k * P;
             int head = 0, tail = 0;
             int entered = 0;
             for (int b2 = 0; b2 < positions; ++b2) {
@@ -117,17 +107,14 @@ double leastDoseBound(const Scene& scene, std::span<const std::vector<int>> sour
                     const double x0 = lo0 + width0 * entered;
                     if (cellAt(x0 + stepLo - hair) > b2)
                         break;
-                    const double v = turned[static_cast<std::size_t>(entered) * headings + k];
-                    while (tail > head && turned[static_cast<std::size_t>(queue[tail - 1]) * headings + k] >= v)
+                    const double v = from[entered];
+                    while (tail > head && from[queue[tail - 1]] >= v)
                         --tail;
                     queue[tail++] = entered;
                 }
                 while (tail > head && cellAt(lo0 + width0 * (queue[head] + 1) + stepHi + hair) < b2)
                     ++head;
-                next[static_cast<std::size_t>(b2) * headings + k] =
-                    tail == head ? kInfinity
-                                 : turned[static_cast<std::size_t>(queue[head]) * headings + k] +
-                                       least[static_cast<std::size_t>(b2)];
+                to[b2] = tail == head ? kInfinity : from[queue[head]] + least[static_cast<std::size_t>(b2)];
             }
         }
         best.swap(next);

@@ -1,6 +1,7 @@
 #include "optimal/optimal_smooth.h"
 
 #include "geometry/measures.h"
+#include "optimal/bend_sweep.h"
 #include "optimal/corridor_room.h"
 #include "optimal/linear_programme.h"
 #include "optimal/linearised_turns.h"
@@ -19,6 +20,11 @@ constexpr int kRefinements = kSmoothRefinements;
 constexpr double kSmallestStep = 1e-7;
 // Progress counts this many units a refinement step, so that it moves within a step.
 constexpr long kStepUnits = 100;
+// The weighing stops when the least bound moves by less than this share.
+constexpr double kSettledShare = 1e-6;
+// A bend's weight at least and at most: 1 + d·d' falls to 0 only at a turn of a right
+// angle, and grows past any double on rows of steep steps far apart.
+constexpr double kLeastWeight = 1e-3, kMostWeight = 1e6;
 
 // The largest change of heading, in radians, between the step into a row and the
 // step out of it.
@@ -255,9 +261,71 @@ std::optional<std::vector<double>> refineStep(const std::vector<double>& x, cons
     return moved;
 }
 
-}  // namespace
+// How often the sweep's bends are weighed again by the route it found.
+constexpr int kReweighings = 8;
 
-OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const double> GR, const Progress& progress)
+// The smoothest route of a long corridor, without linear programmes: the least
+// largest bend by the sweep, weighed so that a bend stands for the true turn. At a
+// row whose steps are d and d', tan(turn) = |d' − d| / (1 + d·d'), so a turn within θ
+// is a bend within tan θ · (1 + d·d'); the weights 1 + d·d' are taken from the route
+// before (1 at first), and the sweep is run again on the route it gave, keeping the
+// route of the least true turn.
+std::vector<double> sweptBends(const Room& room, const Frame& frame, const Progress& progress)
+{
+    const std::size_t n = room.lo.size();
+    std::vector<double> lo(n), hi(n), weight(n, 1.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        lo[i] = frame.in(room.lo[i]);
+        hi[i] = frame.in(room.hi[i]);
+    }
+    std::vector<double> best;
+    double bestTurn = INFINITY, bound = 0;
+    for (int pass = 0; pass < kReweighings; ++pass) {
+        if (progress.saysStages())
+            progress.stage(countStage("Развёртка изгибов: проход", pass + 1, kReweighings));
+        const Progress part =
+            progress
+                ? progress.withTick([&](int done, int total) { progress(pass * total + done, kReweighings * total); })
+                : Progress();
+        const auto swept = leastWeightedBend(lo, hi, weight, bound, part);
+        if (!swept)
+            break;
+        const bool settled = pass > 0 && std::fabs(swept->bound - bound) <= bound * kSettledShare;
+        bound = swept->bound;
+        std::vector<double> x(n);
+        bool finite = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            x[i] = frame.out(swept->route[i]);
+            finite = finite && std::isfinite(x[i]);
+        }
+        if (!finite)
+            break;
+        clampInto(x, room);
+        const double turn = sharpestTurn(x);
+        if (turn < bestTurn) {
+            best = x;
+            bestTurn = turn;
+        }
+        if (settled)
+            break;
+        for (std::size_t k = 1; k + 1 < n; ++k) {
+            const double w = 1 + (x[k] - x[k - 1]) * (x[k + 1] - x[k]);
+            weight[k] = std::isnan(w) ? 1.0 : std::clamp(w, kLeastWeight, kMostWeight);
+        }
+    }
+    if (best.empty()) {
+        best.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            best[i] = middle(room.lo[i], room.hi[i]);
+    }
+    if (progress)
+        progress(kReweighings * kBendSweepTries, kReweighings * kBendSweepTries);  // done, perhaps early
+    return best;
+}
+
+// The smoothest route: the search that ends in the sweep, or the one that ends in
+// the linear programmes.
+OptimalSmooth smoothRoute(std::span<const double> GL, std::span<const double> GR, const Progress& progress, bool swept)
 {
     // A row is closed when no double lies strictly between its walls.
     for (std::size_t i = 0; i < GL.size(); ++i)
@@ -277,7 +345,9 @@ OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const dou
     })
                                  : Check();
     progress.stage("Прямая линия");
-    if (auto line = straightLine(GL, GR, check)) {
+    // A long corridor asks the solver only when a line fits at all: its programme of
+    // the line alone takes seconds there.
+    if (auto line = swept && !widestLine(GL, GR) ? std::nullopt : straightLine(GL, GR, check)) {
         if (progress)
             progress(1, 1);
         // Proven where the line has no turn at all; a line only rounding bends is not.
@@ -287,6 +357,8 @@ OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const dou
 
     const Room room = roomOf(GL, GR);
     const Frame frame = frameOf(GL, GR);
+    if (swept)
+        return {sweptBends(room, frame, progress), false};
     progress.stage("Программа: наименьшая вторая разность");
     std::vector<double> x = leastSecondDifference(room, frame, check);
     double turn = sharpestTurn(x);
@@ -313,4 +385,16 @@ OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const dou
         progress(static_cast<int>(kRefinements * kStepUnits),
                  static_cast<int>(kRefinements * kStepUnits));  // done early
     return {std::move(x), false};
+}
+
+}  // namespace
+
+OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const double> GR, const Progress& progress)
+{
+    return smoothRoute(GL, GR, progress, GL.size() > kSweptSmoothRows);
+}
+
+OptimalSmooth sweptSmoothRoute(std::span<const double> GL, std::span<const double> GR, const Progress& progress)
+{
+    return smoothRoute(GL, GR, progress, true);
 }

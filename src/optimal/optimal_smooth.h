@@ -2,6 +2,7 @@
 
 #include "common/progress.h"
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,16 @@ struct OptimalSmooth {
 //   placed so that PR is exactly 0);
 // - otherwise the route whose largest second difference is least (a linear
 //   programme), refined by sequential linear programmes on the true turning angles
-//   within a shrinking trust region, keeping a small margin from the walls.
+//   within a shrinking trust region, keeping a small margin from the walls;
+//   on corridors of more rows than kSweptSmoothRows, where the programmes would take
+//   minutes, a sweep of the rows instead (sweptSmoothRoute).
 // Throws ClosedRow when a row's corridor is empty.
 OptimalSmooth optimalSmoothRoute(std::span<const double> GL, std::span<const double> GR, const Progress& progress = {});
+
+inline constexpr std::size_t kSweptSmoothRows = 3001;
+
+// The same route as long corridors find it, on any corridor: a straight line when one
+// fits, as above; otherwise the least largest bend of the steps, found by a sweep
+// over the rows for each bound tried, the bends weighed by the slopes so that they
+// stand for the true turns, weighed again a few times by the route found.
+OptimalSmooth sweptSmoothRoute(std::span<const double> GL, std::span<const double> GR, const Progress& progress = {});

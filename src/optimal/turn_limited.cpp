@@ -46,6 +46,16 @@ constexpr std::size_t kMostLeastSpans = 32;
 constexpr std::size_t kMostGridPoints = PairTrail::kUnreached;
 // The refinement: steps at most, and the trust region's start and end in lattice spacings.
 constexpr int kRefinements = 40;
+// On corridors of more rows than this the programme over every row grows faster than
+// the rows: the refinement works in windows of kRefineWindow rows instead.
+constexpr int kWholeRefineRows = 3001;
+constexpr int kRefineWindow = 1000;
+// There the windows' trust regions end at this share of the lattice's spacing (moves
+// far smaller change the total by next to nothing, and every window takes its time
+// to get there), and only the starts of at most kLongStartShare times the least
+// start's total are settled.
+constexpr double kLongLastStep = 1e-4;
+constexpr double kLongStartShare = 1.25;
 constexpr double kFirstStep = 4.0;
 constexpr double kLastStep = 1e-6;
 // Knot programmes: straight runs of this many rows, knots on a lattice of this share
@@ -76,7 +86,8 @@ constexpr double kPolishBin = 1.0 / 32;
 constexpr double kPolishReach = 2.0;
 constexpr int kPolishHeadingReach = 16;
 constexpr int kPolishPasses = 4;
-constexpr std::size_t kPolishStarts = 3;  // the routes of least totals polished
+constexpr std::size_t kPolishStarts = 3;      // the routes of least totals polished
+constexpr std::size_t kLongPolishStarts = 2;  // on corridors of more than kWholeRefineRows rows
 // The bound's position × heading cells of a row, and of all rows together (its time).
 constexpr double kBoundCellsPerRow = 2e5;
 constexpr double kBoundCells = 6e7;
@@ -221,6 +232,15 @@ struct TurnLimitedSearch::Data {
     std::vector<double> bandRefine(std::vector<double> x, double startSpacing, double maxTurnDeg,
                                    const Check& check) const;
     TurnLimitedRoute refine(std::vector<double> x, double maxTurnDeg, const Check& check) const;
+    TurnLimitedRoute refineInWindows(std::vector<double> x, double maxTurnDeg, const Check& check) const;
+    // Σ |Rad| over the rows first … last − 1.
+    double rowsTotal(std::span<const double> x, int first, int last) const
+    {
+        double sum = 0.0;
+        for (int i = first; i < last; ++i)
+            sum = std::fabs(Rad(scene, sources[static_cast<std::size_t>(i)], x[static_cast<std::size_t>(i)], -i)) + sum;
+        return sum;
+    }
     // The route and the bound of one limit; full false leaves out the heading
     // programmes and the bound (0).
     TradeoffPoint point(double maxTurnDeg, const Check& check, const LimitSteps& steps, bool full = true) const;
@@ -304,6 +324,8 @@ std::vector<double> TurnLimitedSearch::Data::bandRefine(std::vector<double> x, d
 TurnLimitedRoute TurnLimitedSearch::Data::refine(std::vector<double> x, double maxTurnDeg, const Check& check) const
 {
     const int n = rows;
+    if (n > kWholeRefineRows)
+        return refineInWindows(std::move(x), maxTurnDeg, check);
     double best = total(x);
     if (n < 3 || !std::isfinite(best) || !(spacing > 0) || !std::isfinite(spacing))
         return result(std::move(x));
@@ -338,6 +360,78 @@ TurnLimitedRoute TurnLimitedSearch::Data::refine(std::vector<double> x, double m
             }
         }
         step = taken ? step * 2 : step / 4;
+    }
+    return result(std::move(x));
+}
+
+// The same moves on a long corridor, a window of rows at a time: each window's
+// programme moves its own rows with the two rows either side held (so every turn its
+// moves change is in it), in a trust region of its own, and its move is taken when the
+// window's rows' total falls and every turn still keeps the limit. Alternate passes
+// put the windows' edges half a window apart, so no edge stays where it was.
+TurnLimitedRoute TurnLimitedSearch::Data::refineInWindows(std::vector<double> x, double maxTurnDeg,
+                                                          const Check& check) const
+{
+    const int n = rows;
+    if (!std::isfinite(total(x)) || !(spacing > 0) || !std::isfinite(spacing))
+        return result(std::move(x));
+    const double limit = maxTurnDeg / kDegreesPerRadian * (1 - kLinearisedTurnSlack);
+    const double smallest = spacing * kLongLastStep;
+    const int half = kRefineWindow / 2;
+    // The trust region of each window of either placing.
+    std::vector<double> steps[2];
+    for (int p = 0; p < 2; ++p)
+        steps[p].assign(static_cast<std::size_t>((n + p * half) / kRefineWindow + 1), spacing * kFirstStep);
+    for (int k = 0; k < kRefinements; ++k) {
+        const int p = k % 2;
+        bool open = false;
+        for (std::size_t w = 0; w < steps[p].size(); ++w) {
+            const int a = std::max(0, static_cast<int>(w) * kRefineWindow - p * half);
+            const int b = std::min(n, static_cast<int>(w + 1) * kRefineWindow - p * half);
+            double& step = steps[p][w];
+            if (a >= b || !(step > smallest))
+                continue;
+            open = true;
+            if (check)
+                check();
+            const int s0 = std::max(0, a - 2), s1 = std::min(n, b + 2);
+            LinearProgramme lp;
+            for (int i = s0; i < s1; ++i) {
+                if (i < a || i >= b) {
+                    lp.addColumn(0.0, 0.0, 0.0);
+                    continue;
+                }
+                const double lo = std::max(std::min(room.lo[i], x[i]) - x[i], -step) / frame.scale;
+                const double hi = std::min(std::max(room.hi[i], x[i]) - x[i], step) / frame.scale;
+                lp.addColumn(lo, hi, usableCoefficient(slopeOf(i, x[i]) * frame.scale));
+            }
+            const std::span<const double> part(x.data() + s0, static_cast<std::size_t>(s1 - s0));
+            const LinearisedTurns turns(part, frame.scale);
+            for (int i = 1; i + 1 < s1 - s0; ++i)
+                turns.addRow(lp, i, -limit - turns.turn(i), limit - turns.turn(i));
+            const auto solution = lp.minimise(check ? LinearProgramme::Check([&](long) { check(); }) : nullptr);
+            bool taken = false;
+            if (solution) {
+                std::vector<double> moved(part.begin(), part.end());
+                for (int i = a; i < b; ++i) {
+                    const double m = x[i] + (*solution)[static_cast<std::size_t>(i - s0)] * frame.scale;
+                    // never outside the room, nor further out than it was
+                    moved[static_cast<std::size_t>(i - s0)] =
+                        std::clamp(m, std::min(room.lo[i], x[i]), std::max(room.hi[i], x[i]));
+                }
+                const double before = rowsTotal(x, a, b);
+                const std::vector<double> was(x.begin() + a, x.begin() + b);
+                std::copy(moved.begin() + (a - s0), moved.begin() + (b - s0), x.begin() + a);
+                if (rowsTotal(x, a, b) < before &&
+                    keepsLimit(std::span<const double>(x).subspan(s0, s1 - s0), maxTurnDeg))
+                    taken = true;
+                else
+                    std::copy(was.begin(), was.end(), x.begin() + a);
+            }
+            step = taken ? step * 2 : step / 4;
+        }
+        if (!open)
+            break;
     }
     return result(std::move(x));
 }
@@ -569,34 +663,87 @@ TradeoffPoint TurnLimitedSearch::Data::point(double maxTurnDeg, const Check& che
     // programmes and the bound, the settling of their starts, the polish.
     const int programmes = static_cast<int>(tasks.size());
     const int rounds = 3 * programmes;
+    // A route of total 0 is the least there is (no row's |Rad| is below 0), and 0 is
+    // then its bound too: the first such start in the order of comparison is the
+    // answer. Once one is found, the tasks after it in that order, and the bound, are
+    // left: those before it always end, so the answer does not hang on the timing.
+    const auto rankOf = [&](const Task& task) {
+        int rank = 0;
+        for (const Kind kind : {Kind::Grid, Kind::Knot, Kind::Smooth, Kind::Heading})
+            for (const Task& other : tasks)
+                if (other.kind == kind) {
+                    if (&other == &task)
+                        return rank;
+                    ++rank;
+                }
+        return rank;  // the bound: after every programme
+    };
+    std::atomic<int> firstZero{programmes};
+    struct Left {};
+    // The bound takes longest at small limits, the finer heading programme at large
+    // ones: those begin first.
+    std::vector<std::size_t> order;
+    for (std::size_t t = 0; t < tasks.size(); ++t)
+        if (tasks[t].kind == Kind::Bound)
+            order.push_back(t);
+    for (std::size_t t = 0; t < tasks.size(); ++t)
+        if (tasks[t].kind != Kind::Bound)
+            order.push_back(t);
     std::atomic<int> finished{0};
     double lowerBound = 0.0;
     runSharedTasks(
         programmes,
-        [&](int k, const Check& c) {
-            Task& task = tasks[static_cast<std::size_t>(k)];
-            steps(finished, rounds, task.words);
-            switch (task.kind) {
-            case Kind::Bound: lowerBound = boundOf(c); break;
-            case Kind::Grid: task.start = leastThroughGrid(grids[task.which], maxTurnDeg, c); break;
-            case Kind::Knot:
-                task.start = leastThroughKnots(scene, sources, room, origin, spacing * kKnotSpacingShare,
-                                               kKnotBlocks[task.which], maxTurnDeg, c);
-                break;
-            case Kind::Smooth: task.start = smooth; break;
-            case Kind::Heading:
-                task.start =
-                    leastThroughHeadings(scene, sources, room, centreHeading, maxTurnDeg, headings[task.which], c);
-                break;
-            }
-            // The programmes' turns are the very doubles sharpestTurnDeg takes; should
-            // the run of allowed positions ever be broken by rounding, this check still
-            // holds.
-            if (task.start && !keepsLimit(*task.start, maxTurnDeg))
+        [&](int k, const Check& shared) {
+            Task& task = tasks[order[static_cast<std::size_t>(k)]];
+            const int rank = rankOf(task);
+            const Check c = [&] {
+                shared();
+                if (firstZero.load() < rank)
+                    throw Left{};
+            };
+            try {
+                c();
+                steps(finished, rounds, task.words);
+                switch (task.kind) {
+                case Kind::Bound: lowerBound = boundOf(c); break;
+                case Kind::Grid: task.start = leastThroughGrid(grids[task.which], maxTurnDeg, c); break;
+                case Kind::Knot:
+                    task.start = leastThroughKnots(scene, sources, room, origin, spacing * kKnotSpacingShare,
+                                                   kKnotBlocks[task.which], maxTurnDeg, c);
+                    break;
+                case Kind::Smooth: task.start = smooth; break;
+                case Kind::Heading:
+                    task.start =
+                        leastThroughHeadings(scene, sources, room, centreHeading, maxTurnDeg, headings[task.which], c);
+                    break;
+                }
+                // The programmes' turns are the very doubles sharpestTurnDeg takes; should
+                // the run of allowed positions ever be broken by rounding, this check still
+                // holds.
+                if (task.start && !keepsLimit(*task.start, maxTurnDeg))
+                    task.start.reset();
+                if (task.start && total(*task.start) == 0) {
+                    int first = firstZero.load();
+                    while (rank < first && !firstZero.compare_exchange_weak(first, rank)) {
+                    }
+                }
+            } catch (const Left&) {
                 task.start.reset();
+            }
             steps(++finished, rounds, task.words);
         },
         check);
+
+    if (const int zero = firstZero.load(); zero < programmes) {
+        for (const Task& task : tasks)
+            if (task.kind != Kind::Bound && rankOf(task) == zero) {
+                p.found = result(*task.start);
+                p.lowerBound = 0.0;
+                p.found->lowerBound = 0.0;
+            }
+        steps(rounds, rounds, "готово");
+        return p;
+    }
 
     // Each start is settled both ways, in its grid's bands and on its own: the local
     // moves of each end in different places on a field of many cones. The programmes
@@ -613,9 +760,16 @@ TradeoffPoint TurnLimitedSearch::Data::point(double maxTurnDeg, const Check& che
             return other.band == band && sameDoubles(*other.start, start);
         });
     };
+    // On a long corridor settling takes seconds a start: those far above the least
+    // are left.
+    double settledAbove = kInfinity;
+    if (rows > kWholeRefineRows)
+        for (Task& task : tasks)
+            if (task.start)
+                settledAbove = std::min(settledAbove, kLongStartShare * total(*task.start));
     for (const Kind kind : {Kind::Grid, Kind::Knot, Kind::Smooth, Kind::Heading})
         for (const Task& task : tasks)
-            if (task.kind == kind && task.start)
+            if (task.kind == kind && task.start && !(total(*task.start) > settledAbove))
                 for (const double band : {task.spacing, 0.0})
                     if (!seen(*task.start, band))
                         settlings.push_back({&*task.start, band, {}});
@@ -639,8 +793,9 @@ TradeoffPoint TurnLimitedSearch::Data::point(double maxTurnDeg, const Check& che
     settled.erase(std::unique(settled.begin(), settled.end(),
                               [](const TurnLimitedRoute& a, const TurnLimitedRoute& b) { return a.total == b.total; }),
                   settled.end());
-    if (settled.size() > (full ? kPolishStarts : 1))
-        settled.resize(full ? kPolishStarts : 1);
+    const std::size_t polished = !full ? 1 : rows > kWholeRefineRows ? kLongPolishStarts : kPolishStarts;
+    if (settled.size() > polished)
+        settled.resize(polished);
     if (full) {
         steps(2 * programmes, rounds, "уточнение: курсы около маршрута");
         runSharedTasks(

@@ -307,8 +307,10 @@ bool circleMayShow(const Mapping& map, const QRectF& area, const Series& s, std:
 }
 
 void drawCircles(QPainter& painter, const QRect& clip, const Mapping& map, const QRectF& area, const Series& s,
-                 double scale, bool vector, bool cosmetic = false)
+                 double scale, bool vector, bool cosmetic = false, const std::atomic<bool>* stop = nullptr)
 {
+    // How many sources are drawn between two looks at stop.
+    constexpr std::size_t kStopEvery = 256;
     // Marker k, then circle k, then marker k + 1: each source as if it were a marker
     // series and a circle series of its own. A circle that lies inside the solid
     // disc of its own marker, in the marker's colour, would change no pixel.
@@ -334,6 +336,8 @@ void drawCircles(QPainter& painter, const QRect& clip, const Mapping& map, const
     }();
     QPolygonF poly(kCirclePoints);
     for (std::size_t k = 0; k < s.size(); ++k) {
+        if (stop && k % kStopEvery == 0 && stop->load(std::memory_order_relaxed))
+            return;
         const double cx = map.px(s.xs[k]), cy = map.py(s.ys[k]);
         if (s.circleMarkers) {
             const Rgba colour = s.pointColor(k);
@@ -566,7 +570,9 @@ void paintChart(QPainter& painter, QSize size, const ChartModel& model, const Ax
                 drawShades(painter, map, s, colours);
             break;
         case ChartType::Circles:
-            drawCircles(painter, clip, map, area, s, scale, layers.vector, layers.field != nullptr && !layers.vector);
+            if (layers.circles)
+                drawCircles(painter, clip, map, area, s, scale, layers.vector,
+                            layers.field != nullptr && !layers.vector, layers.stop);
             break;
         case ChartType::Line:
             drawLine(painter, map, area, s, scale);

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSize>
 
+#include <atomic>
 #include <span>
 
 // The chart's drawing: the visible range of the model's axes fills the plot area,
@@ -34,6 +35,12 @@ struct ChartLayers {
     std::span<const double> rowLeft, rowRight;
     // Markers as shapes and rows as lines of their own, for a vector document.
     bool vector = false;
+    // False leaves out the Circles series (the sources' circles and their markers):
+    // a first picture, shown while the whole one is painted.
+    bool circles = true;
+    // Read now and then while circles are drawn: true stops the painting, and the
+    // picture is left unfinished.
+    const std::atomic<bool>* stop = nullptr;
 };
 void paintChart(QImage& image, const ChartModel& model, const AxisRange& axes, ColourMap colours,
                 const ChartLayers& layers);

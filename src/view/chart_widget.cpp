@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -20,8 +21,33 @@ namespace {
 constexpr double kPickPixels = 8.0;
 // One notch of the wheel zooms by this factor; + and − by its square.
 constexpr double kWheelZoom = 0.8;
+// A model with at least this many sources' circles is painted on a worker thread
+// (about a second of painting on its own).
+constexpr std::size_t kCirclesPaintedAside = 20000;
+
+std::size_t circleCount(const ChartModel& model)
+{
+    std::size_t count = 0;
+    for (const Series& s : model.series())
+        if (s.type == ChartType::Circles)
+            count += s.size();
+    return count;
+}
 
 }  // namespace
+
+struct ChartWidget::Painting {
+    std::atomic<bool> stop{false};
+    std::future<void> done;
+    // Asks the painting to stop and waits for it (a few milliseconds at most: it
+    // looks at stop every few hundred sources).
+    ~Painting()
+    {
+        stop = true;
+        if (done.valid())
+            done.wait();
+    }
+};
 
 ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent)
 {
@@ -29,6 +55,8 @@ ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
 }
+
+ChartWidget::~ChartWidget() = default;
 
 void ChartWidget::setFieldMax(double fieldMax)
 {
@@ -114,6 +142,13 @@ void ChartWidget::fitCorridor()
     const AxisRange a = shownAxes();
     const QRectF area = plotArea(size());
     setZoom(corridorFit(*m_scene, a.yMin / 2 + a.yMax / 2, area.width(), area.height()));
+}
+
+Series ChartWidget::regionField(const AxisRange& range, QSize pixels, double& fieldMax) const
+{
+    Series s;
+    regionField(s, range, pixels, fieldMax);
+    return s;
 }
 
 void ChartWidget::regionField(Series& into, const AxisRange& range, QSize pixels, double& fieldMax) const
@@ -376,6 +411,7 @@ void ChartWidget::paintEvent(QPaintEvent*)
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     if (m_dirty || m_cache.size() != pixels) {
+        m_painting.reset();  // a picture still painted elsewhere is out of date
         // A drag redraws at every step: the picture's storage is kept while its size is.
         // It is painted in device pixels and shown at the screen's ratio after.
         if (m_cache.size() != pixels)
@@ -384,21 +420,26 @@ void ChartWidget::paintEvent(QPaintEvent*)
         m_cache.fill(Qt::white);
         if (m_model) {
             const AxisRange axes = shownAxes();
+            const bool aside = circleCount(*m_model) >= kCirclesPaintedAside;
+            ChartLayers layers;
+            layers.circles = !aside;
             if (showsRegion()) {
                 // The heat map of what is shown, at the screen's pixels; the rows
                 // between their walls.
                 double max = m_fieldMax;
                 regionField(m_field, axes, pixels, max);
                 m_shownFieldMax = max;
-                ChartLayers layers;
                 layers.field = &m_field;
                 layers.rowLeft = m_scene->GL;
                 layers.rowRight = m_scene->GR;
-                paintChart(m_cache, *m_model, axes, m_colours, layers);
             } else {
                 m_shownFieldMax = m_fieldMax;
-                paintChart(m_cache, *m_model, axes, m_colours);
             }
+            paintChart(m_cache, *m_model, axes, m_colours, layers);
+            // The worker takes a copy of the heat map: the chart's own is made anew at
+            // the next paint.
+            if (aside)
+                paintAside(axes, pixels, dpr, showsRegion() ? std::optional<Series>(m_field) : std::nullopt);
         }
         m_cache.setDevicePixelRatio(dpr);
         m_dirty = false;
@@ -412,7 +453,46 @@ void ChartWidget::paintEvent(QPaintEvent*)
     }
 }
 
-// Ticks along the left and the bottom edge, and the colour scale in the top right corner.
+void ChartWidget::paintAside(const AxisRange& axes, QSize pixels, qreal dpr, std::optional<Series> field)
+{
+    auto painting = std::make_unique<Painting>();
+    const quint64 number = ++m_paintingNumber;
+    // What the worker reads is its own or shared and never changed: the model, the
+    // scene and the heat map.
+    painting->done =
+        std::async(std::launch::async, [this, stop = &painting->stop, number, model = m_model, scene = m_scene,
+                                        field = std::move(field), colours = m_colours, axes, pixels, dpr] {
+            QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            ChartLayers layers;
+            layers.stop = stop;
+            if (field) {
+                layers.field = &*field;
+                layers.rowLeft = scene->GL;
+                layers.rowRight = scene->GR;
+            }
+            paintChart(image, *model, axes, colours, layers);
+            if (stop->load())
+                return;
+            image.setDevicePixelRatio(dpr);
+            // The widget waits for this thread before it goes, so it is there to post to;
+            // the picture is taken only if it is still the one asked for.
+            QMetaObject::invokeMethod(
+                this,
+                [this, number, image = std::move(image)] {
+                    if (number != m_paintingNumber || !m_painting)
+                        return;
+                    m_cache = image;
+                    m_painting.reset();
+                    update();
+                },
+                Qt::QueuedConnection);
+        });
+    m_painting = std::move(painting);
+}
+
+// Ticks along the left and the bottom edge, and the colour scale in the top right
+// corner; while the whole picture is painted elsewhere, a word that it is.
 void ChartWidget::paintOverlay(QPainter& p) const
 {
     const QRectF area = plotArea(size());
@@ -421,6 +501,15 @@ void ChartWidget::paintOverlay(QPainter& p) const
     p.setFont(small);
     paintAxes(p, area, shownAxes());
     paintColourScale(p, area, m_shownFieldMax, m_colours);
+    if (m_painting) {
+        const QString text = QStringLiteral("Рисуем источники…");
+        const QFontMetricsF fm(p.font());
+        QRectF box(area.topLeft() + QPointF(30, 6), fm.size(0, text) + QSizeF(10, 6));
+        p.fillRect(box, QColor(255, 255, 230, 235));
+        p.setPen(Qt::black);
+        p.drawRect(box);
+        p.drawText(box, Qt::AlignCenter, text);
+    }
 }
 
 // The point under the pointer: a ring about it and its kind and number beside it.

@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -26,6 +28,7 @@ class ChartWidget : public QWidget {
     Q_OBJECT
 public:
     explicit ChartWidget(QWidget* parent = nullptr);
+    ~ChartWidget() override;
 
     void setModel(std::shared_ptr<const ChartModel> model);
     const ChartModel* model() const { return m_model.get(); }
@@ -61,8 +64,9 @@ public:
     // The picture is sampled for the view (the heat map at screen resolution, rows
     // between the walls) rather than the model's whole-view picture.
     bool showsRegion() const { return m_zoom.has_value() && m_scene != nullptr; }
-    // The heat map of the range at the given pixels, raising fieldMax to what it shows.
-    // into keeps its storage from the last one.
+    // The heat map of the range at the given pixels, raising fieldMax to what it shows;
+    // into a series whose storage is kept from the last one.
+    Series regionField(const AxisRange& range, QSize pixels, double& fieldMax) const;
     void regionField(Series& into, const AxisRange& range, QSize pixels, double& fieldMax) const;
     const Scene* scene() const { return m_scene.get(); }
 
@@ -79,6 +83,13 @@ public:
 
     // How many times the picture was painted anew (for checking the coalescing).
     int renderCount() const { return m_renderCount; }
+    // A picture of very many sources (a million circles take half a minute) is painted
+    // on a worker thread: until it is done the chart shows the picture without the
+    // sources' circles and markers, and says so, and the window answers meanwhile.
+    // Complete: painted for what is asked now, and nothing left to paint aside.
+    bool pictureComplete() const { return !m_dirty && m_painting == nullptr; }
+    // The picture under the axes and the pointer's marks, as last painted.
+    const QImage& picture() const { return m_cache; }
 
     // The chart point under a widget position, if it lies in the plot area.
     std::optional<QPointF> chartPointAt(QPointF position) const;
@@ -118,6 +129,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    struct Painting;
+    // Paints the whole picture elsewhere; it replaces the cache when done, unless a
+    // newer picture was asked for by then.
+    void paintAside(const AxisRange& axes, QSize pixels, qreal dpr, std::optional<Series> field);
     void paintOverlay(QPainter& painter) const;
     void paintHover(QPainter& painter) const;
     std::optional<Handle> handleAt(QPointF position) const;
@@ -135,6 +150,8 @@ private:
     QImage m_cache;
     Series m_field;  // the zoomed view's heat map, its storage kept between pictures
     bool m_dirty = true;
+    std::unique_ptr<Painting> m_painting;
+    quint64 m_paintingNumber = 0;
     int m_renderCount = 0;
 
     bool m_editable = false;

@@ -49,6 +49,29 @@ Scene largeScene()
     return readSceneFile(std::filesystem::path(TRASSOMER_EXAMPLES) / "large.txt", "large.txt");
 }
 
+// A corridor of 4000 rows, 60 wide, winding by 20 either way, a source of radius 20
+// every 10 rows, left and right of its middle by turns (no route is free of them):
+// long enough that the refinement works in windows of rows.
+Scene longWindingScene()
+{
+    constexpr int kRows = 4000;
+    Scene s;
+    s.N = kRows;
+    const auto middle = [](double row) { return 20 * std::sin(row / 300); };
+    for (int row = 0; row <= kRows; row += 50) {
+        s.XTL.push_back(middle(row) - 30);
+        s.YTL.push_back(row);
+        s.XTR.push_back(middle(row) + 30);
+        s.YTR.push_back(row);
+    }
+    s.fitRows();
+    f1(s);
+    std::vector<std::array<double, 3>> sources;
+    for (int k = 0; 10 * k <= kRows; ++k)
+        sources.push_back({middle(10.0 * k) + (k % 2 ? 15 : -15), 10.0 * k, 20});
+    return withSources(s, sources);
+}
+
 void expectKeepsLimitInside(const Scene& scene, const TurnLimitedRoute& r, double limit, const std::string& what)
 {
     ASSERT_EQ(r.route.size(), static_cast<std::size_t>(scene.N) + 1) << what;
@@ -72,12 +95,16 @@ TEST(TurnLimited, EveryRouteKeepsItsLimitStrictlyInside)
         {"zigzag", zigzagScene(), {1, 7.5, 20, 45, 90, 180}},
         {"jogged corridor", joggedScene(), {31, 40, 80, 180}},
         {"large sample", largeScene(), {1, 5, 15, 60}},
+        {"long winding corridor", longWindingScene(), {1, 10}},
     };
     for (const Case& c : cases) {
         const TurnLimitedSearch search(c.scene);
-        for (const double limit : c.limits)
-            expectKeepsLimitInside(c.scene, search.solve(limit), limit,
-                                   std::string(c.name) + " at " + std::to_string(limit) + "°");
+        for (const double limit : c.limits) {
+            const TurnLimitedRoute r = search.solve(limit);
+            const std::string what = std::string(c.name) + " at " + std::to_string(limit) + "°";
+            expectKeepsLimitInside(c.scene, r, limit, what);
+            EXPECT_LE(r.lowerBound, r.total) << what;
+        }
     }
 }
 
@@ -211,6 +238,21 @@ TEST(TurnLimited, SmallLimitsFindGentleSlopes)
         const TurnLimitedRoute r = search.solve(limit);
         expectKeepsLimitInside(scene, r, limit, std::to_string(limit));
         EXPECT_EQ(r.total, 0.0) << limit;
+    }
+}
+
+// Several programmes find a route of no dose there, on either core and in any order:
+// the answer is proven least (its bound is 0 as well) and the same doubles every time.
+TEST(TurnLimited, ARouteOfNoDoseIsTheSameWhicheverCoreFindsOneFirst)
+{
+    const Scene scene = withSources(straightCorridor(300, 0, 100), {{25, 75, 30}, {75, 225, 30}});
+    const TurnLimitedSearch search(scene);
+    for (const double limit : {0.5, 5.0}) {
+        const TurnLimitedRoute first = search.solve(limit);
+        EXPECT_EQ(first.total, 0.0) << limit;
+        EXPECT_EQ(first.lowerBound, 0.0) << limit;
+        for (int again = 0; again < 4; ++again)
+            EXPECT_EQ(search.solve(limit).route, first.route) << limit << " try " << again;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include "scene/scene_writer.h"
+#include "view/chart_painter.h"
 #include "view/chart_widget.h"
 #include "view/scene_view.h"
 #include "view/view_transform.h"
@@ -51,6 +52,40 @@ int greenAround(const QImage& image, QPointF centre, int radius)
             n += c.green() > c.red() + 40 && c.green() > c.blue() + 40;
         }
     return n;
+}
+
+// A corridor 60 wide over rows 0 … 300 with 40 000 sources of radius 0.5 … 2: their
+// circles take about a second to paint.
+QByteArray manySources()
+{
+    constexpr int kSources = 40000;
+    QByteArray text = QByteArray::number(300) + " 2 2 " + QByteArray::number(kSources) + " 0\n0 0 0 300\n60 0 60 300\n";
+    for (int k = 0; k < kSources; ++k) {
+        const int x = (k * 37) % 600, y = (k * 101) % 3000, r = 5 + (k * 7) % 16;  // tenths
+        text += QByteArray::number(x / 10.0) + ' ' + QByteArray::number(y / 10.0) + ' ' + QByteArray::number(r / 10.0) +
+                '\n';
+    }
+    return text;
+}
+
+// The chart's picture as the painter gives it at once for what the chart shows.
+QImage paintedAtOnce(const ChartWidget& chart)
+{
+    QImage image(chart.picture().size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const AxisRange axes = chart.shownAxes();
+    if (chart.showsRegion()) {
+        double max = chart.shownFieldMax();  // the scale the chart shows
+        const Series field = chart.regionField(axes, image.size(), max);
+        ChartLayers layers;
+        layers.field = &field;
+        layers.rowLeft = chart.scene()->GL;
+        layers.rowRight = chart.scene()->GR;
+        paintChart(image, *chart.model(), axes, chart.colourMap(), layers);
+    } else {
+        paintChart(image, *chart.model(), axes, chart.colourMap(), ChartLayers{});
+    }
+    return image;
 }
 
 }  // namespace
@@ -150,6 +185,44 @@ private slots:
         chart->fitCorridor();
         const AxisRange fit = chart->shownAxes();
         QVERIFY(fit.xMin < 0 && fit.xMin > -5 && fit.xMax > 60 && fit.xMax < 65);
+    }
+
+    // Tens of thousands of circles are painted on a worker thread: the chart shows the
+    // rest at once, answers the keys meanwhile, and ends with the very picture the
+    // painter gives for what is shown; a view changed meanwhile wins over the old one.
+    void veryManySourcesArePaintedAsideAndEndAsTheWholePicture()
+    {
+        Harness h;
+        h.load(manySources());
+        ChartWidget* chart = shown(h);
+        QVERIFY(!chart->pictureComplete());
+        QVERIFY(chart->picture() != paintedAtOnce(*chart));  // no circles yet
+        QTRY_VERIFY_WITH_TIMEOUT(chart->pictureComplete(), 120000);
+        QCOMPARE(chart->picture(), paintedAtOnce(*chart));
+
+        // Zoomed twice while the first zoom's picture is painted: the second is shown.
+        chart->setFocus();
+        QTest::keyClick(chart, Qt::Key_Plus);
+        QVERIFY(chart->showsRegion());
+        chart->repaint();
+        QVERIFY(!chart->pictureComplete());
+        QVERIFY(chart->picture() != paintedAtOnce(*chart));
+        QTest::keyClick(chart, Qt::Key_Plus);
+        const AxisRange second = chart->shownAxes();
+        QTRY_VERIFY_WITH_TIMEOUT(chart->pictureComplete(), 120000);
+        QCOMPARE(chart->shownAxes().xMin, second.xMin);
+        QCOMPARE(chart->picture(), paintedAtOnce(*chart));
+    }
+
+    // A chart closed while its picture is painted waits for the painting to stop.
+    void aChartClosedWhilePaintingGoesCleanly()
+    {
+        auto h = std::make_unique<Harness>();
+        h->load(manySources());
+        ChartWidget* chart = shown(*h);
+        QVERIFY(!chart->pictureComplete());
+        h.reset();
+        QTest::qWait(50);  // a picture posted by then would reach a chart that is gone
     }
 
     void hoverHighlightsAndAClickSelectsNearestPoint()
