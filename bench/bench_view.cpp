@@ -175,6 +175,7 @@ void BM_View(benchmark::State& state)
     const QSize size(1600, 1150);
     const QRectF area = plotArea(size);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    Series field;  // as the window keeps its heat map's storage between pictures
     for (auto _ : state) {
         const SceneView v = plot(s);
         image.fill(Qt::white);
@@ -187,7 +188,7 @@ void BM_View(benchmark::State& state)
                               : view == 2 ? zoomAbout(whole, 0, midY, 1, 0.1)
                                           : zoomAbout(whole, whole.xMin / 2 + whole.xMax / 2, midY, 2, 2);
             double max = v.fieldMax;
-            const Series field = regionHeatMap(s, range, int(area.width()), int(area.height()), max);
+            regionHeatMapInto(field, s, range, int(area.width()), int(area.height()), max);
             ChartLayers layers;
             layers.field = &field;
             layers.rowLeft = s.GL;
@@ -200,21 +201,28 @@ void BM_View(benchmark::State& state)
 }
 BENCHMARK(BM_View)->ArgsProduct({{1, 3}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 
-// The heat map of a view fitted to the corridor alone, sampled at 1588 × 1138 samples.
+// The heat map of a view fitted to the corridor alone, sampled at 1588 × 1138 samples,
+// into the storage of the last one. 0: the whole view's maximum comes in, as the
+// window gives it; 1: none does (0), so the samples are made once for the region's
+// own maximum and once more for the shades.
 void BM_RegionField(benchmark::State& state)
 {
     Scene s = sceneFor(static_cast<int>(state.range(0)));
     f1(s);
     const QRectF area = plotArea(QSize(1600, 1150));
-    const AxisRange whole = plot(s).chart.axes;
+    const SceneView v = plot(s);
+    const AxisRange whole = v.chart.axes;
     const AxisRange range = corridorFit(s, whole.yMin / 2 + whole.yMax / 2, area.width(), area.height());
+    Series field;
     for (auto _ : state) {
-        double max = 0;
-        benchmark::DoNotOptimize(regionHeatMap(s, range, int(area.width()), int(area.height()), max).shades.data());
+        double max = state.range(1) == 0 ? v.fieldMax : 0.0;
+        regionHeatMapInto(field, s, range, int(area.width()), int(area.height()), max);
+        benchmark::DoNotOptimize(field.shades.data());
     }
-    state.SetLabel(labelFor(static_cast<int>(state.range(0))));
+    state.SetLabel(std::string(labelFor(static_cast<int>(state.range(0)))) +
+                   (state.range(1) == 0 ? ", the whole view's maximum" : ", no maximum given"));
 }
-BENCHMARK(BM_RegionField)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegionField)->ArgsProduct({{1, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 #include <filesystem>
@@ -135,11 +136,14 @@ void BM_DragStep(benchmark::State& state)
     const QPoint from = chart->positionOf(s.XR[source], -s.YR[source]).toPoint();
     QTest::mousePress(chart, Qt::LeftButton, {}, from);
     int step = 0;
+    const int rendersBefore = chart->renderCount();
     for (auto _ : state) {
         ++step;
         QTest::mouseMove(chart, from + QPoint(step % 20, step % 7));
         chart->repaint();
     }
+    // The chart's picture is made once a step.
+    state.counters["renders_per_step"] = double(chart->renderCount() - rendersBefore) / std::max(step, 1);
     QTest::mouseRelease(chart, Qt::LeftButton, {}, from);
     state.counters["chart_w"] = chart->width();
     state.counters["chart_h"] = chart->height();

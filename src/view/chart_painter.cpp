@@ -1,5 +1,6 @@
 #include "view/chart_painter.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
@@ -180,20 +181,66 @@ void drawShades(QPainter& painter, const Mapping& map, const Series& s, ColourMa
         const Rgba c = colours == ColourMap::Green ? s.color.withAlpha(a * s.color.a / 255) : shadeColour(colours, a);
         lut[static_cast<std::size_t>(a)] = qPremultiply(qRgba(c.r, c.g, c.b, c.a));
     }
-    QImage picture(static_cast<int>(cols), static_cast<int>(rows), QImage::Format_ARGB32_Premultiplied);
-    for (std::size_t j = 0; j < rows; ++j) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(static_cast<int>(j)));
-        for (std::size_t i = 0; i < cols; ++i)
-            line[i] = lut[s.shades[i * rows + j]];
-    }
-    painter.save();
     // A heat map sampled at the pixels' centres (a zoomed view's) is copied as it is,
     // without scaling it onto the very same pixels.
     const double left = x0 - dx / 2, top = y0 - dy / 2;
-    if (blitAligned && std::fabs(dx - 1) < 1e-9 && std::fabs(dy - 1) < 1e-9 &&
-        std::fabs(left - std::round(left)) < 1e-6 && std::fabs(top - std::round(top)) < 1e-6 &&
-        painter.transform().isIdentity()) {
-        painter.drawImage(QPoint(int(std::lround(left)), int(std::lround(top))), picture);
+    const bool aligned = blitAligned && std::fabs(dx - 1) < 1e-9 && std::fabs(dy - 1) < 1e-9 &&
+                         std::fabs(left - std::round(left)) < 1e-6 && std::fabs(top - std::round(top)) < 1e-6 &&
+                         painter.transform().isIdentity();
+    const QPoint at(aligned ? int(std::lround(left)) : 0, aligned ? int(std::lround(top)) : 0);
+    // Copied onto a raster picture, each line is blended on its own: the picture is made
+    // and copied a strip of lines at a time, each strip while it is in the cache. Any
+    // other device (a vector document) takes the picture whole.
+    constexpr std::size_t kLines = 64, kColumns = 128;
+    const bool strips = aligned && painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    // A zoomed view's picture (or strip) is made at every paint: its storage is kept for
+    // the next one of that size.
+    thread_local QImage picture;
+    const int pictureRows = static_cast<int>(strips ? std::min(kLines, rows) : rows);
+    if (picture.width() != static_cast<int>(cols) || picture.height() != pictureRows)
+        picture = QImage(static_cast<int>(cols), pictureRows, QImage::Format_ARGB32_Premultiplied);
+    painter.save();
+    // The shades run down the columns and the picture along its lines: a tile of
+    // columns × lines at a time, its shades read a column's piece at once and its
+    // lines then written each in one run.
+    std::array<std::array<std::uint8_t, kColumns>, kLines> tile;
+    for (std::size_t j0 = 0; j0 < rows; j0 += kLines) {
+        const std::size_t lines = std::min(kLines, rows - j0);
+        const std::size_t firstLine = strips ? 0 : j0;
+        for (std::size_t i0 = 0; i0 < cols; i0 += kColumns) {
+            const std::size_t width = std::min(kColumns, cols - i0);
+            const std::uint8_t* column = s.shades.data() + i0 * rows + j0;
+            // The columns lie a page or so apart, too far for the hardware to see the
+            // next coming: each is asked for a few columns ahead.
+            constexpr std::size_t kAhead = 8;
+            for (std::size_t i = 0; i < width; ++i, column += rows) {
+                if (i + kAhead < width) {
+                    __builtin_prefetch(column + kAhead * rows);
+                    __builtin_prefetch(column + kAhead * rows + lines - 1);
+                }
+                for (std::size_t b = 0; b < lines; ++b)
+                    tile[b][i] = column[b];
+            }
+            for (std::size_t b = 0; b < lines; ++b) {
+                auto* line = reinterpret_cast<QRgb*>(picture.scanLine(static_cast<int>(firstLine + b))) + i0;
+                for (std::size_t i = 0; i < width; ++i)
+                    line[i] = lut[tile[b][i]];
+            }
+        }
+        if (strips) {
+            const QPoint stripAt = at + QPoint(0, static_cast<int>(j0));
+            if (static_cast<int>(lines) == picture.height())
+                painter.drawImage(stripAt, picture);
+            else
+                painter.drawImage(stripAt, picture.copy(0, 0, static_cast<int>(cols), static_cast<int>(lines)));
+        }
+    }
+    if (strips) {
+        painter.restore();
+        return;
+    }
+    if (aligned) {
+        painter.drawImage(at, picture);
         painter.restore();
         return;
     }

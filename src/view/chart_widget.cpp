@@ -146,10 +146,17 @@ void ChartWidget::fitCorridor()
 
 Series ChartWidget::regionField(const AxisRange& range, QSize pixels, double& fieldMax) const
 {
+    Series s;
+    regionField(s, range, pixels, fieldMax);
+    return s;
+}
+
+void ChartWidget::regionField(Series& into, const AxisRange& range, QSize pixels, double& fieldMax) const
+{
     const QRectF area = plotArea(pixels);
     const int cols = std::max(1, static_cast<int>(std::lround(area.width())));
     const int rows = std::max(1, static_cast<int>(std::lround(area.height())));
-    return regionHeatMap(*m_scene, range, cols, rows, fieldMax);
+    regionHeatMapInto(into, *m_scene, range, cols, rows, fieldMax);
 }
 
 std::optional<QPointF> ChartWidget::chartPointAt(QPointF position) const
@@ -197,12 +204,46 @@ std::optional<Handle> ChartWidget::handleAt(QPointF position) const
     return pickHandle(*m_scene, point->x(), point->y(), per.x(), per.y(), kPickPixels);
 }
 
+std::optional<int> ChartWidget::rimAt(QPointF position) const
+{
+    if (!m_editable || !m_scene || !m_selected)
+        return std::nullopt;
+    const auto selected = m_selected();
+    if (!selected || selected->kind != HandleKind::Source || selected->index < 0 || selected->index >= m_scene->M())
+        return std::nullopt;
+    const auto point = chartPointAt(position);
+    const auto centre = handlePoint(*m_scene, *selected);
+    if (!point || !centre)
+        return std::nullopt;
+    const double r = std::fabs(m_scene->RR[static_cast<std::size_t>(selected->index)]);
+    const double dx = point->x() - centre->x, dy = point->y() - centre->y;
+    const double d = std::hypot(dx, dy);
+    if (!(r > 0) || !(d > 0) || !std::isfinite(d))
+        return std::nullopt;
+    // The pixels between the pointer and the rim, along the line from the centre.
+    const QPointF per = pixelsPerUnit();
+    const double off = std::fabs(d - r) * std::hypot(dx / d * per.x(), dy / d * per.y());
+    if (!(off <= kPickPixels))
+        return std::nullopt;
+    return selected->index;
+}
+
+void ChartWidget::setRimHover(bool rim)
+{
+    if (rim == m_rimHover)
+        return;
+    m_rimHover = rim;
+    if (!m_hover)
+        setCursor(m_rimHover ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
+    update();
+}
+
 void ChartWidget::setHover(std::optional<Handle> handle)
 {
     if (handle == m_hover)
         return;
     m_hover = handle;
-    setCursor(m_hover ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setCursor(m_hover ? Qt::PointingHandCursor : m_rimHover ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
     update();
 }
 
@@ -214,6 +255,14 @@ void ChartWidget::mousePressEvent(QMouseEvent* event)
         m_dragged = *handle;
         setHover(handle);
         emit handlePressed(*handle);
+        return;
+    }
+    const auto rim = event->button() == Qt::LeftButton ? rimAt(event->position()) : std::nullopt;
+    if (rim) {
+        m_drag = Drag::Rim;
+        m_dragged = Handle{HandleKind::Source, *rim};
+        setRimHover(true);
+        emit handlePressed(m_dragged);
         return;
     }
     if (event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && chartPointAt(event->position()))) {
@@ -240,6 +289,21 @@ void ChartWidget::mouseMoveEvent(QMouseEvent* event)
             setZoom(panBy(m_dragRange, -moved.x() / per.x(), moved.y() / per.y()));
         return;
     }
+    if (m_drag == Drag::Rim) {
+        // The pointer's distance from the centre, even outside the plot area.
+        const auto centre = m_scene ? handlePoint(*m_scene, m_dragged) : std::nullopt;
+        const AxisRange a = shownAxes();
+        const QPointF per = pixelsPerUnit();
+        const qreal dpr = devicePixelRatioF();
+        const QRectF area = plotArea((QSizeF(size()) * dpr).toSize());
+        const QPointF at = event->position() * dpr;
+        const double x = a.xMin + (at.x() - area.left()) / area.width() * (a.xMax - a.xMin);
+        const double y = a.yMax - (at.y() - area.top()) / area.height() * (a.yMax - a.yMin);
+        if (centre && per.x() > 0 && per.y() > 0)
+            emit rimDragged(m_dragged.index, std::hypot(x - centre->x, y - centre->y),
+                            std::min(1 / per.x(), 1 / per.y()));
+        return;
+    }
     if (m_drag == Drag::Point) {
         // Where the pointer is, even outside the plot area: the fields' rules decide.
         const AxisRange a = shownAxes();
@@ -253,6 +317,7 @@ void ChartWidget::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     setHover(handleAt(event->position()));
+    setRimHover(!m_hover && rimAt(event->position()));
     QWidget::mouseMoveEvent(event);
 }
 
@@ -260,9 +325,10 @@ void ChartWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     const Drag was = m_drag;
     m_drag = Drag::None;
-    if (was == Drag::Point) {
+    if (was == Drag::Point || was == Drag::Rim) {
         emit handleReleased(m_dragged);
         setHover(handleAt(event->position()));
+        setRimHover(!m_hover && rimAt(event->position()));
         return;
     }
     if (was == Drag::Pan) {
@@ -326,8 +392,10 @@ void ChartWidget::contextMenuEvent(QContextMenuEvent* event)
 void ChartWidget::leaveEvent(QEvent* event)
 {
     emit hoverLeft();
-    if (m_drag == Drag::None)
+    if (m_drag == Drag::None) {
         setHover(std::nullopt);
+        setRimHover(false);
+    }
     QWidget::leaveEvent(event);
 }
 
@@ -344,29 +412,34 @@ void ChartWidget::paintEvent(QPaintEvent*)
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     if (m_dirty || m_cache.size() != pixels) {
         m_painting.reset();  // a picture still painted elsewhere is out of date
-        m_cache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        // A drag redraws at every step: the picture's storage is kept while its size is.
+        // It is painted in device pixels and shown at the screen's ratio after.
+        if (m_cache.size() != pixels)
+            m_cache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_cache.setDevicePixelRatio(1.0);
         m_cache.fill(Qt::white);
         if (m_model) {
             const AxisRange axes = shownAxes();
             const bool aside = circleCount(*m_model) >= kCirclesPaintedAside;
             ChartLayers layers;
             layers.circles = !aside;
-            std::optional<Series> field;
             if (showsRegion()) {
                 // The heat map of what is shown, at the screen's pixels; the rows
                 // between their walls.
                 double max = m_fieldMax;
-                field = regionField(axes, pixels, max);
+                regionField(m_field, axes, pixels, max);
                 m_shownFieldMax = max;
-                layers.field = &*field;
+                layers.field = &m_field;
                 layers.rowLeft = m_scene->GL;
                 layers.rowRight = m_scene->GR;
             } else {
                 m_shownFieldMax = m_fieldMax;
             }
             paintChart(m_cache, *m_model, axes, m_colours, layers);
+            // The worker takes a copy of the heat map: the chart's own is made anew at
+            // the next paint.
             if (aside)
-                paintAside(axes, pixels, dpr, std::move(field));
+                paintAside(axes, pixels, dpr, showsRegion() ? std::optional<Series>(m_field) : std::nullopt);
         }
         m_cache.setDevicePixelRatio(dpr);
         m_dirty = false;
@@ -442,6 +515,22 @@ void ChartWidget::paintOverlay(QPainter& p) const
 // The point under the pointer: a ring about it and its kind and number beside it.
 void ChartWidget::paintHover(QPainter& p) const
 {
+    if (m_rimHover && m_scene) {
+        // The selected source's rim, ready to be dragged or being dragged.
+        const auto source =
+            m_drag == Drag::Rim ? std::optional<Handle>(m_dragged) : (m_selected ? m_selected() : std::nullopt);
+        const auto centre = source ? handlePoint(*m_scene, *source) : std::nullopt;
+        if (centre && source->kind == HandleKind::Source) {
+            const double r = std::fabs(m_scene->RR[static_cast<std::size_t>(source->index)]);
+            const QPointF per = pixelsPerUnit();
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(QColor(255, 140, 0), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(positionOf(centre->x, centre->y), r * per.x(), r * per.y());
+            p.restore();
+        }
+    }
     if (!m_hover || !m_scene)
         return;
     const auto at = handlePoint(*m_scene, *m_hover);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -63,12 +64,21 @@ public:
     // The picture is sampled for the view (the heat map at screen resolution, rows
     // between the walls) rather than the model's whole-view picture.
     bool showsRegion() const { return m_zoom.has_value() && m_scene != nullptr; }
-    // The heat map of the range at the given pixels, raising fieldMax to what it shows.
+    // The heat map of the range at the given pixels, raising fieldMax to what it shows;
+    // into a series whose storage is kept from the last one.
     Series regionField(const AxisRange& range, QSize pixels, double& fieldMax) const;
+    void regionField(Series& into, const AxisRange& range, QSize pixels, double& fieldMax) const;
     const Scene* scene() const { return m_scene.get(); }
 
     // Whether points may be picked and dragged.
     void setEditable(bool editable);
+    // Tells which point the editor has selected, asked when the pointer needs it: the
+    // rim of a selected source is a handle of its own that drags its radius.
+    void setSelection(std::function<std::optional<Handle>()> selected) { m_selected = std::move(selected); }
+    // The selected source whose rim (its circle) lies under the pointer, if any and no
+    // point is nearer.
+    std::optional<int> rimAt(QPointF position) const;
+    bool rimHovered() const { return m_rimHover; }
     const std::optional<Handle>& hovered() const { return m_hover; }
 
     // How many times the picture was painted anew (for checking the coalescing).
@@ -99,6 +109,10 @@ signals:
     void handleReleased(Handle handle);
     // Shift+wheel over a source: steps up (positive) or down.
     void radiusWheel(int source, int steps);
+    // The rim of the selected source, pressed (handlePressed) and dragged: the pointer
+    // lies `distance` chart units from its centre (unitPixels: units a pixel spans);
+    // let go with handleReleased.
+    void rimDragged(int source, double distance, double unitPixels);
     // The context menu was asked for at the chart point (x, y), at the global position.
     void contextMenuAt(double x, double y, QPoint global);
     // The view was zoomed, panned or fitted.
@@ -123,6 +137,7 @@ private:
     void paintHover(QPainter& painter) const;
     std::optional<Handle> handleAt(QPointF position) const;
     void setHover(std::optional<Handle> handle);
+    void setRimHover(bool rim);
     AxisRange viewRange() const;
 
     std::shared_ptr<const ChartModel> m_model;
@@ -133,6 +148,7 @@ private:
     ColourMap m_colours = ColourMap::Green;
     std::optional<AxisRange> m_zoom;
     QImage m_cache;
+    Series m_field;  // the zoomed view's heat map, its storage kept between pictures
     bool m_dirty = true;
     std::unique_ptr<Painting> m_painting;
     quint64 m_paintingNumber = 0;
@@ -140,7 +156,9 @@ private:
 
     bool m_editable = false;
     std::optional<Handle> m_hover;
-    enum class Drag { None, Pan, Point };
+    std::function<std::optional<Handle>()> m_selected;
+    bool m_rimHover = false;
+    enum class Drag { None, Pan, Point, Rim };
     Drag m_drag = Drag::None;
     Handle m_dragged;
     QPointF m_dragFrom;

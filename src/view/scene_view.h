@@ -52,6 +52,9 @@ FieldGrid sampleRegion(const Scene& scene, const AxisRange& a, int cols, int row
 // is raised to the region's own largest sample where that is higher, so that the
 // colour scale always tells what full colour is.
 Series regionHeatMap(const Scene& scene, const AxisRange& a, int cols, int rows, double& max);
+// The same into s, reusing its storage: what a chart redrawn at every step of a drag
+// keeps from one picture to the next.
+void regionHeatMapInto(Series& s, const Scene& scene, const AxisRange& a, int cols, int rows, double& max);
 
 // A heat-map cell's alpha, 0 … 255: (f·255)/max truncated, kept in range for every
 // field value, infinite and NaN ones included (NaN gives 0).

@@ -123,12 +123,14 @@ private slots:
     void showTradeoffRoute(std::size_t index);
     void showRadiationAt(double x, double y);
     // The chart as an editor: a point pressed is selected in "Подвинуть точку", dragged
-    // it moves through the move fields (one undo step a drag), Shift+wheel changes a
-    // source's radius, the context menu adds a point through "Добавить".
+    // it moves through the move fields (one undo step a drag), the selected source's
+    // rim dragged or Shift+wheel changes its radius, the context menu adds a point
+    // through "Добавить".
     void selectHandle(Handle handle);
     void dragHandle(Handle handle, double x, double y, QPointF unitPixels);
     void releaseHandle(Handle handle);
     void wheelRadius(int source, int steps);
+    void dragRim(int source, double distance, double unitPixels);
     void chartMenu(double x, double y, QPoint global);
 
 private:

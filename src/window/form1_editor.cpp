@@ -198,6 +198,18 @@ void Form1::wheelRadius(int source, int steps)
     m_move.r->setTypedValue(r + step * steps);
 }
 
+void Form1::dragRim(int source, double distance, double unitPixels)
+{
+    const auto target = moveTarget();
+    if (!target || target->kind != PointKind::Source || target->index != source ||
+        static_cast<std::size_t>(source) >= m_session.scene().RR.size())
+        return;
+    // Through the radius field, as if typed, as many digits as a pixel means; a source
+    // of negative radius keeps its sign.
+    const double r = m_session.scene().RR[static_cast<std::size_t>(source)] < 0 ? -distance : distance;
+    m_move.r->setTypedValue(decimalAt(r, placesFor(unitPixels)));
+}
+
 bool Form1::addPointAt(PointKind kind, double x, double y, double unitPixels)
 {
     if (!m_session.loaded())

@@ -406,6 +406,13 @@ void Form1::connectHandlers()
     connect(chart1, &ChartWidget::handleDragged, this, &Form1::dragHandle);
     connect(chart1, &ChartWidget::handleReleased, this, &Form1::releaseHandle);
     connect(chart1, &ChartWidget::radiusWheel, this, &Form1::wheelRadius);
+    connect(chart1, &ChartWidget::rimDragged, this, &Form1::dragRim);
+    chart1->setSelection([this]() -> std::optional<Handle> {
+        const auto target = moveTarget();
+        if (!target || !m_session.loaded())
+            return std::nullopt;
+        return Handle{static_cast<HandleKind>(static_cast<int>(target->kind)), target->index};
+    });
     connect(chart1, &ChartWidget::contextMenuAt, this, &Form1::chartMenu);
     connect(maxTurnBox, &NumericUpDown::valueChanged, this, [this] {
         QSettings(kSettingsOrganization, kSettingsApplication)

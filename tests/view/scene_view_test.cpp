@@ -155,6 +155,148 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SampleFieldCases,
                              return n;
                          });
 
+// A zoomed view's field, sampled at every pixel: scenes where finding a source's
+// cells, or the vector arithmetic over a column, could go wrong. Each is checked
+// cell by cell against Rad, which sums every source in index order, and its shades
+// against the rule for one cell.
+struct RegionCase {
+    const char* name;
+    int sources;
+    double radiusFrom, radiusTo;
+    double negativeShare;
+    enum Centres { Inside, OnSamples, AroundTheView } centres;
+    AxisRange range;  // of the scene: straightCorridor(40, 0, 25)'s rows are y 0 … −40
+    int cols, rows;
+};
+
+// The shade of one cell as the heat map's rule has it: the share of the maximum by one
+// product where the maximum is finite and the cell within 0 … max, shade() otherwise.
+int referenceShade(double f, double max)
+{
+    const double perUnit = 255 / max;
+    if (std::isfinite(max) && std::isfinite(perUnit) && f >= 0 && f <= max) {
+        const double v = f * perUnit;
+        return v >= 1 ? (v >= 255 ? 255 : static_cast<int>(v)) : 0;
+    }
+    return shade(f, max);
+}
+
+class RegionFieldCases : public ::testing::TestWithParam<RegionCase> {};
+
+TEST_P(RegionFieldCases, EveryCellIsTheDoubleRadGivesAndItsShadeTheRules)
+{
+    const RegionCase& c = GetParam();
+    std::mt19937 gen(std::hash<std::string>{}(c.name) & 0xffff);
+    Scene s = straightCorridor(40, 0, 25);
+    const AxisRange& a = c.range;
+    const FieldGrid samples = sampleRegion(s, a, c.cols, c.rows);  // the samples alone, for centres on them
+    ASSERT_EQ(samples.X.size(), std::size_t(c.cols));
+    ASSERT_EQ(samples.Y.size(), std::size_t(c.rows));
+    // Each sample at the middle of its pixel.
+    for (int i = 0; i < c.cols; ++i)
+        ASSERT_EQ(samples.X[i], a.xMin + (a.xMax - a.xMin) * ((i + 0.5) / c.cols)) << i;
+    for (int j = 0; j < c.rows; ++j)
+        ASSERT_EQ(samples.Y[j], a.yMax - (a.yMax - a.yMin) * ((j + 0.5) / c.rows)) << j;
+    const double w = std::fabs(a.xMax - a.xMin), h = std::fabs(a.yMax - a.yMin);
+    const double xLow = std::min(a.xMin, a.xMax), yLow = std::min(a.yMin, a.yMax);
+    std::uniform_real_distribution<double> unit(0, 1), radius(c.radiusFrom, c.radiusTo);
+    std::uniform_int_distribution<int> col(0, c.cols - 1), row(0, c.rows - 1);
+    for (int k = 0; k < c.sources; ++k) {
+        double x = xLow + w * unit(gen), y = yLow + h * unit(gen);
+        if (c.centres == RegionCase::OnSamples) {
+            x = samples.X[col(gen)];
+            y = samples.Y[row(gen)];
+        } else if (c.centres == RegionCase::AroundTheView) {
+            // Outside the view on one side or another, some reaching into it and some not.
+            const double below = unit(gen) < 0.5 ? -unit(gen) : 1 + unit(gen);  // in widths of the view
+            if (k % 2 == 0)
+                x = xLow + w * below;
+            else
+                y = yLow + h * below;
+        }
+        s.XR.push_back(x);
+        s.YR.push_back(-y);  // a scene's y is the row, the chart's −row
+        const double r = radius(gen);
+        s.RR.push_back(unit(gen) < c.negativeShare ? -r : r);
+    }
+    const FieldGrid g = sampleRegion(s, a, c.cols, c.rows);
+    ASSERT_EQ(g.X, samples.X);
+    ASSERT_EQ(g.Y, samples.Y);
+    ASSERT_EQ(g.F.size(), std::size_t(c.cols) * std::size_t(c.rows));
+    double max = -1;  // below every field, so that the region's own maximum is taken
+    for (int i = 0; i < c.cols; ++i)
+        for (int j = 0; j < c.rows; ++j) {
+            const double f = Rad(s, g.X[i], g.Y[j]);
+            // Bit for bit: the same double, a NaN where Rad gives one.
+            std::uint64_t got, want;
+            std::memcpy(&got, &g.F[std::size_t(i) * c.rows + j], sizeof got);
+            std::memcpy(&want, &f, sizeof want);
+            ASSERT_EQ(got, want) << c.name << ' ' << i << ' ' << j << ' ' << f;
+            if (f > max)
+                max = f;
+        }
+    double shownMax = -1;
+    const Series field = regionHeatMap(s, a, c.cols, c.rows, shownMax);
+    ASSERT_EQ(std::memcmp(&shownMax, &max, sizeof max), 0) << shownMax << ' ' << max;
+    if (!(max > 0)) {
+        EXPECT_TRUE(field.shades.empty());
+        return;
+    }
+    ASSERT_EQ(field.xs, g.X);
+    ASSERT_EQ(field.ys, g.Y);
+    ASSERT_EQ(field.shades.size(), g.F.size());
+    for (std::size_t k = 0; k < g.F.size(); ++k)
+        ASSERT_EQ(int(field.shades[k]), referenceShade(g.F[k], max)) << c.name << ' ' << k << ' ' << g.F[k];
+    // A higher maximum coming in is kept, and the shades are its shares; a lower one
+    // is raised to the region's own. Into a series that held another view's heat map
+    // (of more samples), the same.
+    Series reused = regionHeatMap(s, {a.xMin, a.xMax + 1, a.yMin - 1, a.yMax}, c.cols + 5, c.rows + 3, shownMax);
+    for (const double given : {max * 4, max / 2}) {
+        double m = given;
+        regionHeatMapInto(reused, s, a, c.cols, c.rows, m);
+        const double expected = given > max ? given : max;
+        EXPECT_EQ(m, expected);
+        ASSERT_EQ(reused.xs, g.X);
+        ASSERT_EQ(reused.ys, g.Y);
+        ASSERT_EQ(reused.shades.size(), g.F.size());
+        for (std::size_t k = 0; k < g.F.size(); ++k)
+            ASSERT_EQ(int(reused.shades[k]), referenceShade(g.F[k], expected)) << c.name << ' ' << given << ' ' << k;
+    }
+}
+
+// straightCorridor(40, 0, 25) is drawn over x −8.5 … 33.5, y 1 … −41.
+INSTANTIATE_TEST_SUITE_P(
+    Views, RegionFieldCases,
+    ::testing::Values(
+        RegionCase{"many small, some negative", 400, 0.05, 2, 0.3, RegionCase::Inside, {2, 14, -30, -20}, 317, 263},
+        RegionCase{"overlapping, half negative", 60, 2, 9, 0.5, RegionCase::Inside, {-3, 28, -35, -5}, 301, 299},
+        RegionCase{"all negative", 40, 1, 6, 1.0, RegionCase::Inside, {0, 25, -40, 0}, 128, 200},
+        RegionCase{"centres on the samples", 200, 0.01, 1.5, 0.3, RegionCase::OnSamples, {5, 9, -12, -9}, 211, 157},
+        RegionCase{"smaller than a pixel, on the samples",
+                   300,
+                   1e-9,
+                   0.004,
+                   0.3,
+                   RegionCase::OnSamples,
+                   {5, 9, -12, -9},
+                   211,
+                   157},
+        RegionCase{"covering the view", 30, 100, 1e6, 0.2, RegionCase::Inside, {1, 3, -7, -6}, 99, 77},
+        RegionCase{"radii whose square overflows", 8, 1e160, 1e170, 0.5, RegionCase::Inside, {0, 25, -40, 0}, 64, 48},
+        RegionCase{"sums that overflow", 40, 1e307, 1.7e308, 0.4, RegionCase::Inside, {0, 25, -40, 0}, 33, 31},
+        RegionCase{
+            "centres outside the view", 300, 0.5, 6, 0.3, RegionCase::AroundTheView, {5, 15, -25, -15}, 203, 181},
+        RegionCase{"a view running backwards", 200, 0.5, 6, 0.3, RegionCase::Inside, {20, 5, -10, -30}, 151, 149},
+        RegionCase{"one pixel", 50, 1, 20, 0.3, RegionCase::Inside, {0, 25, -40, 0}, 1, 1},
+        RegionCase{"a column and a row", 50, 1, 20, 0.3, RegionCase::Inside, {0, 25, -40, 0}, 1, 97}),
+    [](const ::testing::TestParamInfo<RegionCase>& test) {
+        std::string n = test.param.name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return n;
+    });
+
 Scene sceneWithSources()
 {
     Scene s = straightCorridor(10, 0, 10);

@@ -2,6 +2,7 @@
 // dragging points, the context menu, and exports of the view with their axes.
 #include "window_fixture.h"
 
+#include "scene/scene_writer.h"
 #include "view/chart_painter.h"
 #include "view/chart_widget.h"
 #include "view/scene_view.h"
@@ -285,6 +286,46 @@ private slots:
         QVERIFY(!h.form.session().canUndo());
     }
 
+    void aZoomedDragsPicturesAreThoseAFreshChartPaints()
+    {
+        // A chart redrawn at every step of a drag keeps its storage from one picture to
+        // the next; what it shows is still what a window that never drew anything shows
+        // of the scene and the view where the drag ended.
+        Harness h;
+        h.load(kScene);
+        ChartWidget* chart = shown(h);
+        for (int k = 0; k < 3; ++k)
+            wheel(chart, chart->positionOf(5, -5), 1);
+        QVERIFY(chart->showsRegion());
+        const QPoint from = chart->positionOf(5, -5).toPoint();
+        QTest::mousePress(chart, Qt::LeftButton, {}, from);
+        QImage during;
+        for (int k = 1; k <= 6; ++k) {
+            QTest::mouseMove(chart, from + QPoint(9 * k, 5 * k));
+            chart->repaint();
+            if (k == 3)
+                during = chart->grab().toImage();
+        }
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, from + QPoint(54, 30));
+        QTest::mouseMove(chart, chart->positionOf(3, -7.5).toPoint());  // nothing hovered
+        QVERIFY(!chart->hovered());
+        const QImage dragged = chart->grab().toImage();
+        QVERIFY(dragged != during);  // the source moved and the picture with it
+
+        Harness fresh;
+        fresh.load(QByteArray(formatScene(h.form.scene()).c_str()));
+        ChartWidget* other = shown(fresh);
+        QCOMPARE(fresh.form.scene().XR, h.form.scene().XR);
+        QCOMPARE(fresh.form.scene().YR, h.form.scene().YR);
+        other->setZoom(chart->zoom());
+        QCOMPARE(other->shownAxes().xMin, chart->shownAxes().xMin);
+        QCOMPARE(other->shownAxes().yMax, chart->shownAxes().yMax);
+        const QImage picture = other->grab().toImage();
+        QCOMPARE(other->shownFieldMax(), chart->shownFieldMax());
+        QCOMPARE(picture.size(), dragged.size());
+        QVERIFY(picture == dragged);
+    }
+
     void aBoundaryPointDraggedOntoAnotherYKeepsItsOwn()
     {
         Harness h;
@@ -323,6 +364,95 @@ private slots:
         // Each notch is a step of its own.
         QVERIFY(h.form.undo());
         QCOMPARE(h.form.scene().RR[1], 1.2);
+    }
+
+    void theSelectedSourcesRimDragsItsRadius()
+    {
+        // Source 1 of radius r at (5, 5), source 2 of radius 1 at (7, 2); source 1's rim
+        // dragged from its right to `to` units from the centre. The radius goes through
+        // the radius field as typed: a negative source keeps its sign, and the field takes
+        // no typed value below the lowest it has held (−1 here), as typing "-1.5" shows.
+        struct Case {
+            double r, to, expected;
+        };
+        for (const Case c : {Case{1, 1.5, 1.5}, Case{1, 0.6, 0.6}, Case{-1, 0.5, -0.5}, Case{-1, 1.5, -1}}) {
+            Harness h;
+            h.load(QByteArray("10 3 2 2 0\n0 0 0 5 0 10\n10 2 10 10\n5 5 ") + QByteArray::number(c.r) + " 7 2 1\n");
+            ChartWidget* chart = shown(h);
+            QTest::mouseClick(chart, Qt::LeftButton, {}, chart->positionOf(5, -5).toPoint());  // selects source 1
+            QCOMPARE(selectedIndex(h.combo("comboBox3")), 0);
+            // On its rim, right of the centre: the rim is hovered, not a point.
+            const QPoint rim = chart->positionOf(6, -5).toPoint();
+            QTest::mouseMove(chart, chart->positionOf(3, -7.5).toPoint());
+            QTest::mouseMove(chart, rim);
+            QVERIFY(!chart->hovered());
+            QVERIFY(chart->rimHovered());
+            QCOMPARE(chart->rimAt(rim), std::optional<int>(0));
+            // Source 2's rim is no handle while it is not selected.
+            QVERIFY(!chart->rimAt(chart->positionOf(8, -2).toPoint()));
+            // Dragged up and to the right, in steps.
+            const QPoint to = chart->positionOf(5 + c.to * std::cos(0.6), -5 + c.to * std::sin(0.6)).toPoint();
+            QTest::mousePress(chart, Qt::LeftButton, {}, rim);
+            for (int k = 1; k <= 4; ++k)
+                QTest::mouseMove(chart, rim + (to - rim) * k / 4);
+            QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+            const Scene dragged = h.form.scene();
+            const QPointF per = chart->pixelsPerUnit();
+            QVERIFY2(std::fabs(dragged.RR[0] - c.expected) <= 1 / std::min(per.x(), per.y()),
+                     qPrintable(QString("%1 → %2").arg(c.to).arg(dragged.RR[0])));
+            QCOMPARE(dragged.XR, (std::vector<double>{5, 7}));  // the centres stay
+            QCOMPARE(dragged.YR, (std::vector<double>{5, 2}));
+            QCOMPARE(dragged.RR[1], 1.0);
+            QCOMPARE(h.field("numericUpDown4")->value().toDouble(), dragged.RR[0]);
+            // Typed into the radius field of another window: the same scene.
+            Harness typed;
+            typed.load(QByteArray("10 3 2 2 0\n0 0 0 5 0 10\n10 2 10 10\n5 5 ") + QByteArray::number(c.r) + " 7 2 1\n");
+            typed.combo("comboBox2")->setCurrentIndex(0);
+            typed.combo("comboBox3")->setCurrentIndex(0);
+            auto* edit = typed.field("numericUpDown4")->findChild<QLineEdit*>();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::number(c.r < 0 ? -c.to : c.to));
+            QTest::keyClick(edit, Qt::Key_Return);
+            QVERIFY(std::fabs(typed.form.scene().RR[0] - c.expected) <= 1 / std::min(per.x(), per.y()));
+            // One undo brings the radius back and leaves nothing more to undo (where it changed).
+            if (dragged.RR[0] != c.r) {
+                QVERIFY(h.form.undo());
+                QCOMPARE(h.form.scene().RR[0], c.r);
+            }
+            QVERIFY(!h.form.session().canUndo());
+        }
+    }
+
+    void aPressOnAnUnselectedRimPansAndAPointNearItsRimIsStillAPoint()
+    {
+        // kScene and a third source of radius 0.05 at (3, 8), a few pixels across.
+        Harness h;
+        h.load("10 3 2 3 0\n0 0 0 5 0 10\n10 2 10 10\n5 5 1 7 2 1 3 8 0.05\n");
+        ChartWidget* chart = shown(h);
+        QTest::mouseClick(chart, Qt::LeftButton, {}, chart->positionOf(5, -5).toPoint());  // selects source 1
+        // Source 2's rim: a pan, nothing in the scene changes.
+        const QPoint from = chart->positionOf(8, -2).toPoint();
+        const AxisRange before = chart->shownAxes();
+        QTest::mousePress(chart, Qt::LeftButton, {}, from);
+        QTest::mouseMove(chart, from + QPoint(30, 10));
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, from + QPoint(30, 10));
+        QVERIFY(chart->shownAxes().xMin != before.xMin);
+        QCOMPARE(h.form.scene().RR, (std::vector<double>{1, 1, 0.05}));
+        QVERIFY(!h.form.session().canUndo());
+        // Source 3 selected: a press near its rim is also near its centre, which wins.
+        chart->showWholeView();
+        const QPoint centre = chart->positionOf(3, -8).toPoint();
+        QTest::mouseClick(chart, Qt::LeftButton, {}, centre);
+        QCOMPARE(selectedIndex(h.combo("comboBox3")), 2);
+        QVERIFY(chart->rimAt(centre + QPoint(4, 0)));  // within reach of the rim …
+        QTest::mouseMove(chart, centre + QPoint(4, 0));
+        QVERIFY(chart->hovered());  // … and of the point
+        QVERIFY(!chart->rimHovered());
+        QTest::mousePress(chart, Qt::LeftButton, {}, centre + QPoint(4, 0));
+        QTest::mouseMove(chart, centre + QPoint(24, 0));
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, centre + QPoint(24, 0));
+        QCOMPARE(h.form.scene().RR[2], 0.05);
+        QVERIFY(h.form.scene().XR[2] > 3);  // the source moved
     }
 
     void theContextMenuAddsAPointWhereItWasOpened()
