@@ -53,18 +53,7 @@ BENCHMARK(BM_TurnLimitedMemory)->Arg(100)->Iterations(1)->Unit(benchmark::kSecon
 // the sweep of the rows): its peak memory.
 void BM_OptimalSmoothMemory(benchmark::State& state)
 {
-    const int N = static_cast<int>(state.range(0));
-    Scene s;
-    s.N = N;
-    for (int r = 0; r <= N; ++r) {
-        const double c = 20 * std::sin(r / 15.0 * 300 / N);
-        s.XTL.push_back(c - 2);
-        s.YTL.push_back(r);
-        s.XTR.push_back(c + 2);
-        s.YTR.push_back(r);
-    }
-    s.fitRows();
-    f1(s);
+    const Scene s = windingCorridor(static_cast<int>(state.range(0)));
     double peak = 0, before = 0, turn = 0;
     for (auto _ : state) {
         before = statusMB("VmRSS");

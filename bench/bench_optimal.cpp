@@ -22,23 +22,6 @@
 
 namespace {
 
-// x = 20·sin(r·300 / (15·N)) ± 2: no straight line fits, the same bends at any N.
-Scene windingCorridor(int N)
-{
-    Scene s;
-    s.N = N;
-    for (int r = 0; r <= N; ++r) {
-        const double c = 20 * std::sin(r / 15.0 * 300 / N);
-        s.XTL.push_back(c - 2);
-        s.YTL.push_back(r);
-        s.XTR.push_back(c + 2);
-        s.YTR.push_back(r);
-    }
-    s.fitRows();
-    f1(s);
-    return s;
-}
-
 Scene largeScene()
 {
     Scene s = readSceneFile(std::filesystem::path(TRASSOMER_EXAMPLES) / "large.txt", "large.txt");

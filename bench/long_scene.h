@@ -3,6 +3,7 @@
 #include "geometry/corridor.h"
 #include "scene/scene_file.h"
 
+#include <cmath>
 #include <filesystem>
 
 // The sample scene large.txt laid end to end `copies` times (300 rows and 60 sources
@@ -28,6 +29,23 @@ inline Scene longScene(int copies)
             s.YR.push_back(one.YR[k] + shift);
             s.RR.push_back(one.RR[k]);
         }
+    }
+    s.fitRows();
+    f1(s);
+    return s;
+}
+
+// x = 20·sin(r·300 / (15·N)) ± 2: no straight line fits, the same bends at any N.
+inline Scene windingCorridor(int N)
+{
+    Scene s;
+    s.N = N;
+    for (int r = 0; r <= N; ++r) {
+        const double c = 20 * std::sin(r / 15.0 * 300 / N);
+        s.XTL.push_back(c - 2);
+        s.YTL.push_back(r);
+        s.XTR.push_back(c + 2);
+        s.YTR.push_back(r);
     }
     s.fitRows();
     f1(s);
