@@ -233,6 +233,8 @@ struct TurnLimitedSearch::Data {
                                    const Check& check) const;
     TurnLimitedRoute refine(std::vector<double> x, double maxTurnDeg, const Check& check) const;
     TurnLimitedRoute refineInWindows(std::vector<double> x, double maxTurnDeg, const Check& check) const;
+    std::optional<std::vector<double>> movedRows(const std::vector<double>& x, int s0, int a, int b, int s1,
+                                                 double step, double limit, const Check& check) const;
     // Σ |Rad| over the rows first … last − 1.
     double rowsTotal(std::span<const double> x, int first, int last) const
     {
@@ -335,26 +337,11 @@ TurnLimitedRoute TurnLimitedSearch::Data::refine(std::vector<double> x, double m
     for (int k = 0; k < kRefinements && step > smallest; ++k) {
         if (check)
             check();
-        LinearProgramme lp;
-        for (int i = 0; i < n; ++i) {
-            const double lo = std::max(std::min(room.lo[i], x[i]) - x[i], -step) / frame.scale;
-            const double hi = std::min(std::max(room.hi[i], x[i]) - x[i], step) / frame.scale;
-            lp.addColumn(lo, hi, usableCoefficient(slopeOf(i, x[i]) * frame.scale));
-        }
-        const LinearisedTurns turns(x, frame.scale);
-        for (int i = 1; i + 1 < n; ++i)
-            turns.addRow(lp, i, -limit - turns.turn(i), limit - turns.turn(i));
-        const auto solution = lp.minimise(check ? LinearProgramme::Check([&](long) { check(); }) : nullptr);
         bool taken = false;
-        if (solution) {
-            std::vector<double> moved(x);
-            for (int i = 0; i < n; ++i)
-                moved[i] += (*solution)[i] * frame.scale;
-            for (int i = 0; i < n; ++i)  // never outside the room, nor further out than it was
-                moved[i] = std::clamp(moved[i], std::min(room.lo[i], x[i]), std::max(room.hi[i], x[i]));
-            const double movedTotal = total(moved);
-            if (movedTotal < best && keepsLimit(moved, maxTurnDeg)) {
-                x = std::move(moved);
+        if (auto moved = movedRows(x, 0, 0, n, n, step, limit, check)) {
+            const double movedTotal = total(*moved);
+            if (movedTotal < best && keepsLimit(*moved, maxTurnDeg)) {
+                x = std::move(*moved);
                 best = movedTotal;
                 taken = true;
             }
@@ -362,6 +349,39 @@ TurnLimitedRoute TurnLimitedSearch::Data::refine(std::vector<double> x, double m
         step = taken ? step * 2 : step / 4;
     }
     return result(std::move(x));
+}
+
+// One step of the linear programmes: the moves of rows a … b − 1 within ±step that
+// most lower the linearised total while the linearised turns of rows s0 + 1 … s1 − 2
+// keep the limit, the rows s0 … a − 1 and b … s1 − 1 held. The moved positions of rows
+// a … b − 1, never outside the room nor further out than they were; none when the
+// programme has no answer.
+std::optional<std::vector<double>> TurnLimitedSearch::Data::movedRows(const std::vector<double>& x, int s0, int a,
+                                                                      int b, int s1, double step, double limit,
+                                                                      const Check& check) const
+{
+    LinearProgramme lp;
+    for (int i = s0; i < s1; ++i) {
+        if (i < a || i >= b) {
+            lp.addColumn(0.0, 0.0, 0.0);
+            continue;
+        }
+        const double lo = std::max(std::min(room.lo[i], x[i]) - x[i], -step) / frame.scale;
+        const double hi = std::min(std::max(room.hi[i], x[i]) - x[i], step) / frame.scale;
+        lp.addColumn(lo, hi, usableCoefficient(slopeOf(i, x[i]) * frame.scale));
+    }
+    const LinearisedTurns turns(std::span<const double>(x).subspan(s0, s1 - s0), frame.scale);
+    for (int i = 1; i + 1 < s1 - s0; ++i)
+        turns.addRow(lp, i, -limit - turns.turn(i), limit - turns.turn(i));
+    const auto solution = lp.minimise(check ? LinearProgramme::Check([&](long) { check(); }) : nullptr);
+    if (!solution)
+        return std::nullopt;
+    std::vector<double> moved(static_cast<std::size_t>(b - a));
+    for (int i = a; i < b; ++i)
+        moved[static_cast<std::size_t>(i - a)] =
+            std::clamp(x[i] + (*solution)[static_cast<std::size_t>(i - s0)] * frame.scale, std::min(room.lo[i], x[i]),
+                       std::max(room.hi[i], x[i]));
+    return moved;
 }
 
 // The same moves on a long corridor, a window of rows at a time: each window's
@@ -395,38 +415,14 @@ TurnLimitedRoute TurnLimitedSearch::Data::refineInWindows(std::vector<double> x,
             if (check)
                 check();
             const int s0 = std::max(0, a - 2), s1 = std::min(n, b + 2);
-            LinearProgramme lp;
-            for (int i = s0; i < s1; ++i) {
-                if (i < a || i >= b) {
-                    lp.addColumn(0.0, 0.0, 0.0);
-                    continue;
-                }
-                const double lo = std::max(std::min(room.lo[i], x[i]) - x[i], -step) / frame.scale;
-                const double hi = std::min(std::max(room.hi[i], x[i]) - x[i], step) / frame.scale;
-                lp.addColumn(lo, hi, usableCoefficient(slopeOf(i, x[i]) * frame.scale));
-            }
-            const std::span<const double> part(x.data() + s0, static_cast<std::size_t>(s1 - s0));
-            const LinearisedTurns turns(part, frame.scale);
-            for (int i = 1; i + 1 < s1 - s0; ++i)
-                turns.addRow(lp, i, -limit - turns.turn(i), limit - turns.turn(i));
-            const auto solution = lp.minimise(check ? LinearProgramme::Check([&](long) { check(); }) : nullptr);
             bool taken = false;
-            if (solution) {
-                std::vector<double> moved(part.begin(), part.end());
-                for (int i = a; i < b; ++i) {
-                    const double m = x[i] + (*solution)[static_cast<std::size_t>(i - s0)] * frame.scale;
-                    // never outside the room, nor further out than it was
-                    moved[static_cast<std::size_t>(i - s0)] =
-                        std::clamp(m, std::min(room.lo[i], x[i]), std::max(room.hi[i], x[i]));
-                }
+            if (auto moved = movedRows(x, s0, a, b, s1, step, limit, check)) {
                 const double before = rowsTotal(x, a, b);
-                const std::vector<double> was(x.begin() + a, x.begin() + b);
-                std::copy(moved.begin() + (a - s0), moved.begin() + (b - s0), x.begin() + a);
-                if (rowsTotal(x, a, b) < before &&
-                    keepsLimit(std::span<const double>(x).subspan(s0, s1 - s0), maxTurnDeg))
-                    taken = true;
-                else
-                    std::copy(was.begin(), was.end(), x.begin() + a);
+                std::swap_ranges(moved->begin(), moved->end(), x.begin() + a);
+                taken = rowsTotal(x, a, b) < before &&
+                        keepsLimit(std::span<const double>(x).subspan(s0, s1 - s0), maxTurnDeg);
+                if (!taken)  // the window as it was
+                    std::swap_ranges(moved->begin(), moved->end(), x.begin() + a);
             }
             step = taken ? step * 2 : step / 4;
         }
@@ -646,7 +642,9 @@ TradeoffPoint TurnLimitedSearch::Data::point(double maxTurnDeg, const Check& che
         std::size_t which;
         const char* words;
         std::optional<std::vector<double>> start;
-        double spacing;  // of its grid, for the bands
+        double spacing;         // of its grid, for the bands
+        double startTotal = 0;  // the start's total, where there is one
+        int rank = 0;           // its place in the order the routes are compared
     };
     std::vector<Task> tasks;
     for (std::size_t h = 0; h < headings.size(); ++h)
@@ -667,17 +665,16 @@ TradeoffPoint TurnLimitedSearch::Data::point(double maxTurnDeg, const Check& che
     // then its bound too: the first such start in the order of comparison is the
     // answer. Once one is found, the tasks after it in that order, and the bound, are
     // left: those before it always end, so the answer does not hang on the timing.
-    const auto rankOf = [&](const Task& task) {
+    {
         int rank = 0;
         for (const Kind kind : {Kind::Grid, Kind::Knot, Kind::Smooth, Kind::Heading})
-            for (const Task& other : tasks)
-                if (other.kind == kind) {
-                    if (&other == &task)
-                        return rank;
-                    ++rank;
-                }
-        return rank;  // the bound: after every programme
-    };
+            for (Task& task : tasks)
+                if (task.kind == kind)
+                    task.rank = rank++;
+        for (Task& task : tasks)  // the bound: after every programme
+            if (task.kind == Kind::Bound)
+                task.rank = rank;
+    }
     std::atomic<int> firstZero{programmes};
     struct Left {};
     // The bound takes longest at small limits, the finer heading programme at large
@@ -695,10 +692,9 @@ TradeoffPoint TurnLimitedSearch::Data::point(double maxTurnDeg, const Check& che
         programmes,
         [&](int k, const Check& shared) {
             Task& task = tasks[order[static_cast<std::size_t>(k)]];
-            const int rank = rankOf(task);
             const Check c = [&] {
                 shared();
-                if (firstZero.load() < rank)
+                if (firstZero.load() < task.rank)
                     throw Left{};
             };
             try {
@@ -722,9 +718,11 @@ TradeoffPoint TurnLimitedSearch::Data::point(double maxTurnDeg, const Check& che
                 // holds.
                 if (task.start && !keepsLimit(*task.start, maxTurnDeg))
                     task.start.reset();
-                if (task.start && total(*task.start) == 0) {
+                if (task.start)
+                    task.startTotal = total(*task.start);
+                if (task.start && task.startTotal == 0) {
                     int first = firstZero.load();
-                    while (rank < first && !firstZero.compare_exchange_weak(first, rank)) {
+                    while (task.rank < first && !firstZero.compare_exchange_weak(first, task.rank)) {
                     }
                 }
             } catch (const Left&) {
@@ -736,7 +734,7 @@ TradeoffPoint TurnLimitedSearch::Data::point(double maxTurnDeg, const Check& che
 
     if (const int zero = firstZero.load(); zero < programmes) {
         for (const Task& task : tasks)
-            if (task.kind != Kind::Bound && rankOf(task) == zero) {
+            if (task.kind != Kind::Bound && task.rank == zero) {
                 p.found = result(*task.start);
                 p.lowerBound = 0.0;
                 p.found->lowerBound = 0.0;
@@ -764,12 +762,12 @@ TradeoffPoint TurnLimitedSearch::Data::point(double maxTurnDeg, const Check& che
     // are left.
     double settledAbove = kInfinity;
     if (rows > kWholeRefineRows)
-        for (Task& task : tasks)
+        for (const Task& task : tasks)
             if (task.start)
-                settledAbove = std::min(settledAbove, kLongStartShare * total(*task.start));
+                settledAbove = std::min(settledAbove, kLongStartShare * task.startTotal);
     for (const Kind kind : {Kind::Grid, Kind::Knot, Kind::Smooth, Kind::Heading})
         for (const Task& task : tasks)
-            if (task.kind == kind && task.start && !(total(*task.start) > settledAbove))
+            if (task.kind == kind && task.start && !(task.startTotal > settledAbove))
                 for (const double band : {task.spacing, 0.0})
                     if (!seen(*task.start, band))
                         settlings.push_back({&*task.start, band, {}});

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -163,13 +162,21 @@ std::optional<QPointF> ChartWidget::chartPointAt(QPointF position) const
 {
     if (!m_model)
         return std::nullopt;
+    const qreal dpr = devicePixelRatioF();
+    const QRectF area = plotArea((QSizeF(size()) * dpr).toSize());
+    const AxisRange axes = shownAxes();
+    if (!area.contains(position * dpr) || !(axes.xMax > axes.xMin) || !(axes.yMax > axes.yMin))
+        return std::nullopt;
+    return chartPointOf(position);
+}
+
+QPointF ChartWidget::chartPointOf(QPointF position) const
+{
     // The picture is painted in device pixels; the plot area is found the same way.
     const qreal dpr = devicePixelRatioF();
     const QRectF area = plotArea((QSizeF(size()) * dpr).toSize());
     const QPointF p = position * dpr;
     const AxisRange axes = shownAxes();
-    if (!area.contains(p) || !(axes.xMax > axes.xMin) || !(axes.yMax > axes.yMin))
-        return std::nullopt;
     const double x = axes.xMin + (p.x() - area.left()) / area.width() * (axes.xMax - axes.xMin);
     const double y = axes.yMax - (p.y() - area.top()) / area.height() * (axes.yMax - axes.yMin);
     return QPointF(x, y);
@@ -292,28 +299,18 @@ void ChartWidget::mouseMoveEvent(QMouseEvent* event)
     if (m_drag == Drag::Rim) {
         // The pointer's distance from the centre, even outside the plot area.
         const auto centre = m_scene ? handlePoint(*m_scene, m_dragged) : std::nullopt;
-        const AxisRange a = shownAxes();
         const QPointF per = pixelsPerUnit();
-        const qreal dpr = devicePixelRatioF();
-        const QRectF area = plotArea((QSizeF(size()) * dpr).toSize());
-        const QPointF at = event->position() * dpr;
-        const double x = a.xMin + (at.x() - area.left()) / area.width() * (a.xMax - a.xMin);
-        const double y = a.yMax - (at.y() - area.top()) / area.height() * (a.yMax - a.yMin);
+        const QPointF at = chartPointOf(event->position());
         if (centre && per.x() > 0 && per.y() > 0)
-            emit rimDragged(m_dragged.index, std::hypot(x - centre->x, y - centre->y),
+            emit rimDragged(m_dragged.index, std::hypot(at.x() - centre->x, at.y() - centre->y),
                             std::min(1 / per.x(), 1 / per.y()));
         return;
     }
     if (m_drag == Drag::Point) {
         // Where the pointer is, even outside the plot area: the fields' rules decide.
-        const AxisRange a = shownAxes();
         const QPointF per = pixelsPerUnit();
-        const QPointF at = event->position();
-        const qreal dpr = devicePixelRatioF();
-        const QRectF area = plotArea((QSizeF(size()) * dpr).toSize());
-        const double x = a.xMin + (at.x() * dpr - area.left()) / area.width() * (a.xMax - a.xMin);
-        const double y = a.yMax - (at.y() * dpr - area.top()) / area.height() * (a.yMax - a.yMin);
-        emit handleDragged(m_dragged, x, y, QPointF(1 / per.x(), 1 / per.y()));
+        const QPointF at = chartPointOf(event->position());
+        emit handleDragged(m_dragged, at.x(), at.y(), QPointF(1 / per.x(), 1 / per.y()));
         return;
     }
     setHover(handleAt(event->position()));

@@ -93,6 +93,8 @@ public:
 
     // The chart point under a widget position, if it lies in the plot area.
     std::optional<QPointF> chartPointAt(QPointF position) const;
+    // The chart point of a widget position, also outside the plot area.
+    QPointF chartPointOf(QPointF position) const;
     // The widget position of a chart point.
     QPointF positionOf(double x, double y) const;
     // Pixels (of the widget) a unit of x and of y takes.
