@@ -3,15 +3,22 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 
 namespace {
 // How often the dialog shows the work done: often enough to look alive.
 constexpr int kRepaintIntervalMs = 50;
+// The stage's line is cut to about this many characters (or the label's width where
+// that is wider): the dialog grows to fit its text, and a long stage (the curve names
+// the stages of two limits at once) would move «Отмена» from under the pointer.
+constexpr int kStageChars = 60;
 }  // namespace
 
 SearchProgress::SearchProgress(QWidget* parent, const QString& label, int showAfterMs, Cancel cancel)
@@ -22,6 +29,11 @@ SearchProgress::SearchProgress(QWidget* parent, const QString& label, int showAf
         m_dialog.setCancelButton(nullptr);
         m_dialog.setRange(0, 0);  // a busy bar: the work does not say how far it is
     }
+    // The stage's line is as wide from the start as it will ever be.
+    auto* text = new QLabel(label);
+    text->setAlignment(Qt::AlignCenter);
+    text->setMinimumWidth(stageWidth());
+    m_dialog.setLabel(text);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_dialog.setWindowTitle(QStringLiteral("Трассомер"));
     m_dialog.setWindowModality(Qt::WindowModal);
@@ -67,14 +79,21 @@ QString SearchProgress::stage() const
     return QString::fromStdString(m_stage);
 }
 
+int SearchProgress::stageWidth() const
+{
+    const QFontMetrics fm(m_dialog.font());
+    return std::max(fm.horizontalAdvance(m_label), kStageChars * fm.averageCharWidth());
+}
+
 void SearchProgress::showProgress()
 {
     const int total = m_total.load(std::memory_order_relaxed);
     const int done = m_done.load(std::memory_order_relaxed);
     if (!m_dialog.isVisible())
         return;
-    // The label keeps its lines, so that the dialog does not jump as the words change.
-    const QString stage = this->stage();
+    // The label keeps its lines and the stage's line its width, so that the dialog does
+    // not jump as the words change.
+    const QString stage = QFontMetrics(m_dialog.font()).elidedText(this->stage(), Qt::ElideRight, stageWidth());
     const QString text = m_label + QLatin1Char('\n') + (stage.isEmpty() ? QStringLiteral(" ") : stage);
     if (m_dialog.labelText() != text)
         m_dialog.setLabelText(text);

@@ -43,6 +43,8 @@ protected:
 
 private:
     void showProgress();
+    // The width of the stage's line, in pixels: longer stages are cut short.
+    int stageWidth() const;
 
     QString m_label;
     QProgressDialog m_dialog;

@@ -29,10 +29,12 @@
 #include <QWindow>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <thread>
 
 // Once the progress dialog of the work about to start shows, act on it (once).
 void whenProgressShows(QTimer& poll, Harness& h, std::function<void(QProgressDialog*)> act)
@@ -431,6 +433,44 @@ private slots:
         const RouteResult second = s.run(RouteCommand::Random);
         h.button("button2")->click();
         QCOMPARE(h.text("textBox1"), QString::fromStdString(windowNumber(second.summary.total)));
+    }
+
+    // The dialog grows to fit its words: a stage far longer than the label (the curve
+    // names two limits' stages at once) is cut short, so that «Отмена» stays where the
+    // pointer found it.
+    void aLongStageLeavesTheCancelButtonWhereItWas()
+    {
+        QWidget parent;
+        parent.resize(800, 600);
+        parent.show();
+        SearchProgress progress(&parent, QStringLiteral("Строим кривую «доза и плавность»…"), 0);
+        const Progress report = progress.callback();
+        std::vector<QRect> buttons;
+        QString lastLine;
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QProgressDialog& dialog = progress.dialog();
+            if (!dialog.isVisible())
+                return;
+            const auto* cancel = dialog.findChild<QPushButton*>();
+            buttons.push_back(QRect(dialog.geometry().topLeft() + cancel->geometry().topLeft(), cancel->size()));
+            lastLine = dialog.labelText().section('\n', 1);
+        });
+        look.start();
+        const std::string longStage =
+            "Предел 1° из 11: уточнение: линейные программы; Предел 2° из 11: программа по курсам; "
+            "Предел 5° из 11: нижняя граница";
+        progress.run([&] {
+            report.stage("Подготовка");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            report.stage(longStage);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+        QVERIFY(buttons.size() > 4);
+        for (const QRect& at : buttons)
+            QCOMPARE(at, buttons.front());
+        QVERIFY2(lastLine.endsWith(QChar(0x2026)) && lastLine.startsWith("Предел 1° из 11"), qPrintable(lastLine));
     }
 
     void aMouseClickOnCancelStopsTheSearch()
