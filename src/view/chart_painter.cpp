@@ -1,5 +1,7 @@
 #include "view/chart_painter.h"
 
+#include "view/dashes.h"
+
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
@@ -10,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -250,28 +253,14 @@ void drawShades(QPainter& painter, const Mapping& map, const Series& s, ColourMa
     painter.restore();
 }
 
-// Liang–Barsky: the part of segment a–b inside the rectangle, if any.
+// The part of segment a–b inside the rectangle, if any.
 std::optional<QLineF> clipSegment(QPointF a, QPointF b, const QRectF& r)
 {
-    double t0 = 0.0, t1 = 1.0;
+    const auto t = clipRange(a, b, r);
+    if (!t)
+        return std::nullopt;
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return std::nullopt;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return std::nullopt;
-    }
-    return QLineF(a.x() + t0 * dx, a.y() + t0 * dy, a.x() + t1 * dx, a.y() + t1 * dy);
+    return QLineF(a.x() + t->first * dx, a.y() + t->first * dy, a.x() + t->second * dx, a.y() + t->second * dy);
 }
 
 QPen linePen(const Series& s, double scale)
@@ -301,6 +290,67 @@ void strokePolyline(QPainter& painter, const QRectF& area, const QPolygonF& poly
             painter.drawLine(*seg);
 }
 
+// How far a dash drawn straight may stray from the polyline it stands for, in pixels.
+constexpr double kDashStray = 0.25;
+
+// Whether the points of d between from and to lie within kDashStray of the straight
+// line from the one to the other.
+bool withinStray(const QPolygonF& d, qsizetype from, qsizetype to)
+{
+    const QPointF chord = d[to] - d[from];
+    const double length = std::hypot(chord.x(), chord.y());
+    if (!(length > 0))
+        return false;
+    for (qsizetype i = from + 1; i < to; ++i) {
+        const QPointF v = d[i] - d[from];
+        if (std::fabs(v.x() * chord.y() - v.y() * chord.x()) > kDashStray * length)
+            return false;
+    }
+    return true;
+}
+
+// A polyline (pixels) stroked with the painter's pen. On a raster picture a dashed pen's
+// dashes are found here and each drawn as a straight line of the pen's width from
+// where it starts to where it ends, where the polyline bends less than kDashStray within
+// it (every dash of a source's circle, whose corners turn 3.6°): a line the rasteriser
+// draws at once, where outlining and filling every dash of a circle costs many times as
+// much. A dash that bends more is drawn as the polyline it covers.
+void strokeLine(QPainter& painter, const QRectF& area, const QPolygonF& poly)
+{
+    const QPen pen = painter.pen();
+    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    if (!raster || pen.style() == Qt::SolidLine || pen.style() == Qt::NoPen || pen.capStyle() != Qt::FlatCap ||
+        pen.dashOffset() != 0 || !painter.transform().isIdentity()) {
+        strokePolyline(painter, area, poly);
+        return;
+    }
+    const double width = pen.widthF() > 0 ? pen.widthF() : 1.0;
+    std::vector<double> pattern;
+    for (const qreal d : pen.dashPattern())
+        pattern.push_back(d * width);
+    QPen solid = pen;
+    solid.setStyle(Qt::SolidLine);
+    painter.setPen(solid);
+    thread_local std::vector<QLineF> lines;
+    lines.clear();
+    const double margin = width + 2;
+    dashesOf(poly, pattern, area.adjusted(-margin, -margin, margin, margin), [&](const QPolygonF& d) {
+        // The dash as few straight lines as keep within kDashStray of it: one for a
+        // dash that bends little.
+        qsizetype from = 0;
+        while (from + 1 < d.size()) {
+            qsizetype to = from + 1;
+            while (to + 1 < d.size() && withinStray(d, from, to + 1))
+                ++to;
+            lines.emplace_back(d[from], d[to]);
+            from = to;
+        }
+    });
+    if (!lines.empty())
+        painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    painter.setPen(pen);
+}
+
 void drawLine(QPainter& painter, const Mapping& map, const QRectF& area, const Series& s, double scale)
 {
     if (s.size() < 2)
@@ -310,7 +360,7 @@ void drawLine(QPainter& painter, const Mapping& map, const QRectF& area, const S
     poly.reserve(static_cast<qsizetype>(s.size()));
     for (std::size_t k = 0; k < s.size(); ++k)
         poly << QPointF(map.px(s.xs[k]), map.py(s.ys[k]));
-    strokePolyline(painter, area, poly);
+    strokeLine(painter, area, poly);
 }
 
 // Whether circle k of a Circles series may touch the plot area: a circle whose
@@ -372,7 +422,7 @@ void drawCircles(QPainter& painter, const QRect& clip, const Mapping& map, const
         const double x = s.xs[k], y = s.ys[k], r = s.radii[k];
         for (int j = 0; j < kCirclePoints; ++j)
             poly[j] = QPointF(map.px(cosines[j] * r + x), map.py((sines[j] * r + -y) * -1.0));
-        strokePolyline(painter, area, poly);
+        strokeLine(painter, area, poly);
     }
 }
 
@@ -455,8 +505,8 @@ private:
         p.setClipRect(QRectF(m_area.left(), 0, m_area.width(), m_height));
         p.setPen(m_pen);
         const double y = m_height / 2 + quarter / 4.0;
-        strokePolyline(p, QRectF(m_area.left(), 0, m_area.width(), m_height),
-                       QPolygonF{QPointF(m_map.px(m_style.xs[0]), y), QPointF(m_map.px(m_style.xs[1]), y)});
+        strokeLine(p, QRectF(m_area.left(), 0, m_area.width(), m_height),
+                   QPolygonF{QPointF(m_map.px(m_style.xs[0]), y), QPointF(m_map.px(m_style.xs[1]), y)});
         return img;
     }
 

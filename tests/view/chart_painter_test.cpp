@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineF>
 
 #include <algorithm>
 #include <cmath>
@@ -184,6 +185,107 @@ TEST(ChartPainter, ARampShowsAsARamp)
             EXPECT_GT(img.pixelColor(area.left(), y).red(), 200);
             EXPECT_LT(img.pixelColor(area.right(), y).red(), 40);
         }
+    }
+}
+
+// Walks an outline in steps of half a pixel and counts the runs of ink on it: a pixel
+// is inked when the darkest of it and its eight neighbours is at least half the pen's
+// colour. Gives the runs and the share of steps inked.
+struct InkRuns {
+    int runs = 0;
+    double inked = 0;
+    double length = 0;
+};
+template <class Point>
+InkRuns inkAlong(const QImage& img, Point pointAt, double t0, double t1)
+{
+    InkRuns r;
+    int steps = 0, inkedSteps = 0;
+    bool was = false, first = true, firstInked = false;
+    QPointF last = pointAt(t0), previous = last;
+    const int n = 200000;
+    for (int k = 0; k <= n; ++k) {
+        const QPointF p = pointAt(t0 + (t1 - t0) * k / n);
+        r.length += QLineF(previous, p).length();
+        previous = p;
+        if (QLineF(last, p).length() < 0.5 && k != 0 && k != n)
+            continue;
+        last = p;
+        const int x = static_cast<int>(std::floor(p.x())), y = static_cast<int>(std::floor(p.y()));
+        int darkest = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (img.rect().contains(x + dx, y + dy))
+                    darkest = std::max(darkest, 255 - qRed(img.pixel(x + dx, y + dy)));
+        const bool ink = darkest >= 128;
+        ++steps;
+        inkedSteps += ink;
+        if (ink && !was)
+            ++r.runs;
+        if (first)
+            firstInked = ink;
+        first = false;
+        was = ink;
+    }
+    // A run across where a closed outline starts and ends is one run.
+    if (was && firstInked && pointAt(t0) == pointAt(t1))
+        --r.runs;
+    r.inked = double(inkedSteps) / std::max(steps, 1);
+    return r;
+}
+
+// A dashed circle is dashed all the way round in the pen's pattern (four widths on, two
+// off) along the polygon it is drawn as, at the design size and larger, in the whole view and in a zoomed one (whose
+// circles have a pen of whole pixels), and where only a sliver of a huge circle is seen.
+TEST(ChartPainter, DashedCirclesAreDashedAllTheWayRound)
+{
+    struct Case {
+        const char* name;
+        QSize size;
+        bool zoomed;
+        double cx, cy, r;
+        double t0, t1;  // the part of the circle in view (radians)
+    };
+    const double sliver = 0.6e-4;  // the huge circle's angle across the view, about
+    for (const Case& c : {Case{"design size", QSize(837, 603), false, 0, 0, 60, 0, 2 * M_PI},
+                          Case{"large", QSize(1600, 1150), false, 0, 0, 60, 0, 2 * M_PI},
+                          Case{"large, zoomed", QSize(1600, 1150), true, 0, 0, 60, 0, 2 * M_PI},
+                          Case{"a sliver of a huge circle", QSize(1600, 1150), false, 0, -1e6 + 20, 1e6,
+                               M_PI / 2 - sliver, M_PI / 2 + sliver}}) {
+        SCOPED_TRACE(c.name);
+        ChartModel m;
+        m.axes = {-100, 100, -100, 100};
+        Series& circles = m.add("circles");
+        circles.type = ChartType::Circles;
+        circles.color = named_colors::Green;
+        circles.dash = DashStyle::Dash;
+        circles.borderWidth = 2;
+        circles.addCircle(c.cx, c.cy, c.r);
+        QImage img(c.size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        Series noField;  // a zoomed view's heat map, here empty
+        ChartLayers layers;
+        if (c.zoomed)
+            layers.field = &noField;
+        paintChart(img, m, m.axes, ColourMap::Green, layers);
+        const QRectF area = plotArea(c.size);
+        // Along the outline drawn: the polygon through a hundred points of the circle.
+        auto pixelOf = [&](double t) {
+            const double step = 2 * M_PI / 100;
+            const double k = std::min(99.0, std::floor(t / step)), f = t / step - k;
+            const double x = c.cx + c.r * ((1 - f) * std::cos(k * step) + f * std::cos((k + 1) * step));
+            const double y = c.cy + c.r * ((1 - f) * std::sin(k * step) + f * std::sin((k + 1) * step));
+            return QPointF(area.left() + (x - m.axes.xMin) / (m.axes.xMax - m.axes.xMin) * area.width(),
+                           area.top() + (m.axes.yMax - y) / (m.axes.yMax - m.axes.yMin) * area.height());
+        };
+        const double scale = std::max(1.0, std::sqrt(c.size.width() / 837.0 * c.size.height() / 603.0));
+        const double width = c.zoomed ? std::round(2 * scale) : 2 * scale;
+        const InkRuns ink = inkAlong(img, pixelOf, c.t0, c.t1);
+        const double periods = ink.length / (6 * width);
+        ASSERT_GT(periods, 5);
+        EXPECT_NEAR(ink.runs, periods, 0.1 * periods + 1) << ink.length;
+        EXPECT_GT(ink.inked, 0.5);
+        EXPECT_LT(ink.inked, 0.9);
     }
 }
 
