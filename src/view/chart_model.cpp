@@ -12,23 +12,48 @@ void Series::setPointColor(std::size_t k, Rgba c)
 
 Series& ChartModel::add(const std::string& name)
 {
-    growIndex(m_series.size() + 1);
-    const std::size_t hash = std::hash<std::string>{}(name);
-    const std::size_t mask = m_index.size() - 1;
-    std::size_t k = hash & mask;
-    for (; m_index[k].series != kEmpty; k = (k + 1) & mask)
-        if (m_index[k].hash == hash && m_series[m_index[k].series].name == name)
-            throw std::invalid_argument("a series named \"" + name + "\" is already in the chart");
+    catchUpIndex();
     m_series.emplace_back();
     m_series.back().name = name;
-    m_index[k] = {hash, m_series.size() - 1};
+    if (!enter(m_series.size() - 1)) {
+        m_series.pop_back();
+        throw std::invalid_argument("a series named \"" + name + "\" is already in the chart");
+    }
+    m_indexed = m_series.size();
     return m_series.back();
+}
+
+Series& ChartModel::addNew(std::string name)
+{
+    m_series.emplace_back();
+    m_series.back().name = std::move(name);
+    return m_series.back();
+}
+
+void ChartModel::catchUpIndex()
+{
+    growIndex(m_series.size() + 1);
+    for (; m_indexed < m_series.size(); ++m_indexed)
+        if (!enter(m_indexed))
+            throw std::logic_error("a series named \"" + m_series[m_indexed].name + "\" was added twice");
+}
+
+bool ChartModel::enter(std::size_t k)
+{
+    const std::string& name = m_series[k].name;
+    const std::size_t hash = std::hash<std::string>{}(name);
+    const std::size_t mask = m_index.size() - 1;
+    std::size_t slot = hash & mask;
+    for (; m_index[slot].series != kEmpty; slot = (slot + 1) & mask)
+        if (m_index[slot].hash == hash && m_series[m_index[slot].series].name == name)
+            return false;
+    m_index[slot] = {hash, k};
+    return true;
 }
 
 void ChartModel::reserve(std::size_t count)
 {
     m_series.reserve(count);
-    growIndex(count);
 }
 
 // Keeps the table at most half full, its size a power of two.
@@ -55,4 +80,5 @@ void ChartModel::clear()
 {
     m_series.clear();
     m_index.clear();
+    m_indexed = 0;
 }

@@ -443,7 +443,10 @@ void ChartWidget::paintEvent(QPaintEvent*)
         ++m_renderCount;
     }
     QPainter painter(this);
+    // The picture is opaque: copied as it is, not blended onto what was there.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPoint(0, 0), m_cache);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (m_model) {
         paintOverlay(painter);
         paintHover(painter);

@@ -45,10 +45,10 @@ void dashesOf(const QPolygonF& poly, const std::vector<double>& pattern, const Q
             dash(open);
         open.clear();
     };
-    double along = 0;           // length of the polyline before this segment
-    std::size_t index = 0;      // the pattern's entry at the walk's position
-    double left = pattern[0];   // what is left of that entry
-    bool walked = false;        // whether the walk reached this segment's start
+    double along = 0;          // length of the polyline before this segment
+    std::size_t index = 0;     // the pattern's entry at the walk's position
+    double left = pattern[0];  // what is left of that entry
+    bool walked = false;       // whether the walk reached this segment's start
     for (qsizetype k = 1; k < poly.size(); ++k) {
         const QPointF a = poly[k - 1], b = poly[k];
         const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
@@ -106,4 +106,3 @@ void dashesOf(const QPolygonF& poly, const std::vector<double>& pattern, const Q
     }
     close();
 }
-

@@ -448,8 +448,8 @@ void regionHeatMapInto(Series& s, const Scene& scene, const AxisRange& a, int co
         s.shades.clear();
         return;
     }
-    s.xs = g.X;
-    s.ys = g.Y;
+    s.xs.assign(g.X.data(), g.X.data() + g.X.size());
+    s.ys.assign(g.Y.data(), g.Y.data() + g.Y.size());
     if (raised || !early) {
         s.shades.resize(cells);
         sampleRegionInto(g, scene, a, cols, rows, shadesFor(max), false);
@@ -482,7 +482,7 @@ namespace {
 
 void addHeatMap(SceneView& v, const FieldGrid& g)
 {
-    Series& s = v.chart.add("TL1" + std::to_string(v.ch));
+    Series& s = v.chart.addNew("TL1" + std::to_string(v.ch));
     s.type = ChartType::Shades;
     s.color = named_colors::Green;
     double max = g.F[0];
@@ -491,8 +491,8 @@ void addHeatMap(SceneView& v, const FieldGrid& g)
             max = f;
     v.fieldMax = max;
     if (max > 0) {
-        s.xs = g.X;
-        s.ys = g.Y;
+        s.xs.assign(g.X.data(), g.X.data() + g.X.size());
+        s.ys.assign(g.Y.data(), g.Y.data() + g.Y.size());
         s.shades.resize(g.F.size());
         for (std::size_t k = 0; k < g.F.size(); ++k)
             s.shades[k] = static_cast<std::uint8_t>(shade(g.F[k], max));
@@ -502,7 +502,7 @@ void addHeatMap(SceneView& v, const FieldGrid& g)
 
 void addBoundary(SceneView& v, const char* name, const std::vector<double>& xs, const std::vector<double>& ys, int P)
 {
-    Series& s = v.chart.add(name);
+    Series& s = v.chart.addNew(name);
     s.type = ChartType::Line;
     s.borderWidth = 3;
     s.circleMarkers = true;
@@ -516,7 +516,7 @@ void addPreview(SceneView& v, const Preview& p, Rgba color, int P)
 {
     if (!p.shown)
         return;
-    Series& marker = v.chart.add("lfsadafine" + std::to_string(v.ch));
+    Series& marker = v.chart.addNew("lfsadafine" + std::to_string(v.ch));
     marker.type = ChartType::Point;
     marker.circleMarkers = true;
     marker.color = color;
@@ -524,7 +524,7 @@ void addPreview(SceneView& v, const Preview& p, Rgba color, int P)
     marker.addXY(p.x, p.y * P);
     ++v.ch;
     if (p.circle) {
-        Series& circle = v.chart.add("lfsadafine" + std::to_string(v.ch));
+        Series& circle = v.chart.addNew("lfsadafine" + std::to_string(v.ch));
         circle.type = ChartType::Circles;
         circle.color = color;
         circle.dash = DashStyle::Dash;
@@ -542,14 +542,15 @@ SceneView plot(const Scene& scene, const Preview& addPreview_, const Preview& mo
     const ViewExtents& e = v.extents;
     v.ch = 0;
     const int P = scene.P;
-    // Heat map, two boundaries, a line a row, sources, two previews and a route.
+    // Heat map, two boundaries, a line a row, sources, two previews and a route. Their
+    // names are numbered in the order added, each new.
     v.chart.reserve(static_cast<std::size_t>(std::max(scene.N, 0)) + 8);
 
     addHeatMap(v, sampleField(scene, e));
     addBoundary(v, "TL", scene.XTL, scene.YTL, P);
     addBoundary(v, "TR", scene.XTR, scene.YTR, P);
     for (int r = 0; r <= scene.N; ++r) {
-        Series& s = v.chart.add("line" + std::to_string(v.ch));
+        Series& s = v.chart.addNew("line" + std::to_string(v.ch));
         s.type = ChartType::Line;
         s.color = named_colors::Pink;
         s.dash = DashStyle::Dash;
@@ -560,7 +561,7 @@ SceneView plot(const Scene& scene, const Preview& addPreview_, const Preview& mo
     // All sources in one series, each a marker and then its circle: the same picture
     // as a marker series and a circle series per source, in tens of bytes a source.
     if (scene.M() > 0) {
-        Series& sources = v.chart.add("Rad");
+        Series& sources = v.chart.addNew("Rad");
         sources.type = ChartType::Circles;
         sources.circleMarkers = true;
         sources.color = named_colors::Green;

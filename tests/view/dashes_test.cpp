@@ -6,8 +6,8 @@
 
 #include <cctype>
 #include <cmath>
-#include <string>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {QPointF(0, 0), QPointF(30, 0)},
                  {4, std::numeric_limits<double>::quiet_NaN()},
                  {}},
-        DashCase{"an infinite length", {QPointF(0, 0), QPointF(30, 0)}, {std::numeric_limits<double>::infinity(), 2}, {}},
+        DashCase{
+            "an infinite length", {QPointF(0, 0), QPointF(30, 0)}, {std::numeric_limits<double>::infinity(), 2}, {}},
         DashCase{"no pattern", {QPointF(0, 0), QPointF(30, 0)}, {}, {}}),
     [](const ::testing::TestParamInfo<DashCase>& param) {
         std::string n = param.param.name;
