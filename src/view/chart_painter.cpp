@@ -248,7 +248,27 @@ void drawShades(QPainter& painter, const Mapping& map, const Series& s, ColourMa
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setTransform(QTransform(dx, 0, 0, dy, x0 - dx / 2, y0 - dy / 2));
+    const QTransform toChart(dx, 0, 0, dy, x0 - dx / 2, y0 - dy / 2);
+    if (!strips && painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+        painter.transform().isIdentity() && painter.device()) {
+        // On a raster picture the scaled picture is drawn a band of lines at a time: each
+        // line comes out the same, and a band is too short for the painter to hand it
+        // to other threads and wait for them, which costs more than it saves here.
+        constexpr int kBand = 64;
+        const QRect lines = toChart.mapRect(QRectF(0, 0, double(cols), double(rows)))
+                                .toAlignedRect()
+                                .intersected(QRect(0, 0, painter.device()->width(), painter.device()->height()));
+        for (int first = lines.top(); first <= lines.bottom(); first += kBand) {
+            painter.save();
+            painter.setClipRect(QRect(lines.left(), first, lines.width(), kBand), Qt::IntersectClip);
+            painter.setTransform(toChart);
+            painter.drawImage(QPointF(0, 0), picture);
+            painter.restore();
+        }
+        painter.restore();
+        return;
+    }
+    painter.setTransform(toChart);
     painter.drawImage(QPointF(0, 0), picture);
     painter.restore();
 }

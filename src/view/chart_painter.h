@@ -19,7 +19,8 @@ inline constexpr QSize kDefaultChartSize(837, 603);
 // The part of an image of the given size that the visible range maps onto.
 QRectF plotArea(QSize size);
 
-// Paints the model onto the image (Format_ARGB32_Premultiplied). Marker sizes and
+// Paints the model onto the image (Format_ARGB32_Premultiplied, or Format_RGB32 when
+// it is opaque). Marker sizes and
 // line widths are pixels of the default size and grow with a larger image.
 // Shades series are shown in the given colour map.
 void paintChart(QImage& image, const ChartModel& model, ColourMap colours = ColourMap::Green);

@@ -412,7 +412,7 @@ void ChartWidget::paintEvent(QPaintEvent*)
         // A drag redraws at every step: the picture's storage is kept while its size is.
         // It is painted in device pixels and shown at the screen's ratio after.
         if (m_cache.size() != pixels)
-            m_cache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_cache = QImage(pixels, kPictureFormat);
         m_cache.setDevicePixelRatio(1.0);
         m_cache.fill(Qt::white);
         if (m_model) {
@@ -462,7 +462,7 @@ void ChartWidget::paintAside(const AxisRange& axes, QSize pixels, qreal dpr, std
     painting->done =
         std::async(std::launch::async, [this, stop = &painting->stop, number, model = m_model, scene = m_scene,
                                         field = std::move(field), colours = m_colours, axes, pixels, dpr] {
-            QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+            QImage image(pixels, kPictureFormat);
             image.fill(Qt::white);
             ChartLayers layers;
             layers.stop = stop;

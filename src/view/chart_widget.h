@@ -90,6 +90,9 @@ public:
     bool pictureComplete() const { return !m_dirty && m_painting == nullptr; }
     // The picture under the axes and the pointer's marks, as last painted.
     const QImage& picture() const { return m_cache; }
+    // The picture is opaque, in the format of a window's own pixels (without alpha), so
+    // that showing it is a copy; painted the same as with alpha.
+    static constexpr QImage::Format kPictureFormat = QImage::Format_RGB32;
 
     // The chart point under a widget position, if it lies in the plot area.
     std::optional<QPointF> chartPointAt(QPointF position) const;

@@ -68,7 +68,8 @@ QByteArray manySources()
     return text;
 }
 
-// The chart's picture as the painter gives it at once for what the chart shows.
+// The chart's picture as the painter gives it at once for what the chart shows, as an
+// exported picture is painted (with alpha), in the format the chart keeps.
 QImage paintedAtOnce(const ChartWidget& chart)
 {
     QImage image(chart.picture().size(), QImage::Format_ARGB32_Premultiplied);
@@ -85,7 +86,7 @@ QImage paintedAtOnce(const ChartWidget& chart)
     } else {
         paintChart(image, *chart.model(), axes, chart.colourMap(), ChartLayers{});
     }
-    return image;
+    return image.convertToFormat(chart.picture().format());
 }
 
 }  // namespace
@@ -165,6 +166,8 @@ private slots:
         // In the whole view the corridor is a sliver and the 200 × 200 samples lie 15
         // rows apart: the source of radius 5 leaves at most a trace.
         const QImage whole = chart->grab().toImage();
+        // What the window keeps without alpha is what an export paints with it.
+        QCOMPARE(chart->picture(), paintedAtOnce(*chart));
         const int greenWhole = greenAround(whole, chart->positionOf(30, -1500), 40);
         // Zoomed about the source until the corridor fills the chart.
         for (int k = 0; k < 16; ++k)
@@ -173,6 +176,7 @@ private slots:
         const QPointF per = chart->pixelsPerUnit();
         QVERIFY(per.x() > 5);  // a unit of x is several pixels
         const QImage zoomed = chart->grab().toImage();
+        QCOMPARE(chart->picture(), paintedAtOnce(*chart));
         // The disc of radius 5 is green in full: most pixels within 3 units of its centre.
         const int reach = int(3 * std::min(per.x(), per.y()));
         const int greenZoomed = greenAround(zoomed, chart->positionOf(30, -1500), reach);
