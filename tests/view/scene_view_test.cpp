@@ -288,6 +288,9 @@ INSTANTIATE_TEST_SUITE_P(
             "centres outside the view", 300, 0.5, 6, 0.3, RegionCase::AroundTheView, {5, 15, -25, -15}, 203, 181},
         RegionCase{"a view running backwards", 200, 0.5, 6, 0.3, RegionCase::Inside, {20, 5, -10, -30}, 151, 149},
         RegionCase{"one pixel", 50, 1, 20, 0.3, RegionCase::Inside, {0, 25, -40, 0}, 1, 1},
+        // Grids of a screen's size, in many bands.
+        RegionCase{"a screen of samples", 40, 1, 9, 0.3, RegionCase::Inside, {-3, 28, -35, -5}, 1100, 700},
+        RegionCase{"tall columns", 60, 0.2, 4, 0.3, RegionCase::Inside, {2, 14, -38, -2}, 400, 1500},
         RegionCase{"a column and a row", 50, 1, 20, 0.3, RegionCase::Inside, {0, 25, -40, 0}, 1, 97}),
     [](const ::testing::TestParamInfo<RegionCase>& test) {
         std::string n = test.param.name;
