@@ -359,8 +359,11 @@ void strokeLine(QPainter& painter, const QRectF& area, const QPolygonF& poly)
         // dash that bends little.
         qsizetype from = 0;
         while (from + 1 < d.size()) {
+            // At most kChordPoints corners a line, so that a dash of many tiny
+            // segments (a small circle's) costs no more than a few tests a corner.
+            constexpr qsizetype kChordPoints = 16;
             qsizetype to = from + 1;
-            while (to + 1 < d.size() && withinStray(d, from, to + 1))
+            while (to + 1 < d.size() && to + 1 - from <= kChordPoints && withinStray(d, from, to + 1))
                 ++to;
             lines.emplace_back(d[from], d[to]);
             from = to;

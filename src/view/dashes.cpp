@@ -49,15 +49,20 @@ void dashesOf(const QPolygonF& poly, const std::vector<double>& pattern, const Q
     std::size_t index = 0;     // the pattern's entry at the walk's position
     double left = pattern[0];  // what is left of that entry
     bool walked = false;       // whether the walk reached this segment's start
+    // A polyline wholly within the bounds (a circle in view) is walked without cutting.
+    const bool within = !poly.isEmpty() && bounds.contains(poly.boundingRect());
     for (qsizetype k = 1; k < poly.size(); ++k) {
         const QPointF a = poly[k - 1], b = poly[k];
-        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        const double dx = b.x() - a.x(), dy = b.y() - a.y();
+        double length = std::sqrt(dx * dx + dy * dy);
+        if (!std::isfinite(length))
+            length = std::hypot(dx, dy);  // a square past the largest double
         if (!std::isfinite(length)) {
             close();
             walked = false;
             continue;
         }
-        const auto part = clipRange(a, b, bounds);
+        const auto part = within ? std::optional(std::make_pair(0.0, 1.0)) : clipRange(a, b, bounds);
         if (!part || length == 0) {
             if (!part)
                 close();
