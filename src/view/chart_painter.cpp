@@ -273,16 +273,6 @@ void drawShades(QPainter& painter, const Mapping& map, const Series& s, ColourMa
     painter.restore();
 }
 
-// The part of segment a–b inside the rectangle, if any.
-std::optional<QLineF> clipSegment(QPointF a, QPointF b, const QRectF& r)
-{
-    const auto t = clipRange(a, b, r);
-    if (!t)
-        return std::nullopt;
-    const double dx = b.x() - a.x(), dy = b.y() - a.y();
-    return QLineF(a.x() + t->first * dx, a.y() + t->first * dy, a.x() + t->second * dx, a.y() + t->second * dy);
-}
-
 QPen linePen(const Series& s, double scale)
 {
     QPen pen(QColor(s.color.r, s.color.g, s.color.b, s.color.a));

@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
-std::optional<std::pair<double, double>> clipRange(QPointF a, QPointF b, const QRectF& r)
+namespace {
+
+// Liang–Barsky, also telling which edge of the rectangle cut each end (0 left, 1 right,
+// 2 top, 3 bottom; −1 where the segment's own end is inside).
+std::optional<std::pair<double, double>> clipRangeAt(QPointF a, QPointF b, const QRectF& r, int& edge0, int& edge1)
 {
     double t0 = 0.0, t1 = 1.0;
+    edge0 = edge1 = -1;
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
     const double p[4] = {-dx, dx, -dy, dy};
     const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
@@ -18,14 +23,52 @@ std::optional<std::pair<double, double>> clipRange(QPointF a, QPointF b, const Q
             continue;
         }
         const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
+        if (p[i] < 0) {
+            if (t > t0) {
+                t0 = t;
+                edge0 = i;
+            }
+        } else if (t < t1) {
+            t1 = t;
+            edge1 = i;
+        }
         if (t0 > t1)
             return std::nullopt;
     }
     return std::make_pair(t0, t1);
+}
+
+// The point a share t of the way from a to b, on the given edge of r if one cut it
+// there: the edge's own coordinate, exact however far a and b lie from it.
+QPointF pointAt(QPointF a, QPointF b, double t, const QRectF& r, int edge)
+{
+    if (edge < 0)
+        return t == 0 ? a : t == 1 ? b : QPointF(a.x() + t * (b.x() - a.x()), a.y() + t * (b.y() - a.y()));
+    QPointF p(a.x() + t * (b.x() - a.x()), a.y() + t * (b.y() - a.y()));
+    switch (edge) {
+    case 0: p.setX(r.left()); break;
+    case 1: p.setX(r.right()); break;
+    case 2: p.setY(r.top()); break;
+    default: p.setY(r.bottom()); break;
+    }
+    return p;
+}
+
+}  // namespace
+
+std::optional<std::pair<double, double>> clipRange(QPointF a, QPointF b, const QRectF& r)
+{
+    int edge0 = -1, edge1 = -1;
+    return clipRangeAt(a, b, r, edge0, edge1);
+}
+
+std::optional<QLineF> clipSegment(QPointF a, QPointF b, const QRectF& r)
+{
+    int edge0 = -1, edge1 = -1;
+    const auto t = clipRangeAt(a, b, r, edge0, edge1);
+    if (!t)
+        return std::nullopt;
+    return QLineF(pointAt(a, b, t->first, r, edge0), pointAt(a, b, t->second, r, edge1));
 }
 
 void dashesOf(const QPolygonF& poly, const std::vector<double>& pattern, const QRectF& bounds,
@@ -62,7 +105,8 @@ void dashesOf(const QPolygonF& poly, const std::vector<double>& pattern, const Q
             walked = false;
             continue;
         }
-        const auto part = within ? std::optional(std::make_pair(0.0, 1.0)) : clipRange(a, b, bounds);
+        int edge0 = -1, edge1 = -1;
+        const auto part = within ? std::optional(std::make_pair(0.0, 1.0)) : clipRangeAt(a, b, bounds, edge0, edge1);
         if (!part || length == 0) {
             if (!part)
                 close();
@@ -71,11 +115,10 @@ void dashesOf(const QPolygonF& poly, const std::vector<double>& pattern, const Q
             continue;
         }
         const auto [t0, t1] = *part;
-        double at = along + t0 * length;
         if (!(walked && t0 == 0)) {
             // The walk starts afresh here: the pattern's place at this length.
             close();
-            double phase = std::fmod(at, period);
+            double phase = std::fmod(along + t0 * length, period);
             index = 0;
             while (phase >= pattern[index]) {
                 phase -= pattern[index];
@@ -83,26 +126,53 @@ void dashesOf(const QPolygonF& poly, const std::vector<double>& pattern, const Q
             }
             left = pattern[index] - phase;
         }
-        const double end = along + t1 * length;
-        auto point = [&](double u) { return a + (b - a) * ((u - along) / length); };
-        while (at < end) {
+        // The part in bounds is walked by lengths from its own start, which stay as
+        // precise as a picture needs however far along the polyline the part lies.
+        const QPointF from = pointAt(a, b, t0, bounds, edge0);
+        const QPointF to = pointAt(a, b, t1, bounds, edge1);
+        const double span = t0 == 0 && t1 == 1 ? length : std::hypot(to.x() - from.x(), to.y() - from.y());
+        auto point = [&](double u) { return from + (to - from) * (u / span); };
+        // A pattern that repeats more than this over the part cannot be told from a
+        // line: the part is given as one dash.
+        constexpr double kMostPeriods = 1 << 20;
+        if (span / period > kMostPeriods) {
+            close();
+            open << from << to;
+            close();
+            walked = false;
+            along += length;
+            continue;
+        }
+        bool lost = false;
+        for (double u = 0; u < span;) {
             const bool on = index % 2 == 0;
             if (on && open.isEmpty())
-                open << point(at);
-            if (end - at > left) {
-                at += left;
+                open << point(u);
+            if (span - u > left) {
+                const double next = u + left;
+                if (left > 0 && !(next > u)) {
+                    lost = true;  // dashes finer than the doubles here tell apart
+                    break;
+                }
+                u = next;
                 if (on) {
-                    open << point(at);
+                    open << point(u);
                     close();
                 }
                 index = (index + 1) % pattern.size();
                 left = pattern[index];
             } else {
-                left -= end - at;
-                at = end;
+                left -= span - u;
+                u = span;
                 if (on)
-                    open << (t1 == 1.0 ? b : a + (b - a) * t1);
+                    open << to;
             }
+        }
+        if (lost) {
+            close();
+            walked = false;
+            along += length;
+            continue;
         }
         walked = t1 == 1.0;
         if (!walked)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLineF>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
@@ -12,6 +13,9 @@
 // Liang–Barsky: the part of segment a–b inside the rectangle, if any, as the share of
 // the way from a to b where it begins and where it ends.
 std::optional<std::pair<double, double>> clipRange(QPointF a, QPointF b, const QRectF& r);
+// The part of segment a–b inside the rectangle, if any. Where an edge cuts it, the cut
+// point lies on the edge exactly, however far a and b lie from the rectangle.
+std::optional<QLineF> clipSegment(QPointF a, QPointF b, const QRectF& r);
 
 // The dashes of a polyline in a pattern of lengths (on, off, on, …, in the polyline's
 // units) that runs on through its corners from its first point. Only the parts within
@@ -19,6 +23,7 @@ std::optional<std::pair<double, double>> clipRange(QPointF a, QPointF b, const Q
 // the polyline puts it, so a huge circle costs only what is in view. Each dash is given
 // as the polyline it covers, cut where the bounds cut it. A pattern with a negative,
 // infinite or NaN length, or of no length at all, gives none; so do segments that are
-// not finite.
+// not finite. A pattern repeating more than a million times over a part is drawn as a
+// line.
 void dashesOf(const QPolygonF& poly, const std::vector<double>& pattern, const QRectF& bounds,
               const std::function<void(const QPolygonF&)>& dash);

@@ -16,6 +16,7 @@
 #include <QLineF>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -309,6 +310,50 @@ TEST(ChartPainter, NothingOutsideTheVisibleRange)
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
             ASSERT_EQ(img.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+}
+
+// Dashed series with coordinates at the doubles' limits: the picture is made, nothing
+// lands outside the plot area, and a dashed line across the view is drawn.
+TEST(ChartPainter, HostileDashedSeriesEndAndStayInside)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    ChartModel m;
+    m.axes = {0, 10, -10, 0};
+    auto dashed = [&](const char* name, ChartType type) -> Series& {
+        Series& s = m.add(name);
+        s.type = type;
+        s.dash = DashStyle::Dash;
+        s.color = named_colors::Blue;
+        return s;
+    };
+    Series& across = dashed("across", ChartType::Line);
+    across.addXY(-1e300, -5);
+    across.addXY(1e300, -5);
+    Series& gap = dashed("gap", ChartType::Line);
+    gap.addXY(1, -1);
+    gap.addXY(nan, nan);
+    gap.addXY(9, -9);
+    Series& far = dashed("far", ChartType::Line);
+    far.addXY(-1e308, -1e308);
+    far.addXY(1e308, 1e308);
+    Series& circles = dashed("circles", ChartType::Circles);
+    for (const auto& [x, y, r] : std::vector<std::array<double, 3>>{
+             {5, -5, 1e300}, {5, -5, inf}, {5, -5, nan}, {5, -5, 1e-300}, {1e308, 0, 1e308}, {nan, -5, 2}, {5, -5, -1e18}})
+        circles.addCircle(x, y, r);
+    for (const QSize size : {QSize(200, 150), QSize(1600, 1150)}) {
+        const QImage img = renderChart(m, size);
+        const QRect inside = plotArea(size).toAlignedRect();
+        int ink = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const bool white = img.pixel(x, y) == qRgb(255, 255, 255);
+                if (!inside.contains(x, y)) {
+                    ASSERT_TRUE(white) << x << "," << y;
+                }
+                ink += !white && y == pixel(m, size, 5, -5).y();
+            }
+        EXPECT_GT(ink, size.width() / 4) << size.width();  // the dashed line across
+    }
 }
 
 TEST(ChartPainter, LaterSeriesLieOnTop)

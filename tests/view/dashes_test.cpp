@@ -156,6 +156,27 @@ TEST(DashesInBounds, AHugeCircleGivesOnlyWhatIsInView)
     EXPECT_LE(count, 10);
 }
 
+// Far along a polyline the doubles are too coarse for a dash's length: the walk in
+// view is measured from where the view begins, and ends with the dashes there.
+TEST(DashesInBounds, FarAlongAPolylineTheDashesInViewKeepTheirLengths)
+{
+    const QRectF bounds(0, 0, 100, 10);
+    for (const double far : {-1e9, -1e18, -1e300}) {
+        const auto got = dashes({QPointF(far, 5), QPointF(50, 5)}, {4, 2}, bounds);
+        ASSERT_GE(got.size(), 7u) << far;
+        ASSERT_LE(got.size(), 10u) << far;
+        for (const QPolygonF& d : got) {
+            EXPECT_LE(QLineF(d.front(), d.back()).length(), 4 + 1e-9) << far;
+            EXPECT_GE(d.front().x(), 0) << far;
+            EXPECT_LE(d.back().x(), 50 + 1e-9) << far;
+        }
+    }
+    // A pattern far finer than the part is a line.
+    const auto fine = dashes({QPointF(0, 5), QPointF(100, 5)}, {1e-9, 1e-9}, bounds);
+    ASSERT_EQ(fine.size(), 1u);
+    EXPECT_EQ(fine.front(), (QPolygonF{QPointF(0, 5), QPointF(100, 5)}));
+}
+
 TEST(DashesInBounds, PointsThatAreNotNumbersLeaveTheirSegmentsOut)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
