@@ -337,8 +337,13 @@ TEST(ChartPainter, HostileDashedSeriesEndAndStayInside)
     far.addXY(-1e308, -1e308);
     far.addXY(1e308, 1e308);
     Series& circles = dashed("circles", ChartType::Circles);
-    for (const auto& [x, y, r] : std::vector<std::array<double, 3>>{
-             {5, -5, 1e300}, {5, -5, inf}, {5, -5, nan}, {5, -5, 1e-300}, {1e308, 0, 1e308}, {nan, -5, 2}, {5, -5, -1e18}})
+    for (const auto& [x, y, r] : std::vector<std::array<double, 3>>{{5, -5, 1e300},
+                                                                    {5, -5, inf},
+                                                                    {5, -5, nan},
+                                                                    {5, -5, 1e-300},
+                                                                    {1e308, 0, 1e308},
+                                                                    {nan, -5, 2},
+                                                                    {5, -5, -1e18}})
         circles.addCircle(x, y, r);
     for (const QSize size : {QSize(200, 150), QSize(1600, 1150)}) {
         const QImage img = renderChart(m, size);
