@@ -162,6 +162,12 @@ void drawMarkers(QPainter& painter, const QRect& clip, const Mapping& map, const
         markers.draw(painter, clip, map.px(s.xs[k]), map.py(s.ys[k]), s.pointColor(k));
 }
 
+// Whether the painter paints a raster picture (not a vector document).
+bool onRaster(const QPainter& painter)
+{
+    return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+}
+
 // The heat map: one pixel a sample, each sample at the centre of its pixel, scaled
 // onto the chart with bilinear filtering, so that a smooth field shows smooth at any
 // size, without the seams and dots of overlapping markers.
@@ -195,7 +201,7 @@ void drawShades(QPainter& painter, const Mapping& map, const Series& s, ColourMa
     // and copied a strip of lines at a time, each strip while it is in the cache. Any
     // other device (a vector document) takes the picture whole.
     constexpr std::size_t kLines = 64, kColumns = 128;
-    const bool strips = aligned && painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    const bool strips = aligned && onRaster(painter);
     // A zoomed view's picture (or strip) is made at every paint: its storage is kept for
     // the next one of that size.
     thread_local QImage picture;
@@ -249,8 +255,7 @@ void drawShades(QPainter& painter, const Mapping& map, const Series& s, ColourMa
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QTransform toChart(dx, 0, 0, dy, x0 - dx / 2, y0 - dy / 2);
-    if (!strips && painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
-        painter.transform().isIdentity() && painter.device()) {
+    if (onRaster(painter) && painter.transform().isIdentity() && painter.device()) {
         // On a raster picture the scaled picture is drawn a band of lines at a time: each
         // line comes out the same, and a band is too short for the painter to hand it
         // to other threads and wait for them, which costs more than it saves here.
@@ -328,14 +333,15 @@ bool withinStray(const QPolygonF& d, qsizetype from, qsizetype to)
 void strokeLine(QPainter& painter, const QRectF& area, const QPolygonF& poly)
 {
     const QPen pen = painter.pen();
-    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
-    if (!raster || pen.style() == Qt::SolidLine || pen.style() == Qt::NoPen || pen.capStyle() != Qt::FlatCap ||
-        pen.dashOffset() != 0 || !painter.transform().isIdentity()) {
+    if (!onRaster(painter) || pen.style() == Qt::SolidLine || pen.style() == Qt::NoPen ||
+        pen.capStyle() != Qt::FlatCap || pen.dashOffset() != 0 || !painter.transform().isIdentity()) {
         strokePolyline(painter, area, poly);
         return;
     }
     const double width = pen.widthF() > 0 ? pen.widthF() : 1.0;
-    std::vector<double> pattern;
+    // Made at every circle: the storage is kept for the next.
+    thread_local std::vector<double> pattern;
+    pattern.clear();
     for (const qreal d : pen.dashPattern())
         pattern.push_back(d * width);
     QPen solid = pen;

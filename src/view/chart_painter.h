@@ -20,9 +20,8 @@ inline constexpr QSize kDefaultChartSize(837, 603);
 QRectF plotArea(QSize size);
 
 // Paints the model onto the image (Format_ARGB32_Premultiplied, or Format_RGB32 when
-// it is opaque). Marker sizes and
-// line widths are pixels of the default size and grow with a larger image.
-// Shades series are shown in the given colour map.
+// it is opaque). Marker sizes and line widths are pixels of the default size and grow
+// with a larger image. Shades series are shown in the given colour map.
 void paintChart(QImage& image, const ChartModel& model, ColourMap colours = ColourMap::Green);
 // The same with a visible range of its own in place of the model's.
 void paintChart(QImage& image, const ChartModel& model, const AxisRange& axes, ColourMap colours);

@@ -399,6 +399,8 @@ void ChartWidget::leaveEvent(QEvent* event)
 void ChartWidget::setModel(std::shared_ptr<const ChartModel> model)
 {
     m_model = std::move(model);
+    // Counted once a model rather than at every paint: a chart holds a series a row.
+    m_circlesAside = m_model && circleCount(*m_model) >= kCirclesPaintedAside;
     m_dirty = true;
     update();
 }
@@ -417,7 +419,7 @@ void ChartWidget::paintEvent(QPaintEvent*)
         m_cache.fill(Qt::white);
         if (m_model) {
             const AxisRange axes = shownAxes();
-            const bool aside = circleCount(*m_model) >= kCirclesPaintedAside;
+            const bool aside = m_circlesAside;
             ChartLayers layers;
             layers.circles = !aside;
             if (showsRegion()) {

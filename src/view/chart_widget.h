@@ -146,6 +146,7 @@ private:
     AxisRange viewRange() const;
 
     std::shared_ptr<const ChartModel> m_model;
+    bool m_circlesAside = false;  // whether the model's circles are painted on a worker
     std::shared_ptr<const Scene> m_scene;
     double m_fieldMax = 0.0;
     double m_shownFieldMax = 0.0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -55,12 +56,6 @@ QPointF pointAt(QPointF a, QPointF b, double t, const QRectF& r, int edge)
 }
 
 }  // namespace
-
-std::optional<std::pair<double, double>> clipRange(QPointF a, QPointF b, const QRectF& r)
-{
-    int edge0 = -1, edge1 = -1;
-    return clipRangeAt(a, b, r, edge0, edge1);
-}
 
 std::optional<QLineF> clipSegment(QPointF a, QPointF b, const QRectF& r)
 {
@@ -133,27 +128,23 @@ void dashesOf(const QPolygonF& poly, const std::vector<double>& pattern, const Q
         const double span = t0 == 0 && t1 == 1 ? length : std::hypot(to.x() - from.x(), to.y() - from.y());
         auto point = [&](double u) { return from + (to - from) * (u / span); };
         // A pattern that repeats more than this over the part cannot be told from a
-        // line: the part is given as one dash.
+        // line: the part is given as one dash. So is the rest of a part where the
+        // dashes are finer than the doubles there tell apart.
         constexpr double kMostPeriods = 1 << 20;
-        if (span / period > kMostPeriods) {
+        bool lost = span / period > kMostPeriods;
+        if (lost) {
             close();
             open << from << to;
-            close();
-            walked = false;
-            along += length;
-            continue;
         }
-        bool lost = false;
-        for (double u = 0; u < span;) {
+        for (double u = 0; !lost && u < span;) {
             const bool on = index % 2 == 0;
             if (on && open.isEmpty())
                 open << point(u);
             if (span - u > left) {
                 const double next = u + left;
-                if (left > 0 && !(next > u)) {
-                    lost = true;  // dashes finer than the doubles here tell apart
+                lost = left > 0 && !(next > u);
+                if (lost)
                     break;
-                }
                 u = next;
                 if (on) {
                     open << point(u);
@@ -168,13 +159,7 @@ void dashesOf(const QPolygonF& poly, const std::vector<double>& pattern, const Q
                     open << to;
             }
         }
-        if (lost) {
-            close();
-            walked = false;
-            along += length;
-            continue;
-        }
-        walked = t1 == 1.0;
+        walked = !lost && t1 == 1.0;
         if (!walked)
             close();
         along += length;

@@ -7,14 +7,10 @@
 
 #include <functional>
 #include <optional>
-#include <utility>
 #include <vector>
 
-// Liang–Barsky: the part of segment a–b inside the rectangle, if any, as the share of
-// the way from a to b where it begins and where it ends.
-std::optional<std::pair<double, double>> clipRange(QPointF a, QPointF b, const QRectF& r);
-// The part of segment a–b inside the rectangle, if any. Where an edge cuts it, the cut
-// point lies on the edge exactly, however far a and b lie from the rectangle.
+// Liang–Barsky: the part of segment a–b inside the rectangle, if any. Where an edge
+// cuts it, the cut point lies on the edge exactly, however far a and b lie from it.
 std::optional<QLineF> clipSegment(QPointF a, QPointF b, const QRectF& r);
 
 // The dashes of a polyline in a pattern of lengths (on, off, on, …, in the polyline's

@@ -115,9 +115,8 @@ TEST(DashesInBounds, AreTheWholeWalksDashesCut)
             // The part of each whole dash inside the bounds, found point by point.
             QPolygonF part;
             for (qsizetype i = 1; i < d.size(); ++i)
-                if (const auto t = clipRange(d[i - 1], d[i], bounds)) {
-                    const QPointF a = d[i - 1] + (d[i] - d[i - 1]) * t->first;
-                    const QPointF b = d[i - 1] + (d[i] - d[i - 1]) * t->second;
+                if (const auto cut = clipSegment(d[i - 1], d[i], bounds)) {
+                    const QPointF a = cut->p1(), b = cut->p2();
                     if (part.isEmpty() || QLineF(part.back(), a).length() > 1e-9) {
                         if (part.size() >= 2)
                             want.push_back(part);
