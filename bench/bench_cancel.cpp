@@ -91,7 +91,7 @@ void BM_CancelLatency(benchmark::State& state)
     const auto method = static_cast<SearchMethod>(state.range(1));
     const std::function<void(const Progress&)> work = [&](const Progress& progress) {
         if (what == 6) {
-            session.setMaxTurn(10);
+            session.setSearchOptions({.maxTurnDeg = 10});
             session.run(RouteCommand::Least, SearchMethod::Optimal, progress);
         } else if (what == 5) {
             Session other;

@@ -140,7 +140,7 @@ void BM_PathTradeoffCurve(benchmark::State& state)
     // routes under the limits included as starts.
     Session session;
     session.load(std::filesystem::path(TRASSOMER_EXAMPLES) / "large.txt", "large.txt", 1);
-    session.setMeasure(DoseMeasure::Path);
+    session.setSearchOptions({.measure = DoseMeasure::Path});
     for (auto _ : state)
         benchmark::DoNotOptimize(session.tradeoff(kDefaultTurnLimits));
 }

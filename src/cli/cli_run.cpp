@@ -4,9 +4,9 @@
 #include "routes/route_command.h"
 #include "routes/route_csv.h"
 #include "routes/route_report.h"
-#include "routes/search_method.h"
 #include "scene/scene_file.h"
 #include "scene/scene_writer.h"
+#include "search/search_method.h"
 #include "session/session.h"
 #include "session/tradeoff_display.h"
 #include "text/visible_text.h"
@@ -128,7 +128,7 @@ const char* const kDescription =
 
 struct Options {
     std::optional<std::uint32_t> seed;
-    SearchMethod method = SearchMethod::Evolution;
+    SearchOptions search;  // --method, --max-turn, --clearance, --measure, --effort
     std::string reportsDir;
     std::string pngFile;
     bool pngAxes = false;
@@ -140,10 +140,6 @@ struct Options {
     std::string scenePath;
     std::vector<std::string> commands;
     bool progress = false;
-    std::optional<double> maxTurn;
-    double clearance = 0.0;
-    int effort = 1;
-    DoseMeasure measure = DoseMeasure::Rows;
     std::vector<double> turnLimits{std::begin(kDefaultTurnLimits), std::end(kDefaultTurnLimits)};
     std::string tradeoffCsv;
     std::string tradeoffPng;
@@ -191,7 +187,7 @@ void addSearchOptions(CLI::App& app, Options& o)
     std::map<std::string, SearchMethod> methods;
     for (const std::string_view name : kSearchMethodNames)
         methods.emplace(std::string(name), *methodFromName(name));
-    app.add_option("--method", o.method,
+    app.add_option("--method", o.search.method,
                    "how smooth, least and inverse search: evolution (the default; reproducible from the seed) or "
                    "optimal (exact and provably good methods, no random draws)")
         ->transform(CLI::CheckedTransformer(methods, CLI::ignore_case));
@@ -274,25 +270,25 @@ void addTurnLimitOptions(CLI::App& app, Options& o, std::string& limitsText)
         "DEG in (0, 180]");
     app.add_option_function<std::string>(
            "--measure",
-           [&o](const std::string& text) { o.measure = text == "path" ? DoseMeasure::Path : DoseMeasure::Rows; },
+           [&o](const std::string& text) { o.search.measure = text == "path" ? DoseMeasure::Path : DoseMeasure::Rows; },
            "what least (--method optimal) and tradeoff minimise: rows, the sum of the radiation at the rows' "
            "points (the default), or path, the dose along the drawn path")
         ->check([](const std::string& text) -> std::string {
             return text == "rows" || text == "path" ? std::string() : "a measure is rows or path, not " + text;
         })
         ->type_name("rows|path");
-    app.add_option("--clearance", o.clearance,
+    app.add_option("--clearance", o.search.clearance,
                    "with --method optimal, smooth, least and tradeoff keep more than C from both walls on every "
                    "row (default 0: strictly inside); a row too narrow for it is refused")
         ->check([](const std::string& text) -> std::string {
             const auto v = parseNumber(text);
-            return v && *v >= 0 && std::isfinite(*v) ? std::string() : "a clearance is a number 0 or more, not " + text;
+            return v && isClearance(*v) ? std::string() : "a clearance is a number 0 or more, not " + text;
         });
-    app.add_option("--effort", o.effort,
+    app.add_option("--effort", o.search.effort,
                    "with --method optimal, --max-turn or tradeoff: a slower, more careful search with K "
                    "times the cells in its heading programmes, its polish and its lower bound (1 … 16, default 1)")
         ->check(CLI::Range(1, kMostSearchEffort));
-    app.add_option("--max-turn", o.maxTurn,
+    app.add_option("--max-turn", o.search.maxTurnDeg,
                    "least keeps every turn within this many degrees (more than 0, at most 180; needs --method "
                    "optimal); the tradeoff picture marks it")
         ->check(limitRange);
@@ -323,6 +319,39 @@ void addTurnLimitOptions(CLI::App& app, Options& o, std::string& limitsText)
                    "paint the last tradeoff's curve, dose against turn limit, into this PNG file");
 }
 
+// An option given to a command that reads it only under the optimal method, when the
+// method is another: an exit code, said on err, rather than an option left unread.
+// The search effort only tunes the search and is never refused.
+std::optional<int> refuseUnreadOptions(const Options& o, std::ostream& err)
+{
+    struct Unread {
+        bool given;
+        bool OptionUse::*use;
+        const char* why;
+    };
+    const Unread options[] = {
+        {o.search.maxTurnDeg.has_value(), &OptionUse::maxTurn,
+         "--max-turn needs --method optimal: the evolutionary search takes no turn limit"},
+        {o.search.measure == DoseMeasure::Path, &OptionUse::measure,
+         "--measure path needs --method optimal: the evolutionary search sums the rows"},
+        {o.search.clearance > 0, &OptionUse::clearance,
+         "--clearance needs --method optimal: the evolutionary searches keep no clearance"},
+    };
+    for (const Unread& option : options) {
+        if (!option.given)
+            continue;
+        for (const std::string& name : o.commands) {
+            const auto command = commandFromName(name);
+            if (command && optionUse(*command, SearchMethod::Optimal).*option.use &&
+                !(optionUse(*command, o.search.method).*option.use)) {
+                err << "trassomer-cli: " << option.why << '\n';
+                return kExitError;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 // Parses the arguments; returns an exit code when there is nothing more to do.
 std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, std::ostream& out, std::ostream& err)
 {
@@ -349,23 +378,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, Options& o, s
         err << "trassomer-cli: " << e.what() << "\n\n" << app.help();
         return kExitError;
     }
-    const bool least =
-        std::find(o.commands.begin(), o.commands.end(), commandName(RouteCommand::Least)) != o.commands.end();
-    if (o.maxTurn && least && o.method != SearchMethod::Optimal) {
-        err << "trassomer-cli: --max-turn needs --method optimal: the evolutionary search takes no turn limit\n";
-        return kExitError;
-    }
-    if (o.measure == DoseMeasure::Path && least && o.method != SearchMethod::Optimal) {
-        err << "trassomer-cli: --measure path needs --method optimal: the evolutionary search sums the rows\n";
-        return kExitError;
-    }
-    const bool smooth =
-        std::find(o.commands.begin(), o.commands.end(), commandName(RouteCommand::Smooth)) != o.commands.end();
-    if (o.clearance > 0 && (least || smooth) && o.method != SearchMethod::Optimal) {
-        err << "trassomer-cli: --clearance needs --method optimal: the evolutionary searches keep no clearance\n";
-        return kExitError;
-    }
-    return std::nullopt;
+    return refuseUnreadOptions(o, err);
 }
 
 // A number as JSON: JSON has no infinity or NaN, and writing them as null would
@@ -644,7 +657,8 @@ std::optional<TradeoffCurve> findCurve(const Session& session, const Options& o,
     std::optional<TradeoffCurve> curve;
     try {
         // The limit the picture marks is a point of the curve.
-        curve = session.tradeoff(limitsWith(o.turnLimits, o.maxTurn), progress.stage(std::string(kTradeoffCommand)));
+        curve = session.tradeoff(limitsWith(o.turnLimits, o.search.maxTurnDeg),
+                                 progress.stage(std::string(kTradeoffCommand)));
     } catch (const ClosedRow& e) {
         progress.finish();
         err << "trassomer-cli: «" << kTradeoffCommand << "»: " << e.what() << '\n';
@@ -659,12 +673,11 @@ std::optional<TradeoffCurve> findCurve(const Session& session, const Options& o,
 }
 
 // Runs a route command; nothing, said on err, when no route can be found.
-std::optional<RouteResult> findRoute(Session& session, RouteCommand c, const Options& o, ProgressLine& progress,
-                                     std::ostream& err)
+std::optional<RouteResult> findRoute(Session& session, RouteCommand c, ProgressLine& progress, std::ostream& err)
 {
     std::optional<RouteResult> result;
     try {
-        result = session.run(c, o.method, progress.stage(std::string(commandName(c))));
+        result = session.run(c, progress.stage(std::string(commandName(c))));
     } catch (const ClosedRow& e) {
         progress.finish();
         err << "trassomer-cli: «" << commandName(c) << "»: " << e.what() << '\n';
@@ -712,7 +725,7 @@ bool writeLastFiles(const Session& session, const std::optional<RouteResult>& la
         all = false;
     if (!o.tradeoffPng.empty() && lastCurve) {
         ensureFonts();
-        if (!writePngOutput(o.tradeoffPng, renderTradeoff(tradeoffChartPoints(*lastCurve), o.maxTurn), err))
+        if (!writePngOutput(o.tradeoffPng, renderTradeoff(tradeoffChartPoints(*lastCurve), o.search.maxTurnDeg), err))
             all = false;
     }
     return all;
@@ -727,10 +740,7 @@ int runCommands(const Options& o, std::ostream& out, std::ostream& err)
     std::vector<Step> commands;
     if (const auto code = resolveCommands(session, o, commands, err))
         return *code;
-    session.setMaxTurn(o.maxTurn);
-    session.setClearance(o.clearance);
-    session.setSearchEffort(o.effort);
-    session.setMeasure(o.measure);
+    session.setSearchOptions(o.search);
     int exitCode = 0;
     if (!o.saveScene.empty() && !writeOutput(o.saveScene, formatScene(session.scene()), err))
         exitCode = kExitWriteFailed;
@@ -749,7 +759,7 @@ int runCommands(const Options& o, std::ostream& out, std::ostream& err)
             out << std::flush;
             continue;
         }
-        std::optional<RouteResult> result = findRoute(session, *step, o, progress, err);
+        std::optional<RouteResult> result = findRoute(session, *step, progress, err);
         if (!result)
             return kExitError;
         out << toJson(*result).dump() << '\n' << std::flush;

@@ -71,6 +71,11 @@ MemoryBudgetExceeded::MemoryBudgetExceeded(double neededBytes, double budgetByte
 {
 }
 
+SearchEffortInvalid::SearchEffortInvalid(int effort, int most)
+    : std::invalid_argument("the search effort must be 1 … " + std::to_string(most) + ", not " + std::to_string(effort))
+{
+}
+
 TurnLimitInvalid::TurnLimitInvalid(double limitDeg)
     : std::invalid_argument("the turn limit must be more than 0° and at most 180°, not " + degrees(limitDeg))
 {

@@ -37,6 +37,12 @@ public:
     explicit ClearanceInvalid(double clearance);
 };
 
+// A search effort outside 1 … most.
+class SearchEffortInvalid : public std::invalid_argument {
+public:
+    SearchEffortInvalid(int effort, int most);
+};
+
 // A limit that no route was found to keep. smallestDeg is the smallest limit known to
 // be kept: the sharpest turn of the smoothest route (least for sure when that route
 // is a straight line, which turns 0°).

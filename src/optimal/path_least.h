@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/progress.h"
-#include "common/turn_limit.h"
 #include "scene/scene.h"
+#include "search/search_results.h"
 
 #include <functional>
 #include <memory>

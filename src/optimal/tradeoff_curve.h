@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/progress.h"
-#include "common/turn_limit.h"
+#include "search/search_results.h"
 
 #include <functional>
 #include <optional>

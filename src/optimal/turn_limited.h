@@ -2,8 +2,8 @@
 
 #include "common/errors.h"
 #include "common/progress.h"
-#include "common/turn_limit.h"
 #include "scene/scene.h"
+#include "search/search_results.h"
 
 #include <memory>
 #include <optional>

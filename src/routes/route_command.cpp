@@ -22,3 +22,18 @@ const char* routeSeriesName(RouteCommand command)
 {
     return commandInfo(command).seriesName;
 }
+
+OptionUse optionUse(std::optional<RouteCommand> command, SearchMethod method)
+{
+    if (!command)
+        return {.maxTurn = true, .clearance = true, .measure = true, .effort = true};
+    if (method != SearchMethod::Optimal)
+        return {};
+    switch (*command) {
+    case RouteCommand::Least: return {.maxTurn = true, .clearance = true, .measure = true, .effort = true};
+    case RouteCommand::Smooth: return {.clearance = true};
+    case RouteCommand::Random:
+    case RouteCommand::Inverse: break;
+    }
+    return {};
+}

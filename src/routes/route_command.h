@@ -1,8 +1,7 @@
 #pragma once
 
-#include "common/turn_limit.h"
 #include "routes/route_summary.h"
-#include "routes/search_method.h"
+#include "search/search_results.h"
 
 #include <array>
 #include <optional>
@@ -36,6 +35,21 @@ std::optional<RouteCommand> commandFromName(std::string_view name);
 
 // The chart series a command draws its route as.
 const char* routeSeriesName(RouteCommand command);
+
+// Which of the search options (search_options.h) a command reads under a method. The
+// window enables its fields by it and the command line refuses an option that a
+// command it was given would read only under the other method.
+struct OptionUse {
+    bool maxTurn = false;
+    bool clearance = false;
+    bool measure = false;
+    bool effort = false;
+    friend bool operator==(const OptionUse&, const OptionUse&) = default;
+};
+
+// command: a route command, or none for the dose–turn curve (the optimal searches',
+// under either method).
+OptionUse optionUse(std::optional<RouteCommand> command, SearchMethod method);
 
 struct TurnBound {
     double lowerBound = 0.0;  // no route keeping the limit has a lower Σ |Rad|

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/turn_limit.h"
 #include "routes/route_command.h"
 #include "scene/scene.h"
+#include "search/search_results.h"
 
 #include <string>
 

@@ -3,14 +3,9 @@
 #include "evolution/random_route.h"
 #include "evolution/row_search.h"
 #include "evolution/smooth_route.h"
-#include "geometry/clearance.h"
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
-#include "geometry/path_dose.h"
-#include "optimal/optimal_rows.h"
-#include "optimal/optimal_smooth.h"
-#include "optimal/path_least.h"
-#include "optimal/turn_limited.h"
+#include "optimal/optimal_search.h"
 #include "scene/scene_file.h"
 #include "scene/scene_writer.h"
 
@@ -350,6 +345,26 @@ bool Session::commandAvailable(RouteCommand command) const
     return m_loaded && (!commandInfo(command).needsMeasurements || m_scene.hasMeasurements());
 }
 
+RouteResult Session::run(RouteCommand command, const Progress& progress)
+{
+    return run(command, m_options.method, progress);
+}
+
+namespace {
+
+// What an optimal answer adds to the route's result.
+void takeProof(RouteResult& result, OptimalRoute& found)
+{
+    result.provenOptimal = found.proof.provenOptimal;
+    result.maxTurnDeg = found.maxTurnDeg;
+    if (found.proof.lowerBound && found.proof.gap)
+        result.turnBound = TurnBound{*found.proof.lowerBound, *found.proof.gap};
+    result.pinchRows = std::move(found.pinchRows);
+    result.measure = found.measure;
+}
+
+}  // namespace
+
 RouteResult Session::run(RouteCommand command, SearchMethod method, const Progress& progress)
 {
     if (!commandAvailable(command))
@@ -365,39 +380,25 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
     switch (command) {
     case RouteCommand::Random: result.route = randomRoute(scene, rng); break;
     case RouteCommand::Inverse:
-    case RouteCommand::Least: {
-        const auto objective =
-            command == RouteCommand::Inverse ? RowObjective::MatchMeasurement : RowObjective::LeastRadiation;
-        const double clearance = command == RouteCommand::Least ? m_clearance : 0.0;
-        if (optimal && command == RouteCommand::Least && m_measure == DoseMeasure::Path) {
-            scene.WX = leastPathDose(scene, m_maxTurn, progress, clearance);
-            result.maxTurnDeg = m_maxTurn;
-            result.measure = DoseMeasure::Path;
-        } else if (optimal && command == RouteCommand::Least && m_maxTurn) {
-            TurnLimitedRoute found = leastUnderTurnLimit(scene, *m_maxTurn, progress, clearance, m_effort);
+    case RouteCommand::Least:
+        if (optimal) {
+            OptimalRoute found = findOptimalRoute(
+                scene, command == RouteCommand::Inverse ? OptimalTask::Match : OptimalTask::Least, m_options, progress);
             scene.WX = std::move(found.route);
-            result.maxTurnDeg = m_maxTurn;
-            result.turnBound = TurnBound{found.lowerBound, boundGap(found.total, found.lowerBound)};
+            takeProof(result, found);
         } else {
-            if (optimal) {
-                OptimalRowsRoute found = optimalRowsThroughPinches(scene, objective, progress, clearance);
-                scene.WX = std::move(found.route);
-                result.pinchRows = std::move(found.pinchRows);
-            } else {
-                scene.WX = searchRows(scene, objective, rng, progress);
-            }
+            scene.WX = searchRows(
+                scene, command == RouteCommand::Inverse ? RowObjective::MatchMeasurement : RowObjective::LeastRadiation,
+                rng, progress);
         }
         result.route = scene.WX;
         break;
-    }
     case RouteCommand::Smooth:
         f1(scene);
         if (optimal) {
-            std::vector<double> left = scene.GL, right = scene.GR;
-            narrowBy(left, right, m_clearance);
-            OptimalSmooth found = optimalSmoothRoute(left, right, progress);
+            OptimalRoute found = findOptimalRoute(scene, OptimalTask::Smooth, m_options, progress);
             scene.PX = std::move(found.route);
-            result.provenOptimal = found.provenOptimal;
+            takeProof(result, found);
         } else {
             scene.PX = DE1(scene.GL, scene.GR, rng, progress);
         }
@@ -416,103 +417,17 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
     return result;
 }
 
-void Session::setClearance(double clearance)
+void Session::setSearchOptions(const SearchOptions& options)
 {
-    if (!(clearance >= 0))
-        throw ClearanceInvalid(clearance);
-    m_clearance = clearance;
-}
-
-void Session::setMaxTurn(std::optional<double> maxTurnDeg)
-{
-    if (maxTurnDeg)
-        checkTurnLimit(*maxTurnDeg);
-    m_maxTurn = maxTurnDeg;
+    checkSearchOptions(options);
+    m_options = options;
 }
 
 TradeoffCurve Session::tradeoff(std::span<const double> limitsDeg, const Progress& progress) const
 {
     if (!m_loaded)
         throw std::logic_error("no scene is loaded");
-    // Refused before the preparation, which on a long scene takes a while.
-    checkTurnLimits(limitsDeg);
-    checkCurveMemory(limitsDeg, m_scene.N + 1, m_measure);
-    TradeoffCurve curve;
-    if (m_measure == DoseMeasure::Path) {
-        // The row measure's route under each limit is one more start: by its own
-        // linear programmes it bends finer than the path search's grids at the smallest
-        // limits, so the curve by the path never takes more dose along the path than it.
-        const TurnLimitedSearch byRows(m_scene, 0, progressPart(progress, 0, 5), m_clearance);
-        std::vector<double> limitsByRows(limitsDeg.begin(), limitsDeg.end());
-        limitsByRows.push_back(byRows.smallestFeasibleDeg());
-        std::erase_if(limitsByRows, [](double d) { return !isTurnLimit(d); });
-        const std::vector<TradeoffPoint> rowsCurve =
-            byRows.curve(limitsByRows, progressPart(progress, 5, 45), false);  // its routes only
-        const auto startOf = [&](double limit) -> const std::vector<double>* {
-            for (const TradeoffPoint& p : rowsCurve)
-                if (p.maxTurnDeg == limit && p.found)
-                    return &p.found->route;
-            return nullptr;
-        };
-        const PathDoseSearch search(m_scene, m_clearance, progressPart(progress, 45, 70));
-        curve.measure = DoseMeasure::Path;
-        curve.smallestFeasibleDeg = search.smallestFeasibleDeg();
-        curve.latticeSpacing = search.latticeSpacing();
-        curve.totalBound = std::numeric_limits<double>::infinity();  // no promise by this grid
-        std::vector<double> limits(limitsDeg.begin(), limitsDeg.end());
-        if (isTurnLimit(curve.smallestFeasibleDeg) &&
-            std::find(limits.begin(), limits.end(), curve.smallestFeasibleDeg) == limits.end())
-            limits.push_back(curve.smallestFeasibleDeg);
-        curve.points = search.curve(limits, progressPart(progress, 70, 100), startOf);
-        for (TradeoffPoint& p : curve.points) {  // the bound is on the dose by the rows: none here
-            p.lowerBound = std::numeric_limits<double>::quiet_NaN();
-            if (p.found)
-                p.found->lowerBound = p.lowerBound;
-        }
-        return curve;
-    }
-    // The preparation is about a fifth of the work on a long corridor.
-    const TurnLimitedSearch search(m_scene, 0, progressPart(progress, 0, 20), m_clearance, m_effort);
-    curve.smallestFeasibleDeg = search.smallestFeasibleDeg();
-    curve.latticeSpacing = search.latticeSpacing();
-    curve.totalBound = search.totalBound();
-    std::vector<double> limits(limitsDeg.begin(), limitsDeg.end());
-    const bool addSmallest = isTurnLimit(curve.smallestFeasibleDeg) &&
-                             std::find(limits.begin(), limits.end(), curve.smallestFeasibleDeg) == limits.end();
-    if (addSmallest)
-        limits.push_back(curve.smallestFeasibleDeg);
-    curve.points = search.curve(limits, progressPart(progress, 20, 100));
-    // The curve never names a smallest limit above a route it holds: where one of its
-    // routes turns less than the smoothest route did, that turn is the smallest, with
-    // that route as its point.
-    std::optional<TurnLimitedRoute> smoother;
-    for (const TradeoffPoint& p : curve.points)
-        if (p.found && p.found->sharpestTurnDeg < (smoother ? smoother->sharpestTurnDeg : curve.smallestFeasibleDeg))
-            smoother = p.found;
-    if (smoother) {
-        const double limit = smoother->sharpestTurnDeg;
-        // The point added for the former smallest gives way to the new one.
-        if (addSmallest)
-            std::erase_if(curve.points,
-                          [&](const TradeoffPoint& p) { return p.maxTurnDeg == curve.smallestFeasibleDeg; });
-        curve.smallestFeasibleDeg = limit;
-        for (TradeoffPoint& p : curve.points)  // a limit between keeps that route too
-            if (p.maxTurnDeg >= limit && !p.found)
-                p.found = smoother;
-        const auto at = std::lower_bound(curve.points.begin(), curve.points.end(), limit,
-                                         [](const TradeoffPoint& p, double l) { return p.maxTurnDeg < l; });
-        if (isTurnLimit(limit) && (at == curve.points.end() || at->maxTurnDeg != limit)) {
-            const double bound = smoother->lowerBound;  // a larger limit's bound holds here too
-            curve.points.insert(at, TradeoffPoint{limit, std::move(smoother), bound});
-        }
-    }
-    for (TradeoffPoint& p : curve.points)
-        if (p.found) {
-            const PathMeasure path = pathMeasure(m_scene, p.found->route);
-            p.found->pathDose = path.dose;
-            p.found->length = path.length;
-        }
-    return curve;
+    return findDoseTurnCurve(m_scene, limitsDeg, m_options, progress);
 }
 
 RouteResult Session::describeRoute(RouteCommand command, SearchMethod method, std::vector<double> route) const

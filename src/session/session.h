@@ -2,11 +2,11 @@
 
 #include "common/errors.h"
 #include "common/progress.h"
-#include "common/turn_limit.h"
 #include "evolution/rng.h"
 #include "routes/route_command.h"
 #include "routes/route_report.h"
 #include "scene/scene.h"
+#include "search/search_results.h"
 #include "text/decimal.h"
 
 #include <algorithm>
@@ -129,39 +129,25 @@ public:
 
     // The route commands.
     bool commandAvailable(RouteCommand command) const;
-    // Runs a command by the method and keeps its route (WX or PX). The evolutionary
+    // Runs a command by the options' method and keeps its route (WX or PX). The evolutionary
     // searches and the random route continue the generator's sequence; the optimal
     // searches draw nothing. Throws std::logic_error for a command the scene does not
     // allow, and ClosedRow when an optimal search finds no route strictly inside the
     // corridor. If the search throws, the run is left as it was.
-    RouteResult run(RouteCommand command, SearchMethod method = SearchMethod::Evolution, const Progress& progress = {});
-    RouteResult run(RouteCommand command, const Progress& progress)
-    {
-        return run(command, SearchMethod::Evolution, progress);
-    }
-    // The turn limit of the least radioactive route by the optimal method, in degrees
-    // (0 < limit ≤ 180), or none. The evolutionary search does not take it. Throws
-    // TurnLimitInvalid for a limit out of range.
-    void setMaxTurn(std::optional<double> maxTurnDeg);
-    std::optional<double> maxTurn() const { return m_maxTurn; }
-    // Room from the walls for the optimal smoothest and least radioactive routes and
-    // the trade-off curve: every position keeps more than c from both walls (0, the
-    // default: strictly inside). Throws ClearanceInvalid for a negative or NaN c; a
-    // search then throws ClearanceTooWide where a row is too narrow for it.
-    void setClearance(double clearance);
-    double clearance() const { return m_clearance; }
-    // How careful the search under a turn limit is: 1 (the default) … kMostSearchEffort
-    // times its cells, clamped; slower and closer.
-    void setSearchEffort(int effort) { m_effort = std::clamp(effort, 1, kMostSearchEffort); }
-    int searchEffort() const { return m_effort; }
-    // What the optimal least radioactive route and the trade-off curve minimise: the
-    // total over the rows (the default) or the dose along the drawn path.
-    void setMeasure(DoseMeasure measure) { m_measure = measure; }
-    DoseMeasure measure() const { return m_measure; }
+    RouteResult run(RouteCommand command, const Progress& progress = {});
+    // The same by another method than the options name (the options are left as they are).
+    RouteResult run(RouteCommand command, SearchMethod method, const Progress& progress = {});
+    // What the searches are told: the method of run(command) and the optimal
+    // searches' options (the evolutionary ones read none of them). Throws what
+    // checkSearchOptions throws for an option out of range and keeps the old options.
+    void setSearchOptions(const SearchOptions& options);
+    const SearchOptions& searchOptions() const { return m_options; }
     // The least dose under each limit, and under the smallest limit that a route is
     // known to keep when that lies within 0 … 180° and is not listed. Changes
-    // nothing: no route is kept, no report written, no number drawn. Throws
-    // TurnLimitInvalid, TooManyTurnLimits, MemoryBudgetExceeded and ClosedRow; progress may throw Cancelled.
+    // nothing: no route is kept, no report written, no number drawn. The options'
+    // measure, clearance and effort apply whatever their method (the curve is the
+    // optimal searches'). Throws TurnLimitInvalid, TooManyTurnLimits,
+    // MemoryBudgetExceeded and ClosedRow; progress may throw Cancelled.
     TradeoffCurve tradeoff(std::span<const double> limitsDeg, const Progress& progress = {}) const;
 
     // A route found elsewhere (a point of the trade-off curve) as the command would
@@ -192,8 +178,5 @@ private:
     std::filesystem::path m_reportFolder;
     bool m_loaded = false;
     int m_FFF = 1;
-    std::optional<double> m_maxTurn;
-    double m_clearance = 0.0;
-    int m_effort = 1;
-    DoseMeasure m_measure = DoseMeasure::Rows;
+    SearchOptions m_options;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/turn_limit.h"
+#include "search/search_results.h"
 #include "view/tradeoff_points.h"
 
 #include <optional>

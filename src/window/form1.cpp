@@ -387,6 +387,16 @@ std::optional<double> Form1::maxTurnLimit() const
     return limitOrNone(maxTurnBox->valueAsDouble());
 }
 
+SearchOptions Form1::searchOptions() const
+{
+    SearchOptions options;
+    options.method = searchMethod();
+    options.maxTurnDeg = maxTurnLimit();
+    options.clearance = clearanceBox->valueAsDouble();
+    options.measure = doseMeasure();
+    return options;
+}
+
 bool Form1::showTradeoff()
 {
     if (!m_session.loaded())
@@ -394,8 +404,7 @@ bool Form1::showTradeoff()
     const std::optional<double> chosen = maxTurnLimit().value_or(kLargestTurnLimitDeg);
     const std::vector<double> limits = limitsWith(kDefaultTurnLimits, chosen);
     TradeoffCurve curve;
-    m_session.setClearance(clearanceBox->valueAsDouble());
-    m_session.setMeasure(doseMeasure());
+    m_session.setSearchOptions(searchOptions());
     try {
         SearchProgress progress(this, QStringLiteral("Строим кривую «доза и плавность»…"), m_progressDelayMs);
         progress.run([&] { curve = m_session.tradeoff(limits, progress.callback()); });
@@ -475,11 +484,8 @@ void Form1::runCommand(RouteCommand command)
                                 command == RouteCommand::Smooth ? QStringLiteral("Ищем самый плавный путь…")
                                                                 : QStringLiteral("Ищем путь…"),
                                 m_progressDelayMs);
-        const SearchMethod method = searchMethod();
-        m_session.setMaxTurn(method == SearchMethod::Optimal ? maxTurnLimit() : std::nullopt);
-        m_session.setClearance(method == SearchMethod::Optimal ? clearanceBox->valueAsDouble() : 0.0);
-        m_session.setMeasure(method == SearchMethod::Optimal ? doseMeasure() : DoseMeasure::Rows);
-        progress.run([&] { result = m_session.run(command, method, progress.callback()); });
+        m_session.setSearchOptions(searchOptions());
+        progress.run([&] { result = m_session.run(command, progress.callback()); });
     } catch (const SearchCancelled&) {
         emit status(QStringLiteral("Поиск отменён; ничего не изменилось"));
         return;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "routes/route_command.h"
-#include "routes/search_method.h"
 #include "scene/scene.h"
+#include "search/search_method.h"
 #include "session/session.h"
 #include "view/point_pick.h"
 #include "view/scene_view.h"
@@ -81,6 +81,8 @@ public:
     // value, none at 180° (every route turns less).
     std::optional<double> maxTurnLimit() const;
     DoseMeasure doseMeasure() const;
+    // What the search fields say, read once for the session.
+    SearchOptions searchOptions() const;
     // "Доза и плавность": computes the trade-off curve for the scene (on the worker
     // thread, with progress and cancel) and shows it; a picked point's route is shown
     // on the chart. Returns whether a curve is shown.

@@ -311,10 +311,6 @@ QLayout* Form1::createSearchMethod(QWidget* panel)
     measureBox->setObjectName("measureBox");
     measureBox->addItems({QStringLiteral("По строкам"), QStringLiteral("Вдоль пути")});
     measureBox->setCurrentIndex(0);
-    measureBox->setToolTip(
-        QStringLiteral("Что наименьшим делают наименее радиоактивный путь оптимальным методом и кривая «доза и "
-                       "плавность»:\nпо строкам — сумму радиации в точках строк (как всегда);\nвдоль пути — дозу, "
-                       "набранную на всём нарисованном пути (интеграл радиации по его длине)."));
     measureLabel = label(panel, "measureLabel", QStringLiteral("Мера дозы"), measureBox);
     tradeoffButton = new QPushButton(QStringLiteral("Доза и плавность…"), panel);
     tradeoffButton->setObjectName("tradeoffButton");
@@ -446,18 +442,39 @@ void Form1::updateCommandTips()
                                   : needScene));
     if (!methodBox)  // the search group is made after the commands
         return;
-    const bool optimal = searchMethod() == SearchMethod::Optimal;
-    maxTurnBox->setToolTip(
-        QStringLiteral("Наименее радиоактивный путь оптимальным методом нигде не поворачивает круче этого "
-                       "предела; 180 — без ограничения.") +
-        (optimal ? QString() : QStringLiteral("\n\nДействует только при методе поиска «Оптимальный».")));
-    maxTurnBox->setEnabled(optimal);
-    clearanceBox->setToolTip(
-        QStringLiteral("Самый плавный и наименее радиоактивный пути оптимальным методом и кривая «доза и "
-                       "плавность» держатся дальше этого расстояния от обеих стен на каждой строке; 0 — строго "
-                       "внутри коридора. Строка уже двух отступов не даёт пути.") +
-        (optimal ? QString() : QStringLiteral("\n\nДействует только при методе поиска «Оптимальный».")));
-    clearanceBox->setEnabled(optimal);
+    // A field is enabled while a command of the window reads it under the method, and
+    // its tip names those commands.
+    const SearchMethod method = searchMethod();
+    const auto readBy = [method](bool OptionUse::*use) {
+        QStringList names;
+        if (optionUse(RouteCommand::Least, method).*use)
+            names << QStringLiteral("«Наименее радиоактивный путь»");
+        if (optionUse(RouteCommand::Smooth, method).*use)
+            names << QStringLiteral("«Самый плавный путь»");
+        if (optionUse(std::nullopt, method).*use)
+            names << QStringLiteral("кривая «Доза и плавность»");
+        return names;
+    };
+    const auto setUse = [&](QWidget* field, const QString& tip, bool OptionUse::*use) {
+        const QStringList names = readBy(use);
+        field->setToolTip(tip + QStringLiteral("\n\nПри методе «%1» действует на: %2.")
+                                    .arg(methodBox->currentText(), names.join(QStringLiteral(", "))));
+        field->setEnabled(!names.isEmpty());
+    };
+    setUse(maxTurnBox,
+           QStringLiteral("Наименее радиоактивный путь оптимальным методом нигде не поворачивает круче этого "
+                          "предела; 180 — без ограничения. Кривая «доза и плавность» отмечает его точкой."),
+           &OptionUse::maxTurn);
+    setUse(clearanceBox,
+           QStringLiteral("Самый плавный и наименее радиоактивный пути оптимальным методом и кривая «доза и "
+                          "плавность» держатся дальше этого расстояния от обеих стен на каждой строке; 0 — строго "
+                          "внутри коридора. Строка уже двух отступов не даёт пути."),
+           &OptionUse::clearance);
+    setUse(measureBox,
+           QStringLiteral("Что наименьшим делают наименее радиоактивный путь оптимальным методом и кривая «доза и "
+                          "плавность»:\nпо строкам — сумму радиации в точках строк (как всегда);\nвдоль пути — дозу, "
+                          "набранную на всём нарисованном пути (интеграл радиации по его длине)."),
+           &OptionUse::measure);
     tradeoffButton->setToolTip(QStringLiteral("Как наименьшая доза падает с ростом допустимого поворота: кривая, "
                                               "её точки и их пути (Ctrl+5).") +
                                (loaded ? QString() : needScene));

@@ -3,7 +3,6 @@
 // breaks: a message with a control character, a written scene that reads back different, a corridor pass that differs
 // from the row rule; the sanitizers catch the rest.
 #include "common/errors.h"
-#include "common/turn_limit.h"
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
 #include "optimal/optimal_smooth.h"
@@ -11,6 +10,7 @@
 #include "routes/route_report.h"
 #include "scene/scene_file.h"
 #include "scene/scene_writer.h"
+#include "search/search_results.h"
 #include "session/session.h"
 #include "view/scene_view.h"
 
@@ -86,7 +86,7 @@ void turnLimits(Session& session, const std::uint8_t* data, std::size_t size)
     const Scene& scene = session.scene();
     const bool measured = session.commandAvailable(RouteCommand::Least);
     for (const DoseMeasure measure : {DoseMeasure::Rows, DoseMeasure::Path}) {
-        session.setMeasure(measure);
+        session.setSearchOptions({.measure = measure});
         try {
             const TradeoffCurve curve = session.tradeoff(limits);
             for (const TradeoffPoint& p : curve.points) {
@@ -101,7 +101,7 @@ void turnLimits(Session& session, const std::uint8_t* data, std::size_t size)
         if (!measured)
             continue;
         for (const double limit : {limits[0], limits[3]}) {
-            session.setMaxTurn(limit);
+            session.setSearchOptions({.maxTurnDeg = limit, .measure = measure});
             try {
                 const RouteResult r = session.run(RouteCommand::Least, SearchMethod::Optimal);
                 if (limit < kLargestTurnLimitDeg)
@@ -111,9 +111,8 @@ void turnLimits(Session& session, const std::uint8_t* data, std::size_t size)
                 require(e.smallestDeg() > limit);
             }
         }
-        session.setMaxTurn(std::nullopt);
     }
-    session.setMeasure(DoseMeasure::Rows);
+    session.setSearchOptions({});
 }
 
 }  // namespace

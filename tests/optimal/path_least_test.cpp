@@ -142,7 +142,7 @@ TEST(PathDoseSearch, TheCurveByThePathIsNoWorseThanTheRowMeasuresRoutes)
            {}, 1);
     const double limits[] = {2, 10, 30, 180};
     const TradeoffCurve byRows = s.tradeoff(limits);
-    s.setMeasure(DoseMeasure::Path);
+    s.setSearchOptions({.measure = DoseMeasure::Path});
     const TradeoffCurve byPath = s.tradeoff(limits);
     EXPECT_EQ(byPath.measure, DoseMeasure::Path);
     ASSERT_EQ(byPath.points.size(), byRows.points.size());

@@ -41,12 +41,12 @@ TEST(Clearance, EveryOptimalRouteKeepsItOnEveryRow)
     for (const char* file : {"measured.txt", "large.txt"}) {
         Session s = loaded(file);
         const double c = 1.5;
-        s.setClearance(c);
+        s.setSearchOptions({.clearance = c});
         const RouteResult least = s.run(RouteCommand::Least, SearchMethod::Optimal);
         expectClearance(s.scene(), least.route, c, "least");
         const RouteResult smooth = s.run(RouteCommand::Smooth, SearchMethod::Optimal);
         expectClearance(s.scene(), smooth.route, c, "smooth");
-        s.setMaxTurn(20.0);
+        s.setSearchOptions({.maxTurnDeg = 20.0, .clearance = c});
         const RouteResult limited = s.run(RouteCommand::Least, SearchMethod::Optimal);
         expectClearance(s.scene(), limited.route, c, "least within 20°");
         EXPECT_LE(limited.summary.sharpestTurnDeg, 20.0);
@@ -63,7 +63,7 @@ TEST(Clearance, TakesTheRouteOffTheWall)
 {
     Session s = loaded("measured.txt");
     const RouteResult hugging = s.run(RouteCommand::Least, SearchMethod::Optimal);
-    s.setClearance(1.0);
+    s.setSearchOptions({.clearance = 1.0});
     const RouteResult roomy = s.run(RouteCommand::Least, SearchMethod::Optimal);
     expectClearance(s.scene(), roomy.route, 1.0, "least");
     EXPECT_GE(roomy.summary.total, hugging.summary.total);
@@ -118,10 +118,11 @@ TEST(Clearance, ARowTooNarrowIsNamedWithTheClearanceEveryRowGives)
 TEST(Clearance, NegativeOrNaNIsRefusedAndTheRunKeepsItsClearance)
 {
     Session s = loaded("measured.txt");
-    s.setClearance(0.25);
-    for (const double bad : {-1.0, -1e-300, std::numeric_limits<double>::quiet_NaN()})
-        EXPECT_THROW(s.setClearance(bad), ClearanceInvalid) << bad;
-    EXPECT_EQ(s.clearance(), 0.25);
+    s.setSearchOptions({.clearance = 0.25});
+    for (const double bad :
+         {-1.0, -1e-300, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+        EXPECT_THROW(s.setSearchOptions({.clearance = bad}), ClearanceInvalid) << bad;
+    EXPECT_EQ(s.searchOptions().clearance, 0.25);
 }
 
 // A refused clearance leaves the run as it was, as any search that throws does; the
@@ -131,7 +132,7 @@ TEST(Clearance, ARefusalLeavesTheRunAsItWas)
     Session s = loaded("measured.txt");
     s.run(RouteCommand::Least, SearchMethod::Optimal);
     const Scene before = s.scene();
-    s.setClearance(6.0);  // the corridor is 12 wide
+    s.setSearchOptions({.clearance = 6.0});  // the corridor is 12 wide
     EXPECT_THROW(s.run(RouteCommand::Least, SearchMethod::Optimal), ClearanceTooWide);
     EXPECT_THROW(s.run(RouteCommand::Smooth, SearchMethod::Optimal), ClearanceTooWide);
     EXPECT_EQ(s.scene().WX, before.WX);

@@ -69,7 +69,7 @@ TEST(PinchRows, TheSmoothestRouteAClearanceAndCrossedWallsStillRefuse)
     } catch (const ClosedRow& e) {
         EXPECT_EQ(e.row(), 2);
     }
-    s.setClearance(0.1);
+    s.setSearchOptions({.clearance = 0.1});
     try {
         s.run(RouteCommand::Least, SearchMethod::Optimal);
         ADD_FAILURE() << "a clearance found room on the closed row";

@@ -512,7 +512,7 @@ TEST(SessionRoutes, ACurveThatWouldPassTheMemoryBudgetIsRefusedBeforeItStarts)
             list.push_back(k * 0.5);
         return list;
     };
-    s.setMeasure(DoseMeasure::Path);
+    s.setSearchOptions({.measure = DoseMeasure::Path});
     try {
         s.tradeoff(limits(335));
         ADD_FAILURE() << "a curve past the memory budget was computed";
@@ -531,12 +531,12 @@ TEST(SessionRoutes, ACurveThatWouldPassTheMemoryBudgetIsRefusedBeforeItStarts)
 TEST(SessionRoutes, TheTurnLimitGovernsTheOptimalLeastRouteOnly)
 {
     Session s = opened(kZigzagScene, 3);
-    EXPECT_THROW(s.setMaxTurn(0.0), TurnLimitInvalid);
-    EXPECT_THROW(s.setMaxTurn(200.0), TurnLimitInvalid);
-    EXPECT_FALSE(s.maxTurn());
+    EXPECT_THROW(s.setSearchOptions({.maxTurnDeg = 0.0}), TurnLimitInvalid);
+    EXPECT_THROW(s.setSearchOptions({.maxTurnDeg = 200.0}), TurnLimitInvalid);
+    EXPECT_FALSE(s.searchOptions().maxTurnDeg);
 
     const RouteResult free = s.run(RouteCommand::Least, SearchMethod::Optimal);
-    s.setMaxTurn(10.0);
+    s.setSearchOptions({.maxTurnDeg = 10.0});
     const RouteResult limited = s.run(RouteCommand::Least, SearchMethod::Optimal);
     EXPECT_FALSE(free.maxTurnDeg);
     EXPECT_EQ(limited.maxTurnDeg, 10.0);
@@ -559,7 +559,7 @@ TEST(SessionRoutes, ALimitNoRouteKeepsLeavesTheRunAsItWas)
     s.run(RouteCommand::Least, SearchMethod::Optimal);
     const Scene before = s.scene();
     const auto revision = s.revision();
-    s.setMaxTurn(10.0);
+    s.setSearchOptions({.maxTurnDeg = 10.0});
     EXPECT_THROW(s.run(RouteCommand::Least, SearchMethod::Optimal), TurnLimitUnreachable);
     EXPECT_EQ(s.scene().WX, before.WX);
     EXPECT_EQ(s.revision(), revision);

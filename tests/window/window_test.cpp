@@ -736,10 +736,15 @@ private slots:
         QVERIFY(h.text("lengthBox").toDouble() >= 20);
         QVERIFY(h.text("pathDoseBox").toDouble() > 0);
 
+        // Under «Эволюционный» only the curve reads the clearance, and the field says so.
         auto* room = h.field("clearanceBox");
-        QVERIFY(!room->isEnabled());  // the evolutionary searches keep no clearance
+        QVERIFY(room->isEnabled());
+        QVERIFY2(room->toolTip().endsWith("действует на: кривая «Доза и плавность»."), qPrintable(room->toolTip()));
         h.combo("methodBox")->setCurrentIndex(1);
         QVERIFY(room->isEnabled());
+        QVERIFY2(room->toolTip().endsWith(
+                     "действует на: «Наименее радиоактивный путь», «Самый плавный путь», кривая «Доза и плавность»."),
+                 qPrintable(room->toolTip()));
         room->setValue(Decimal::fromParts(15, 1));
         QTest::mouseClick(h.button("button5"), Qt::LeftButton);
         QVERIFY(h.warnings.isEmpty());
@@ -753,6 +758,23 @@ private slots:
         QCOMPARE(h.warnings.size(), 1);
         QVERIFY2(h.warnings[0].contains("Строка 0") && h.warnings[0].contains("меньше 6"), qPrintable(h.warnings[0]));
         QCOMPARE(h.form.scene().WX, route);  // nothing changed
+
+        // The curve is the optimal searches' under either method: its routes keep the
+        // clearance the field shows while «Эволюционный» is chosen.
+        h.combo("methodBox")->setCurrentIndex(0);
+        room->setValue(Decimal::fromParts(15, 1));
+        QTest::mouseClick(h.button("tradeoffButton"), Qt::LeftButton);
+        QCOMPARE(h.warnings.size(), 1);
+        TradeoffDialog* dialog = h.form.tradeoffDialog();
+        QVERIFY(dialog && dialog->curve());
+        int routes = 0;
+        for (const TradeoffPoint& p : dialog->curve()->points)
+            if (p.found) {
+                ++routes;
+                for (const double x : p.found->route)
+                    QVERIFY2(x > 1.5 && x < 10.5, qPrintable(QString::number(x)));
+            }
+        QVERIFY(routes > 0);
     }
 
     // «Мера дозы» «Вдоль пути»: the optimal least route takes less dose along its path
@@ -940,10 +962,15 @@ private slots:
             Harness h;
             h.load(kZigzagScene);
             auto* limit = h.field("maxTurnBox");
-            QVERIFY(!limit->isEnabled());  // evolution takes no limit
-            QVERIFY(limit->toolTip().contains("Оптимальный"));
+            // The evolutionary search takes no limit; the curve marks it under either method.
+            QVERIFY(limit->isEnabled());
+            QVERIFY2(limit->toolTip().endsWith("«Эволюционный» действует на: кривая «Доза и плавность»."),
+                     qPrintable(limit->toolTip()));
             h.combo("methodBox")->setCurrentIndex(1);
             QVERIFY(limit->isEnabled());
+            QVERIFY2(limit->toolTip().endsWith(
+                         "«Оптимальный» действует на: «Наименее радиоактивный путь», кривая «Доза и плавность»."),
+                     qPrintable(limit->toolTip()));
             QCOMPARE(limit->valueAsDouble(), 180.0);  // no limit at first
             h.button("button5")->click();
             const double freeTurn = h.text("turnBox").toDouble();

@@ -1,37 +1,10 @@
 #pragma once
 
-#include <cstddef>
+#include "search/search_options.h"
+
 #include <optional>
 #include <span>
 #include <vector>
-
-// A turn limit is an angle in degrees, more than 0 and at most 180. Every route turns
-// less than 180°, so 180° is no limit at all.
-inline constexpr double kLargestTurnLimitDeg = 180.0;
-
-inline bool isTurnLimit(double deg)
-{
-    return deg > 0 && deg <= kLargestTurnLimitDeg;
-}
-
-// The limits a curve takes: the list, and the limit marked on its picture as a point of
-// its own (when there is one).
-std::vector<double> limitsWith(std::span<const double> limits, std::optional<double> marked);
-
-// Throws TurnLimitInvalid for a limit that is no turn limit.
-void checkTurnLimit(double deg);
-
-// Throws TurnLimitInvalid for a limit of the list that is no turn limit, and
-// TooManyTurnLimits for more than kMostTurnLimits distinct ones.
-void checkTurnLimits(std::span<const double> limits);
-
-// What the least radioactive route minimises: the sum of |Rad| at the rows' points
-// (the total the program has always shown), or the dose along the drawn path (the
-// integral of Rad over every segment).
-enum class DoseMeasure { Rows, Path };
-
-// A limit as a field sets it: 180° (and beyond, and nothing above 0) means no limit.
-std::optional<double> limitOrNone(double deg);
 
 // A route that keeps a turn limit, and what it carries.
 struct TurnLimitedRoute {
@@ -39,9 +12,9 @@ struct TurnLimitedRoute {
     // Σ |Rad| in row order: the route summary's total (Σ Rad) unless a source has a
     // negative radius.
     double total = 0.0;
-    double sharpestTurnDeg = 0.0;  // as sharpestTurnDeg measures the route
+    double sharpestTurnDeg = 0.0;  // as sharpestTurnDeg measures it
     double lowerBound = 0.0;       // no route keeping the limit has a lower total
-    // The dose along the drawn path and its length (path_dose.h), where the session fills them.
+    // The dose along the drawn path and its length (path_dose.h).
     double pathDose = 0.0;
     double length = 0.0;
 };
@@ -71,13 +44,6 @@ struct TradeoffCurve {
     DoseMeasure measure = DoseMeasure::Rows;  // what each point's route minimises
 };
 
-// The most limits one curve takes: each keeps its route, N + 1 doubles (400 MB for
-// them all on the longest scene), and a curve finer than a limit every 0.4° shows
-// nothing more.
-inline constexpr std::size_t kMostTurnLimits = 500;
-// How many times the cells of the turn limit's search may be asked for.
-inline constexpr int kMostSearchEffort = 16;
-
 // The memory one optimal command may take, all told (1 GiB); and what a curve's searches
 // keep besides its routes at most: their grids, pairs and cells are sized by budgets of
 // their own (kMostPairs, the heading and bound cells), one search a core.
@@ -89,6 +55,3 @@ inline constexpr double kCurveSearchBytes = 512.0 * 1024.0 * 1024.0;
 // curve adds) keeps its route, rows doubles, and by the path measure the row
 // measure's route too.
 void checkCurveMemory(std::span<const double> limits, int rows, DoseMeasure measure);
-
-// The limits the trade-off curve takes unless told otherwise, in degrees.
-inline constexpr double kDefaultTurnLimits[] = {1, 2, 5, 10, 15, 20, 30, 45, 60, 90, 180};

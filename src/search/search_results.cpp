@@ -1,28 +1,9 @@
-#include "common/turn_limit.h"
+#include "search/search_results.h"
 
 #include "common/errors.h"
 
 #include <algorithm>
 #include <cmath>
-
-void checkTurnLimit(double deg)
-{
-    if (!isTurnLimit(deg))
-        throw TurnLimitInvalid(deg);
-}
-
-void checkTurnLimits(std::span<const double> limits)
-{
-    for (const double limit : limits)
-        checkTurnLimit(limit);
-    if (limits.size() <= kMostTurnLimits)
-        return;
-    std::vector<double> distinct(limits.begin(), limits.end());
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    if (distinct.size() > kMostTurnLimits)
-        throw TooManyTurnLimits(distinct.size(), kMostTurnLimits);
-}
 
 void checkCurveMemory(std::span<const double> limits, int rows, DoseMeasure measure)
 {
@@ -39,19 +20,4 @@ void checkCurveMemory(std::span<const double> limits, int rows, DoseMeasure meas
     const double fits = std::floor((kMemoryBudgetBytes - kCurveSearchBytes) / perLimit) - 1;
     throw MemoryBudgetExceeded(needed, kMemoryBudgetBytes, distinct.size(),
                                static_cast<std::size_t>(std::max(0.0, fits)));
-}
-
-std::vector<double> limitsWith(std::span<const double> limits, std::optional<double> marked)
-{
-    std::vector<double> all(limits.begin(), limits.end());
-    if (marked)
-        all.push_back(*marked);
-    return all;
-}
-
-std::optional<double> limitOrNone(double deg)
-{
-    if (!(deg > 0) || deg >= kLargestTurnLimitDeg)
-        return std::nullopt;
-    return deg;
 }
