@@ -2,9 +2,13 @@
 # One entry point for a fresh Debian 12 machine (run as root, or with sudo):
 #   ./dev.sh run [--no-setup]   install what is missing, build, open the window
 #   ./dev.sh test [--no-setup]  install what is missing, build, run every test
+#   ./dev.sh test --fast        the same, running only the tests labelled fast (under a minute)
 #   ./dev.sh bench              build and run the benchmarks
 #   ./dev.sh sanitize           build the core and CLI tests with the address, undefined-behaviour and
 #                               float-cast-overflow sanitizers and run them
+#   ./dev.sh tsan               build the tests that run threads (the searches that share the cores,
+#                               the session, the window, the chart, cancelling) with ThreadSanitizer
+#                               and run them
 #   ./dev.sh fuzz [SECONDS]     build the scene reader's fuzz target with clang and fuzz it (60 s unless told)
 #   ./dev.sh format [--check]   format the C++ sources with clang-format (.clang-format); --check only
 #                               lists what is off and fails if anything is
@@ -56,6 +60,23 @@ sanitize() {
     QT_QPA_PLATFORM=offscreen "$dir/tests/cli_tests"
 }
 
+# The tests whose work runs on several threads, built with ThreadSanitizer. Qt's own
+# libraries are not built with it, so what they do inside is not seen (and a few of
+# their own reports are suppressed in tests/tsan.supp); the project's threads are.
+tsan() {
+    local dir=${TSAN_DIR:-build-tsan}
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1" -DTRASSOMER_TSAN=ON \
+          -DTRASSOMER_BENCH=OFF -DTRASSOMER_WERROR=ON
+    cmake --build "$dir" -j"$(nproc)" --target core_tests chart_view_test window_test
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
+    "$dir/tests/core_tests" --gtest_filter="$TSAN_CORE_TESTS"
+    (cd "$dir/tests" && QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 XDG_CONFIG_HOME="$PWD/tsan-config" ./chart_view_test)
+    (cd "$dir/tests" && QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 XDG_CONFIG_HOME="$PWD/tsan-config" ./window_test)
+}
+# The core tests that share work between threads or stop it from another.
+TSAN_CORE_TESTS="SharedTasks.*:TradeoffCurve.CancellingStopsEveryLimit:RowSearch.*:PathDoseSearch.NoRouteThroughAGridIsBetter"
+TSAN_CORE_TESTS+=":SessionRoutes.*"
+
 # fuzz SECONDS: new inputs go to a scratch corpus, so tests/fuzz/corpus stays the seeds.
 fuzz() {
     local seconds=$1 dir=${FUZZ_DIR:-build-fuzz}
@@ -87,11 +108,13 @@ format() {
 cmd=${1:-}
 shift || true
 no_setup=false
+fast=false
 check=""
 seconds=60
 for arg in "$@"; do
     [ "$arg" = "--no-setup" ] && no_setup=true
     [ "$arg" = "--check" ] && check=--check
+    [ "$arg" = "--fast" ] && fast=true
     [[ "$arg" =~ ^[0-9]+$ ]] && seconds=$arg
 done
 case "$cmd" in
@@ -103,11 +126,19 @@ case "$cmd" in
     test)
         $no_setup || setup
         build all -DTRASSOMER_WERROR=ON
-        ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
+        if $fast; then
+            ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" -L fast
+        else
+            ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
+        fi
         ;;
     sanitize)
         $no_setup || setup
         sanitize
+        ;;
+    tsan)
+        $no_setup || setup
+        tsan
         ;;
     fuzz)
         $no_setup || setup "${PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
@@ -127,7 +158,7 @@ case "$cmd" in
         "$BUILD_DIR/bench/bench_cancel"
         ;;
     *)
-        echo "usage: ./dev.sh run|test|sanitize|bench [--no-setup] | ./dev.sh fuzz [SECONDS] [--no-setup] |" \
+        echo "usage: ./dev.sh run|test [--fast]|sanitize|tsan|bench [--no-setup] | ./dev.sh fuzz [SECONDS] [--no-setup] |" \
              "./dev.sh format [--check] [--no-setup]" >&2
         exit 2
         ;;

@@ -28,6 +28,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <csignal>
@@ -48,20 +49,23 @@ constexpr int kExitWriteFailed = 1;
 constexpr int kExitError = 2;
 constexpr int kExitInterrupted = 130;  // as a shell reports a program stopped by Ctrl+C
 
-volatile std::sig_atomic_t g_interrupted = 0;
+// Raised by Ctrl+C; every search's stop token reads it. Lock-free, so the signal
+// handler may set it.
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void onInterrupt(int)
 {
-    g_interrupted = 1;
+    g_interrupted.store(true, std::memory_order_relaxed);
 }
 
-// Ctrl+C (or a polite kill) while runCli runs only raises a flag: the work stops at
-// its next progress report, and no file is left half written.
+// Ctrl+C (or a polite kill) while runCli runs only raises a flag: the work stops where
+// it next asks its stop token, and no file is left half written.
 class InterruptGuard {
 public:
     InterruptGuard()
     {
-        g_interrupted = 0;
+        g_interrupted.store(false);
         m_int = std::signal(SIGINT, onInterrupt);
         m_term = std::signal(SIGTERM, onInterrupt);
     }
@@ -80,8 +84,7 @@ private:
 
 void stopIfInterrupted()
 {
-    if (g_interrupted)
-        throw Cancelled();
+    StopToken(&g_interrupted).throwIfStopped();
 }
 
 const char* const kDescription =
@@ -556,16 +559,17 @@ public:
         finish();
         m_label = label;
         m_percent = -1;
-        return [this](int done, int total) {
-            stopIfInterrupted();
-            if (!m_shown)
-                return;
-            const int percent = total > 0 ? static_cast<int>(100LL * done / total) : 100;
-            if (percent != m_percent) {
-                m_percent = percent;
-                m_err << '\r' << m_label << ' ' << percent << '%' << std::flush;
-            }
-        };
+        return Progress(
+            [this](int done, int total) {
+                if (!m_shown)
+                    return;
+                const int percent = total > 0 ? static_cast<int>(100LL * done / total) : 100;
+                if (percent != m_percent) {
+                    m_percent = percent;
+                    m_err << '\r' << m_label << ' ' << percent << '%' << std::flush;
+                }
+            },
+            {}, StopToken(&g_interrupted));
     }
     void finish()
     {

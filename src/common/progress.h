@@ -1,16 +1,44 @@
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
 
-// Called by long work now and then with the work done so far out of total, and told
-// in words which stage the work is at («Строки 1200 из 3000»). The first may throw
-// Cancelled to stop the work (what was stopped changes nothing); the words never
-// throw, and may come from any thread the work runs on. Without a listener for the
-// words, a stage costs nothing.
+// The user stopped the work.
+class Cancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "cancelled"; }
+};
+
+// How whoever started long work asks it to stop: a flag the asker owns and raises
+// (from any thread, or a signal handler: the flag is lock-free), which the work reads
+// now and then and answers by throwing Cancelled. What was stopped changes nothing.
+// A token without a flag never asks.
+class StopToken {
+public:
+    StopToken() = default;
+    explicit StopToken(const std::atomic<bool>* flag) : m_flag(flag) {}
+    bool stopPossible() const { return m_flag != nullptr; }
+    bool stopRequested() const { return m_flag && m_flag->load(std::memory_order_relaxed); }
+    void throwIfStopped() const
+    {
+        if (stopRequested())
+            throw Cancelled();
+    }
+
+private:
+    const std::atomic<bool>* m_flag = nullptr;
+};
+
+// What long work is handed: the stop token it answers, a listener told now and then
+// the work done so far out of total, and one told in words which stage the work is at
+// («Строки 1200 из 3000»). Every report of the work done first asks the token, so a
+// loop that reports is a loop that stops; a loop with nothing to report asks
+// throwIfStopped. The listeners only listen; the words may come from any thread the
+// work runs on. Without a listener for the words, a stage costs nothing.
 class Progress {
 public:
     using Tick = std::function<void(int done, int total)>;
@@ -24,10 +52,21 @@ public:
         : m_tick(std::move(tick))
     {
     }
-    Progress(Tick tick, Say say) : m_tick(std::move(tick)), m_say(std::move(say)) {}
+    Progress(Tick tick, Say say, StopToken stop = {}) : m_tick(std::move(tick)), m_say(std::move(say)), m_stop(stop) {}
 
-    explicit operator bool() const { return static_cast<bool>(m_tick); }
-    void operator()(int done, int total) const { m_tick(done, total); }
+    // Whether anyone listens or may ask to stop: work may skip its reports otherwise.
+    explicit operator bool() const { return m_tick || m_stop.stopPossible(); }
+    void operator()(int done, int total) const
+    {
+        m_stop.throwIfStopped();
+        if (m_tick)
+            m_tick(done, total);
+    }
+    const StopToken& stop() const { return m_stop; }
+    void throwIfStopped() const { m_stop.throwIfStopped(); }
+    // The same stop with nobody listening: for work inside work, whose reports would
+    // say nothing the outer work's don't.
+    Progress silent() const { return Progress(Tick{}, Say{}, m_stop); }
 
     // Whether anyone hears the stages: work may skip making their words otherwise.
     bool saysStages() const { return static_cast<bool>(m_say); }
@@ -36,12 +75,13 @@ public:
         if (m_say)
             m_say(text);
     }
-    // The same listener for the words with another for the fraction.
-    Progress withTick(Tick tick) const { return Progress(std::move(tick), m_say); }
+    // The same listener for the words and the same stop with another for the fraction.
+    Progress withTick(Tick tick) const { return Progress(std::move(tick), m_say, m_stop); }
 
 private:
     Tick m_tick;
     Say m_say;
+    StopToken m_stop;
 };
 
 // "what done из total", the words of a stage that counts its items.
@@ -89,9 +129,3 @@ inline Progress progressPart(const Progress& whole, int from, int to)
         whole(from + static_cast<int>(part), 100);
     });
 }
-
-// The user stopped the work.
-class Cancelled : public std::exception {
-public:
-    const char* what() const noexcept override { return "cancelled"; }
-};

@@ -22,9 +22,9 @@ enum class OptimalTask {
 
 // How far an answer is proven.
 enum class ProofStatus {
-    Exact,    // least by construction (every row's own least or match; a straight line)
-    Bounded,  // a lower bound stands beside it; a gap of 0 proves it least
-    Searched, // a careful search: nothing better was found, nothing proves there is none
+    Exact,     // least by construction (every row's own least or match; a straight line)
+    Bounded,   // a lower bound stands beside it; a gap of 0 proves it least
+    Searched,  // a careful search: nothing better was found, nothing proves there is none
 };
 
 struct RouteProof {

@@ -439,8 +439,10 @@ PathDoseSearch::PathDoseSearch(const Scene& scene, double clearance, const Progr
     d.left = corridor.left;
     d.right = corridor.right;
     d.room = roomOf(d.left, d.right);
-    d.least = optimalRows(scene, RowObjective::LeastRadiation, {}, clearance);
-    d.smooth = optimalSmoothRoute(d.left, d.right).route;
+    // Neither says how far it is (the edges are the long part), but on a million
+    // sources each takes a while: both still hear a stop.
+    d.least = optimalRows(scene, RowObjective::LeastRadiation, progress.silent(), clearance);
+    d.smooth = optimalSmoothRoute(d.left, d.right, progress.silent()).route;
     d.smallestDeg = sharpestTurnDeg(d.smooth);
     d.bands = bandSources(scene, n - 1);
 

@@ -64,13 +64,12 @@ Progress SearchProgress::callback()
         [this](int done, int total) {
             m_done.store(done, std::memory_order_relaxed);
             m_total.store(total, std::memory_order_relaxed);
-            if (m_cancelled.load(std::memory_order_relaxed))
-                throw SearchCancelled{};
         },
         [this](const std::string& stage) {
             const std::lock_guard lock(m_stageLock);
             m_stage = stage;
-        });
+        },
+        StopToken(&m_cancelled));
 }
 
 QString SearchProgress::stage() const
@@ -121,8 +120,16 @@ void SearchProgress::run(const std::function<void()>& work)
     m_poll.stop();
     m_show.stop();
     qApp->removeEventFilter(this);
-    if (failure)
+    if (!failure)
+        return;
+    // The work answers the stop with Cancelled; the window hears it as the user's cancel.
+    try {
         std::rethrow_exception(failure);
+    } catch (const Cancelled&) {
+        if (m_cancelled.load(std::memory_order_relaxed))
+            throw SearchCancelled{};
+        throw;
+    }
 }
 
 // While the search runs only the dialog takes input; everything else is dropped.

@@ -29,11 +29,12 @@ public:
     SearchProgress& operator=(const SearchProgress&) = delete;
 
     // For the search, on any thread: records the work done and the stage it is at
-    // (shown under the label), and throws SearchCancelled once the user has cancelled.
+    // (shown under the label); its stop token is raised by «Отмена».
     Progress callback();
     // The words of the stage the work told last (empty before the first).
     QString stage() const;
-    // Runs work on a worker thread and returns when it is over, rethrowing what it threw.
+    // Runs work on a worker thread and returns when it is over, rethrowing what it threw
+    // (SearchCancelled for the Cancelled of a search the user cancelled).
     void run(const std::function<void()>& work);
 
     QProgressDialog& dialog() { return m_dialog; }
