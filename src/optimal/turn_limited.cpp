@@ -373,14 +373,14 @@ std::optional<std::vector<double>> TurnLimitedSearch::Data::movedRows(const std:
     const LinearisedTurns turns(std::span<const double>(x).subspan(s0, s1 - s0), frame.scale);
     for (int i = 1; i + 1 < s1 - s0; ++i)
         turns.addRow(lp, i, -limit - turns.turn(i), limit - turns.turn(i));
-    const auto solution = lp.minimise(check ? LinearProgramme::Check([&](long) { check(); }) : nullptr);
-    if (!solution)
+    const LpSolution solution = lp.minimise(check ? LinearProgramme::Check([&](long) { check(); }) : nullptr);
+    if (!solution.optimal())
         return std::nullopt;
     std::vector<double> moved(static_cast<std::size_t>(b - a));
     for (int i = a; i < b; ++i)
         moved[static_cast<std::size_t>(i - a)] =
-            std::clamp(x[i] + (*solution)[static_cast<std::size_t>(i - s0)] * frame.scale, std::min(room.lo[i], x[i]),
-                       std::max(room.hi[i], x[i]));
+            std::clamp(x[i] + solution.values[static_cast<std::size_t>(i - s0)] * frame.scale,
+                       std::min(room.lo[i], x[i]), std::max(room.hi[i], x[i]));
     return moved;
 }
 
