@@ -84,6 +84,33 @@ struct RowCells {
     std::vector<int> bins, kLo, kCount;
 };
 
+// The route that ends in the least of the last row's cells (the first of equals):
+// the way back from it gives each row's cell, and the positions are followed forward
+// again from row 0 along the same headings, as the same sums.
+std::vector<double> wayBack(const HeadingGrid& grid, const RowCells& rows, std::span<const double> lastTotals,
+                            const std::vector<std::unique_ptr<std::int32_t[]>>& from)
+{
+    const int n = static_cast<int>(rows.lo.size());
+    const auto& stepOf = grid.stepOf;
+    const auto& kLo = rows.kLo;
+    const auto& kCount = rows.kCount;
+    std::size_t end = 0;
+    for (std::size_t c = 1; c < lastTotals.size(); ++c)
+        if (lastTotals[c] < lastTotals[end])
+            end = c;
+    std::vector<std::int32_t> path(static_cast<std::size_t>(n));
+    std::int32_t at = static_cast<std::int32_t>(end);
+    for (int i = n - 1; i >= 0; --i) {
+        path[static_cast<std::size_t>(i)] = at;
+        at = i > 0 ? from[static_cast<std::size_t>(i)][static_cast<std::size_t>(at)] : -1;
+    }
+    std::vector<double> route(static_cast<std::size_t>(n));
+    route[0] = rows.lo[0] + (path[0] / kCount[0] + 0.5) * rows.binWidth[0];
+    for (std::size_t i = 1; i < static_cast<std::size_t>(n); ++i)
+        route[i] = route[i - 1] + stepOf[static_cast<std::size_t>(kLo[i] + path[i] % kCount[i])];
+    return route;
+}
+
 // The programme over the cells: a turn moves at most q headings.
 std::optional<std::vector<double>> programme(const Scene& scene, std::span<const std::vector<int>> sources,
                                              const HeadingGrid& grid, const RowCells& rows, int q,
@@ -189,23 +216,7 @@ std::optional<std::vector<double>> programme(const Scene& scene, std::span<const
     }
 
     const std::size_t last = static_cast<std::size_t>(n) - 1;
-    std::size_t end = 0;
-    for (std::size_t c = 1; c < cellsOf(last); ++c)
-        if (total[c] < total[end])
-            end = c;
-    // The way back gives the cells; the positions are followed forward again from row
-    // 0 along the same headings, as the same sums.
-    std::vector<std::int32_t> path(static_cast<std::size_t>(n));
-    std::int32_t at = static_cast<std::int32_t>(end);
-    for (int i = n - 1; i >= 0; --i) {
-        path[static_cast<std::size_t>(i)] = at;
-        at = i > 0 ? from[static_cast<std::size_t>(i)][static_cast<std::size_t>(at)] : -1;
-    }
-    std::vector<double> route(static_cast<std::size_t>(n));
-    route[0] = rows.lo[0] + (path[0] / kCount[0] + 0.5) * rows.binWidth[0];
-    for (std::size_t i = 1; i < static_cast<std::size_t>(n); ++i)
-        route[i] = route[i - 1] + stepOf[static_cast<std::size_t>(kLo[i] + path[i] % kCount[i])];
-    return route;
+    return wayBack(grid, rows, std::span<const double>(total).first(cellsOf(last)), from);
 }
 
 }  // namespace

@@ -97,13 +97,13 @@ private:
 
 }  // namespace
 
-std::optional<std::vector<double>> LinearProgramme::minimise(const Check& check) const
+LpSolution LinearProgramme::minimise(const Check& check) const
 {
     for (const auto* data : {&m_colLower, &m_colUpper, &m_rowLower, &m_rowUpper, &m_cost})
         if (!std::all_of(data->begin(), data->end(), solvable))
-            return std::nullopt;
+            return {LpStatus::BadData, {}};
     if (!std::all_of(m_values.begin(), m_values.end(), solvableCoefficient))
-        return std::nullopt;
+        return {LpStatus::BadData, {}};
     const int columns = static_cast<int>(m_cost.size());
     const int rows = static_cast<int>(m_rowLower.size());
     CoinPackedMatrix matrix(true, m_rows.data(), m_cols.data(), m_values.data(),
@@ -131,8 +131,15 @@ std::optional<std::vector<double>> LinearProgramme::minimise(const Check& check)
         model.primal();
     if (polled.thrown)
         std::rethrow_exception(polled.thrown);
+    // Where the dual simplex found no least the primal one has the last word, and it
+    // seeks a feasible point first: a dual infeasibility it proves is an objective
+    // that falls without end.
+    if (model.isProvenPrimalInfeasible())
+        return {LpStatus::Infeasible, {}};
+    if (model.isProvenDualInfeasible())
+        return {LpStatus::Unbounded, {}};
     if (!model.isProvenOptimal())
-        return std::nullopt;
+        return {LpStatus::GaveUp, {}};
     const double* x = model.primalColumnSolution();
-    return std::vector<double>(x, x + columns);
+    return {LpStatus::Optimal, std::vector<double>(x, x + columns)};
 }

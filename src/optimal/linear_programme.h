@@ -1,8 +1,22 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <vector>
+
+// Why a programme has its answer, or has none.
+enum class LpStatus {
+    Optimal,     // the values are a least
+    Infeasible,  // no values keep every bound and row (the solver proved it)
+    Unbounded,   // the objective falls without end (the solver proved it)
+    GaveUp,      // the solver stopped with neither an answer nor a proof
+    BadData,     // the data are beyond what the solver handles: it was not asked
+};
+
+struct LpSolution {
+    LpStatus status = LpStatus::GaveUp;
+    std::vector<double> values;  // the columns' values where Optimal, else none
+    bool optimal() const { return status == LpStatus::Optimal; }
+};
 
 // A linear programme to minimise, built a column and a row at a time, and solved
 // with COIN-OR CLP.
@@ -14,16 +28,16 @@ public:
     int addRow(double lower, double upper);
     void set(int row, int column, double value);
 
-    // The optimal column values, or nothing when the solver finds no optimum
-    // (infeasible, unbounded, or it gave up), or when its data are beyond what the
-    // solver handles: a value other than ±kUnbounded that is NaN or from 1e20 on,
-    // or a coefficient other than 0 below 1e-20.
+    // The optimal column values, or why there are none: the solver proved the
+    // programme infeasible or unbounded, or gave up, or its data are beyond what the
+    // solver handles (a value other than ±kUnbounded that is NaN or from 1e20 on, or
+    // a coefficient other than 0 below 1e-20).
     // check is called now and then while the solver works (every 50 iterations, and
     // every few hundredths of a second at most) with the iterations done so far. It
     // may throw, Cancelled say: the solver then stops at once and what it threw comes
     // back.
     using Check = std::function<void(long iterations)>;
-    std::optional<std::vector<double>> minimise(const Check& check = {}) const;
+    LpSolution minimise(const Check& check = {}) const;
 
 private:
     std::vector<double> m_colLower, m_colUpper, m_cost;

@@ -171,10 +171,10 @@ std::optional<std::vector<double>> straightLine(std::span<const double> GL, std:
         lp.set(above, b, i - centre);
         lp.set(above, m, 1);
     }
-    const auto solution = lp.minimise(check);
+    const LpSolution solution = lp.minimise(check);
     std::vector<double> x(n);
-    if (solution && (*solution)[m] > 0) {
-        const double A = frame.out((*solution)[a]), B = (*solution)[b] * frame.scale;
+    if (solution.optimal() && solution.values[m] > 0) {
+        const double A = frame.out(solution.values[a]), B = solution.values[b] * frame.scale;
         const double grid = std::ldexp(1.0, std::ilogb(scale) - 40);
         for (int k = 0; k < 32; ++k) {
             const int nudge = (k + 1) / 2 * (k % 2 ? 1 : -1);  // 0, +1, −1, +2, …
@@ -220,9 +220,9 @@ std::vector<double> leastSecondDifference(const Room& room, const Frame& frame, 
         }
     }
     std::vector<double> x(n);
-    if (const auto solution = lp.minimise(check))
+    if (const LpSolution solution = lp.minimise(check); solution.optimal())
         for (int i = 0; i < n; ++i)
-            x[i] = frame.out((*solution)[i]);
+            x[i] = frame.out(solution.values[i]);
     else
         for (int i = 0; i < n; ++i)
             x[i] = middle(room.lo[i], room.hi[i]);
@@ -251,12 +251,12 @@ std::optional<std::vector<double>> refineStep(const std::vector<double>& x, cons
         const int down = turns.addRow(lp, k, -turn, kUnbounded);
         lp.set(down, z, 1);
     }
-    const auto solution = lp.minimise(check);
-    if (!solution)
+    const LpSolution solution = lp.minimise(check);
+    if (!solution.optimal())
         return std::nullopt;
     std::vector<double> moved(x);
     for (int i = 0; i < n; ++i)
-        moved[i] += (*solution)[i] * frame.scale;
+        moved[i] += solution.values[i] * frame.scale;
     clampInto(moved, room);
     return moved;
 }

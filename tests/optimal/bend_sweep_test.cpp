@@ -57,7 +57,7 @@ double programmedBound(const Rooms& r)
             lp.set(row, z, side * r.weight[k]);
         }
     const auto solution = lp.minimise();
-    return solution ? (*solution)[z] : NAN;
+    return solution.optimal() ? solution.values[z] : NAN;
 }
 
 }  // namespace

@@ -394,9 +394,9 @@ TEST(LinearProgramme, AStopDuringTheSolveComesBackAndAnAnswerIsTheSameWithoutOne
     int calls = 0;
     const auto heard = lp.minimise([&](long) { ++calls; });
     const auto plain = lp.minimise();
-    ASSERT_TRUE(heard && plain);
+    ASSERT_TRUE(heard.optimal() && plain.optimal());
     EXPECT_GT(calls, 0);
-    EXPECT_EQ(*heard, *plain);  // listening changes nothing the solver does
+    EXPECT_EQ(heard.values, plain.values);  // listening changes nothing the solver does
     EXPECT_THROW(lp.minimise([](long) { throw Cancelled(); }), Cancelled);
 }
 
