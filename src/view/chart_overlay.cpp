@@ -149,7 +149,7 @@ std::vector<AxisLabel> axisLabels(const QFontMetricsF& fm, const QRectF& area, c
         rows.push_back(-y);
     const QStringList yLabels = tickLabels(rows, ys.step);
     for (std::size_t k = 0; k < ys.at.size(); ++k) {
-        const double py = map.py(ys.at[k]);
+        const double py = map.pyByShare(ys.at[k]);
         const QString& text = yLabels[static_cast<qsizetype>(k)];
         QRectF box = labelBox(fm, QPointF(area.left() + 1, py - 1), text, Qt::AlignLeft | Qt::AlignBottom);
         if (box.top() < area.top())
@@ -163,7 +163,7 @@ std::vector<AxisLabel> axisLabels(const QFontMetricsF& fm, const QRectF& area, c
     const QStringList xLabels = tickLabels(xs.at, xs.step);
     QRectF last;
     for (std::size_t k = 0; k < xs.at.size(); ++k) {
-        const double px = map.px(xs.at[k]);
+        const double px = map.pxByShare(xs.at[k]);
         const QString& text = xLabels[static_cast<qsizetype>(k)];
         const QRectF box =
             keptWithin(labelBox(fm, QPointF(px, area.bottom() - 6), text, Qt::AlignHCenter | Qt::AlignBottom),

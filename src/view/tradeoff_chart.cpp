@@ -48,7 +48,7 @@ std::optional<double> firstLimitWithRoute(std::span<const TradeoffChartPoint> po
 // Pixel position of a chart point in the whole image.
 QPointF pixel(const TradeoffLayout& l, double x, double y)
 {
-    return ChartMapping(plotArea(l.plot.size()).translated(l.plot.topLeft()), l.axes).pixel(x, y);
+    return ChartMapping(plotArea(l.plot.size()).translated(l.plot.topLeft()), l.axes).pixelByShare(x, y);
 }
 
 }  // namespace
@@ -136,7 +136,7 @@ QImage plotImage(std::span<const TradeoffChartPoint> points, std::optional<doubl
     const ChartMapping map(plotArea(plot.size()), a);
     const QRectF& area = map.area();
     if (firstFound) {
-        const double right = map.px(xOf(*firstFound));
+        const double right = map.pxByShare(xOf(*firstFound));
         QPainter shade(&plot);
         shade.fillRect(
             QRectF(area.left(), area.top(), std::clamp(right - area.left(), 0.0, area.width()), area.height()),
@@ -147,10 +147,10 @@ QImage plotImage(std::span<const TradeoffChartPoint> points, std::optional<doubl
         QPolygonF band;
         for (const TradeoffChartPoint& p : points)
             if (drawable(p) && p.lowerBound)
-                band << map.pixel(xOf(p.limitDeg), *p.total);
+                band << QPointF(map.pxByShare(xOf(p.limitDeg)), map.pyByShareUp(*p.total));
         for (auto p = points.rbegin(); p != points.rend(); ++p)
             if (drawable(*p) && p->lowerBound)
-                band << map.pixel(xOf(p->limitDeg), std::min(*p->lowerBound, *p->total));
+                band << QPointF(map.pxByShare(xOf(p->limitDeg)), map.pyByShareUp(std::min(*p->lowerBound, *p->total)));
         if (band.size() >= 4) {
             QPainter fill(&plot);
             fill.setRenderHint(QPainter::Antialiasing);

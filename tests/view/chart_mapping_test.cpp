@@ -40,6 +40,11 @@ TEST(ChartMapping, MapsBothWaysAndBack)
         EXPECT_EQ(map.px(c.x), c.px);
         EXPECT_EQ(map.py(c.y), c.py);
         EXPECT_EQ(map.pixel(c.x, c.y), QPointF(c.px, c.py));
+        // The other order of the same sums: the same pixel, but for a rounding where the
+        // share of the range is no binary fraction (591 rows of 591 pixels).
+        EXPECT_DOUBLE_EQ(map.pixelByShare(c.x, c.y).x(), c.px);
+        EXPECT_DOUBLE_EQ(map.pixelByShare(c.x, c.y).y(), c.py);
+        EXPECT_DOUBLE_EQ(map.pyByShareUp(c.y), c.py);
         EXPECT_EQ(map.x(c.px), c.x);
         EXPECT_EQ(map.y(c.py), c.y);
         EXPECT_EQ(map.point(QPointF(c.px, c.py)), QPointF(c.x, c.y));
@@ -52,17 +57,19 @@ TEST(ChartMapping, MapsBothWaysAndBack)
     }
 }
 
-TEST(ChartMapping, KeepsThePaintersOrderOfRoundings)
+TEST(ChartMapping, KeepsEachPicturesOrderOfRoundings)
 {
     // 825 pixels over x from −3.7 to 11.3: x = 0.2 lies at 6 + 3.9 · 55 = 220.5 exactly,
-    // but the pictures were always painted from the scale first, left + (x − xMin) · sx,
-    // which rounds to the next double up; dividing by the range first would not. The
-    // written pictures keep their bytes only in the painter's order.
+    // but the chart was always painted from the scale first, left + (x − xMin) · sx,
+    // which rounds to the next double up; the axes' numbers were placed by the share of
+    // the range first, which does not. Each picture keeps its bytes only in its order.
     const ChartMapping map(QRectF(6, 6, 825, 591), {-3.7, 11.3, -1, 0});
     const double painted = 6.0 + (0.2 - -3.7) * (825.0 / (11.3 - -3.7));
-    const double proportional = 6.0 + (0.2 - -3.7) / (11.3 - -3.7) * 825.0;
-    ASSERT_NE(painted, proportional);  // the case tells the two orders apart
+    const double byShare = 6.0 + (0.2 - -3.7) / (11.3 - -3.7) * 825.0;
+    ASSERT_NE(painted, byShare);  // the case tells the two orders apart
     EXPECT_EQ(map.px(0.2), painted);
+    EXPECT_EQ(map.pxByShare(0.2), byShare);
+    EXPECT_EQ(byShare, 220.5);
 }
 
 TEST(ChartMapping, RoundTripsWithinRoundingAnywhere)
