@@ -163,9 +163,10 @@ std::optional<QPointF> ChartWidget::chartPointAt(QPointF position) const
     if (!m_model)
         return std::nullopt;
     const ChartMapping map = mapping();
-    if (!map.area().contains(position * devicePixelRatioF()) || !map.valid())
+    const QPointF p = position * devicePixelRatioF();
+    if (!map.area().contains(p) || !map.valid())
         return std::nullopt;
-    return map.point(position * devicePixelRatioF());
+    return map.point(p);
 }
 
 ChartMapping ChartWidget::mapping() const
