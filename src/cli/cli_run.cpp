@@ -488,61 +488,47 @@ void ensureFonts()
     static QGuiApplication app(argc, argv);
 }
 
-// The chart of a region (--view) or a vector picture: the view's model, its heat map
-// sampled for the region at the picture's pixels, the rows between their walls.
-struct RegionPicture {
-    SceneView view;
-    Series field;
-    ChartPicture picture;
-};
-void regionPicture(RegionPicture& r, const Session& session, const std::optional<RouteResult>& last, const Options& o,
-                   bool axes)
+// The scene's composition with the last route on it.
+SceneView sceneView(const Session& session, const std::optional<RouteResult>& last)
 {
-    r.view = plot(session.scene());
-    if (last)
-        addRouteSeries(r.view, routeSeriesName(last->command), last->route, Scene::P);
-    ChartPicture& p = r.picture;
-    p.model = &r.view.chart;
-    p.axes = o.view.value_or(r.view.chart.axes);
-    p.colours = o.colours;
-    p.fieldMax = r.view.fieldMax;
-    p.axesAndScale = axes;
-    ensureFonts();
-    p.font = QGuiApplication::font();
-    if (o.view) {
-        const QRectF area = plotArea(kDefaultChartSize);
-        r.field = regionHeatMap(session.scene(), *o.view, int(std::lround(area.width())),
-                                int(std::lround(area.height())), p.fieldMax);
-        p.layers.field = &r.field;
-        p.layers.rowLeft = session.scene().GL;
-        p.layers.rowRight = session.scene().GR;
-    }
-}
-
-// The chart of the scene and the last route. Without --png-axes, --view and
-// --colour-map it is the scene's own picture, as it always was.
-QImage sceneImage(const Session& session, const std::optional<RouteResult>& last, const Options& o)
-{
-    if (o.view) {
-        RegionPicture r;
-        regionPicture(r, session, last, o, o.pngAxes);
-        return renderChartPicture(r.picture, kDefaultChartSize);
-    }
     SceneView view = plot(session.scene());
     if (last)
         addRouteSeries(view, routeSeriesName(last->command), last->route, Scene::P);
-    QImage image = renderChart(view.chart, kDefaultChartSize, o.colours);
-    if (o.pngAxes) {
+    return view;
+}
+
+// The chart of the scene and the last route over --view's region when given, with the
+// axes and the colour scale when asked. Without --png-axes, --view and --colour-map it
+// is the scene's own picture, as it always was.
+ScenePicture scenePicture(const SceneView& view, const Session& session, const Options& o, bool axes)
+{
+    ScenePicture p;
+    p.view = &view;
+    p.scene = &session.scene();
+    p.axes = o.view.value_or(view.chart.axes);
+    p.region = o.view.has_value();
+    p.colours = o.colours;
+    p.axesAndScale = axes;
+    if (o.view || axes) {
         ensureFonts();
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QFont font = QGuiApplication::font();
-        font.setPixelSize(11);
-        painter.setFont(font);
-        const QRectF area = plotArea(image.size());
-        paintAxes(painter, area, view.chart.axes);
-        paintColourScale(painter, area, view.fieldMax, o.colours);
+        p.font = QGuiApplication::font();
     }
+    return p;
+}
+
+QImage sceneImage(const Session& session, const std::optional<RouteResult>& last, const Options& o)
+{
+    const SceneView view = sceneView(session, last);
+    // A PNG records the resolution its image was made with: Qt's default before the fonts'
+    // application object exists, its screen's after. The whole view's picture was always
+    // made before it and a region's after: each keeps the bytes it had.
+    QImage image;
+    if (!o.view)
+        image = QImage(kDefaultChartSize, QImage::Format_ARGB32_Premultiplied);
+    const ScenePicture picture = scenePicture(view, session, o, o.pngAxes);
+    if (o.view)
+        image = QImage(kDefaultChartSize, QImage::Format_ARGB32_Premultiplied);
+    paintScenePicture(image, picture);
     return image;
 }
 
@@ -717,9 +703,9 @@ bool writeLastFiles(const Session& session, const std::optional<RouteResult>& la
     if (!o.pngFile.empty() && !writePngOutput(o.pngFile, sceneImage(session, last, o), err))
         all = false;
     if (!o.svgFile.empty()) {
-        RegionPicture r;
-        regionPicture(r, session, last, o, true);
-        const QByteArray svg = svgOfChart(r.picture, kDefaultChartSize, QStringLiteral("Трассомер"));
+        const SceneView view = sceneView(session, last);
+        const QByteArray svg =
+            svgOfScene(scenePicture(view, session, o, true), kDefaultChartSize, QStringLiteral("Трассомер"));
         if (!writeOutput(o.svgFile, std::string_view(svg.constData(), static_cast<std::size_t>(svg.size())), err))
             all = false;
     }

@@ -9,19 +9,28 @@
 #include <algorithm>
 #include <cmath>
 
-int chartFontPixels(QSize size)
-{
-    const double scale = std::max(1.0, std::sqrt(size.width() / double(kDefaultChartSize.width()) * size.height() /
-                                                 double(kDefaultChartSize.height())));
-    return static_cast<int>(std::lround(11 * scale));
-}
+namespace {
 
-void paintChartPicture(QPainter& painter, QSize size, const ChartPicture& picture)
+// Paints the scene's picture: the chart, and the axes and the colour scale when asked.
+// A region's heat map lives for the painting only.
+void paintScenePicture(QPainter& painter, QSize size, const ScenePicture& picture, bool vector)
 {
     painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-    if (!picture.model)
+    if (!picture.view)
         return;
-    paintChart(painter, size, *picture.model, picture.axes, picture.colours, picture.layers);
+    const QRectF area = plotArea(size);
+    ChartLayers layers;
+    layers.vector = vector;
+    double fieldMax = picture.view->fieldMax;
+    Series field;
+    if (picture.region && picture.scene) {
+        field = regionHeatMap(*picture.scene, picture.axes, std::max(1, int(std::lround(area.width()))),
+                              std::max(1, int(std::lround(area.height()))), fieldMax);
+        layers.field = &field;
+        layers.rowLeft = picture.scene->GL;
+        layers.rowRight = picture.scene->GR;
+    }
+    paintChart(painter, size, picture.view->chart, picture.axes, picture.colours, layers);
     if (!picture.axesAndScale)
         return;
     painter.save();
@@ -29,21 +38,34 @@ void paintChartPicture(QPainter& painter, QSize size, const ChartPicture& pictur
     QFont font = picture.font;
     font.setPixelSize(chartFontPixels(size));
     painter.setFont(font);
-    const QRectF area = plotArea(size);
     paintAxes(painter, area, picture.axes);
-    paintColourScale(painter, area, picture.fieldMax, picture.colours);
+    paintColourScale(painter, area, fieldMax, picture.colours);
     painter.restore();
 }
 
-QImage renderChartPicture(const ChartPicture& picture, QSize size)
+}  // namespace
+
+int chartFontPixels(QSize size)
+{
+    const double scale = std::max(1.0, std::sqrt(size.width() / double(kDefaultChartSize.width()) * size.height() /
+                                                 double(kDefaultChartSize.height())));
+    return static_cast<int>(std::lround(11 * scale));
+}
+
+void paintScenePicture(QImage& image, const ScenePicture& picture)
+{
+    QPainter painter(&image);
+    paintScenePicture(painter, image.size(), picture, false);
+}
+
+QImage renderScenePicture(const ScenePicture& picture, QSize size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    paintChartPicture(painter, size, picture);
+    paintScenePicture(image, picture);
     return image;
 }
 
-QByteArray svgOfChart(const ChartPicture& picture, QSize size, const QString& title)
+QByteArray svgOfScene(const ScenePicture& picture, QSize size, const QString& title)
 {
     QByteArray bytes;
     {
@@ -55,10 +77,8 @@ QByteArray svgOfChart(const ChartPicture& picture, QSize size, const QString& ti
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setTitle(title);
-        ChartPicture vector = picture;
-        vector.layers.vector = true;
         QPainter painter(&svg);
-        paintChartPicture(painter, size, vector);
+        paintScenePicture(painter, size, picture, true);
     }
     return bytes;
 }

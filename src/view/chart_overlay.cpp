@@ -1,5 +1,7 @@
 #include "view/chart_overlay.h"
 
+#include "view/chart_mapping.h"
+
 #include <QFontMetricsF>
 #include <QLinearGradient>
 
@@ -137,6 +139,7 @@ std::vector<AxisLabel> axisLabels(const QFontMetricsF& fm, const QRectF& area, c
     std::vector<AxisLabel> labels;
     if (!(a.xMax > a.xMin) || !(a.yMax > a.yMin))
         return labels;
+    const ChartMapping map(area, a);
     // Rows: the chart's y is minus the row. Each number stands just above its tick,
     // from the edge on, so the tick underlines it rather than reading as a minus sign
     // in front of it; the topmost goes below its tick where above would leave the chart.
@@ -146,7 +149,7 @@ std::vector<AxisLabel> axisLabels(const QFontMetricsF& fm, const QRectF& area, c
         rows.push_back(-y);
     const QStringList yLabels = tickLabels(rows, ys.step);
     for (std::size_t k = 0; k < ys.at.size(); ++k) {
-        const double py = area.top() + (a.yMax - ys.at[k]) / (a.yMax - a.yMin) * area.height();
+        const double py = map.pyByShare(ys.at[k]);
         const QString& text = yLabels[static_cast<qsizetype>(k)];
         QRectF box = labelBox(fm, QPointF(area.left() + 1, py - 1), text, Qt::AlignLeft | Qt::AlignBottom);
         if (box.top() < area.top())
@@ -160,7 +163,7 @@ std::vector<AxisLabel> axisLabels(const QFontMetricsF& fm, const QRectF& area, c
     const QStringList xLabels = tickLabels(xs.at, xs.step);
     QRectF last;
     for (std::size_t k = 0; k < xs.at.size(); ++k) {
-        const double px = area.left() + (xs.at[k] - a.xMin) / (a.xMax - a.xMin) * area.width();
+        const double px = map.pxByShare(xs.at[k]);
         const QString& text = xLabels[static_cast<qsizetype>(k)];
         const QRectF box =
             keptWithin(labelBox(fm, QPointF(px, area.bottom() - 6), text, Qt::AlignHCenter | Qt::AlignBottom),

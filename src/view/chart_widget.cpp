@@ -162,42 +162,33 @@ std::optional<QPointF> ChartWidget::chartPointAt(QPointF position) const
 {
     if (!m_model)
         return std::nullopt;
-    const qreal dpr = devicePixelRatioF();
-    const QRectF area = plotArea((QSizeF(size()) * dpr).toSize());
-    const AxisRange axes = shownAxes();
-    if (!area.contains(position * dpr) || !(axes.xMax > axes.xMin) || !(axes.yMax > axes.yMin))
+    const ChartMapping map = mapping();
+    const QPointF p = position * devicePixelRatioF();
+    if (!map.area().contains(p) || !map.valid())
         return std::nullopt;
-    return chartPointOf(position);
+    return map.point(p);
+}
+
+ChartMapping ChartWidget::mapping() const
+{
+    // The picture is painted in device pixels; the plot area is found the same way.
+    return ChartMapping(plotArea((QSizeF(size()) * devicePixelRatioF()).toSize()), shownAxes());
 }
 
 QPointF ChartWidget::chartPointOf(QPointF position) const
 {
-    // The picture is painted in device pixels; the plot area is found the same way.
-    const qreal dpr = devicePixelRatioF();
-    const QRectF area = plotArea((QSizeF(size()) * dpr).toSize());
-    const QPointF p = position * dpr;
-    const AxisRange axes = shownAxes();
-    const double x = axes.xMin + (p.x() - area.left()) / area.width() * (axes.xMax - axes.xMin);
-    const double y = axes.yMax - (p.y() - area.top()) / area.height() * (axes.yMax - axes.yMin);
-    return QPointF(x, y);
+    return mapping().point(position * devicePixelRatioF());
 }
 
 QPointF ChartWidget::positionOf(double x, double y) const
 {
-    const qreal dpr = devicePixelRatioF();
-    const QRectF area = plotArea((QSizeF(size()) * dpr).toSize());
-    const AxisRange a = shownAxes();
-    const double px = area.left() + (x - a.xMin) / (a.xMax - a.xMin) * area.width();
-    const double py = area.top() + (a.yMax - y) / (a.yMax - a.yMin) * area.height();
-    return QPointF(px, py) / dpr;
+    return mapping().pixel(x, y) / devicePixelRatioF();
 }
 
 QPointF ChartWidget::pixelsPerUnit() const
 {
-    const qreal dpr = devicePixelRatioF();
-    const QRectF area = plotArea((QSizeF(size()) * dpr).toSize());
-    const AxisRange a = shownAxes();
-    return QPointF(area.width() / (a.xMax - a.xMin), area.height() / (a.yMax - a.yMin)) / dpr;
+    const ChartMapping map = mapping();
+    return QPointF(map.xScale(), map.yScale()) / devicePixelRatioF();
 }
 
 std::optional<Handle> ChartWidget::handleAt(QPointF position) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/scene.h"
+#include "view/chart_mapping.h"
 #include "view/chart_model.h"
 #include "view/colour_map.h"
 #include "view/point_pick.h"
@@ -144,6 +145,8 @@ private:
     void setHover(std::optional<Handle> handle);
     void setRimHover(bool rim);
     AxisRange viewRange() const;
+    // Chart units and the picture's device pixels, as the range is shown now.
+    ChartMapping mapping() const;
 
     std::shared_ptr<const ChartModel> m_model;
     bool m_circlesAside = false;  // whether the model's circles are painted on a worker

@@ -1,5 +1,6 @@
 #include "view/tradeoff_chart.h"
 
+#include "view/chart_mapping.h"
 #include "view/chart_overlay.h"
 #include "view/chart_painter.h"
 
@@ -47,9 +48,7 @@ std::optional<double> firstLimitWithRoute(std::span<const TradeoffChartPoint> po
 // Pixel position of a chart point in the whole image.
 QPointF pixel(const TradeoffLayout& l, double x, double y)
 {
-    const QRectF area = plotArea(l.plot.size()).translated(l.plot.topLeft());
-    return {area.left() + (x - l.axes.xMin) / (l.axes.xMax - l.axes.xMin) * area.width(),
-            area.top() + (l.axes.yMax - y) / (l.axes.yMax - l.axes.yMin) * area.height()};
+    return ChartMapping(plotArea(l.plot.size()).translated(l.plot.topLeft()), l.axes).pixelByShare(x, y);
 }
 
 }  // namespace
@@ -134,9 +133,10 @@ QImage plotImage(std::span<const TradeoffChartPoint> points, std::optional<doubl
     const AxisRange& a = l.axes;
     QImage plot(l.plot.size(), QImage::Format_ARGB32_Premultiplied);
     plot.fill(Qt::white);
-    const QRectF area = plotArea(plot.size());
+    const ChartMapping map(plotArea(plot.size()), a);
+    const QRectF& area = map.area();
     if (firstFound) {
-        const double right = area.left() + (xOf(*firstFound) - a.xMin) / (a.xMax - a.xMin) * area.width();
+        const double right = map.pxByShare(xOf(*firstFound));
         QPainter shade(&plot);
         shade.fillRect(
             QRectF(area.left(), area.top(), std::clamp(right - area.left(), 0.0, area.width()), area.height()),
@@ -145,16 +145,12 @@ QImage plotImage(std::span<const TradeoffChartPoint> points, std::optional<doubl
     {
         // The band between the bound and the route found: the least total lies in it.
         QPolygonF band;
-        const auto at = [&](double x, double y) {
-            return QPointF(area.left() + (x - a.xMin) / (a.xMax - a.xMin) * area.width(),
-                           area.bottom() - (y - a.yMin) / (a.yMax - a.yMin) * area.height());
-        };
         for (const TradeoffChartPoint& p : points)
             if (drawable(p) && p.lowerBound)
-                band << at(xOf(p.limitDeg), *p.total);
+                band << QPointF(map.pxByShare(xOf(p.limitDeg)), map.pyByShareUp(*p.total));
         for (auto p = points.rbegin(); p != points.rend(); ++p)
             if (drawable(*p) && p->lowerBound)
-                band << at(xOf(p->limitDeg), std::min(*p->lowerBound, *p->total));
+                band << QPointF(map.pxByShare(xOf(p->limitDeg)), map.pyByShareUp(std::min(*p->lowerBound, *p->total)));
         if (band.size() >= 4) {
             QPainter fill(&plot);
             fill.setRenderHint(QPainter::Antialiasing);

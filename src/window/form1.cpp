@@ -281,33 +281,24 @@ bool Form1::exportImage(const QString& path, QSize size, bool withPreviews)
     SceneView view = withPreviews ? *m_view : ::plot(m_session.scene());
     if (!withPreviews && m_shown && m_shownRevision == m_session.revision())
         addRouteSeries(view, routeSeriesName(m_shown->command), m_shown->route, Scene::P);
-    ChartPicture picture;
-    picture.model = &view.chart;
-    picture.colours = chart1->colourMap();
-    picture.fieldMax = view.fieldMax;
-    picture.font = font();
-    AxisRange range = chart1->zoom().value_or(view.chart.axes);
+    ScenePicture picture;
+    picture.view = &view;
+    picture.scene = &m_session.scene();
+    picture.axes = chart1->zoom().value_or(view.chart.axes);
     if (chart1->equalScales()) {
         const QRectF area = plotArea(size);
-        range = equalScaled(range, area.width(), area.height());
+        picture.axes = equalScaled(picture.axes, area.width(), area.height());
     }
-    picture.axes = range;
-    Series field;
-    if (chart1->zoom() && m_session.loaded()) {
-        // A zoomed view is sampled again at the picture's own resolution.
-        const QRectF area = plotArea(size);
-        field = regionHeatMap(m_session.scene(), range, std::max(1, int(std::lround(area.width()))),
-                              std::max(1, int(std::lround(area.height()))), picture.fieldMax);
-        picture.layers.field = &field;
-        picture.layers.rowLeft = m_session.scene().GL;
-        picture.layers.rowRight = m_session.scene().GR;
-    }
+    // A zoomed view is sampled again at the picture's own resolution.
+    picture.region = chart1->zoom() && m_session.loaded();
+    picture.colours = chart1->colourMap();
+    picture.font = font();
     std::string error;
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        const QByteArray bytes = svgOfChart(picture, size, QStringLiteral("Трассомер"));
+        const QByteArray bytes = svgOfScene(picture, size, QStringLiteral("Трассомер"));
         error = writeFileReplacing(nativePath(path), std::string_view(bytes.constData(), bytes.size()));
     } else {
-        error = writePng(renderChartPicture(picture, size), nativePath(path));
+        error = writePng(renderScenePicture(picture, size), nativePath(path));
         if (error == kPngNotEncoded)
             return report(QStringLiteral("Изображение не сохранено"), "не удалось закодировать PNG");
     }
