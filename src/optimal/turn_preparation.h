@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/progress.h"
-#include "common/turn_limit.h"
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
 #include "geometry/row_radiation.h"
@@ -10,6 +9,7 @@
 #include "optimal/row_positions.h"
 #include "optimal/turn_grid.h"
 #include "scene/scene.h"
+#include "search/search_results.h"
 
 #include <cmath>
 #include <cstddef>
