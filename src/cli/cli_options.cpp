@@ -56,7 +56,6 @@ const char* const kDescription =
     "found that keeps --max-turn; 130\n"
     "stopped by Ctrl+C.";
 
-
 // The commands by name, in the order the help lists them.
 std::vector<std::string> commandNames()
 {

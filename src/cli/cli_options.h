@@ -1,9 +1,8 @@
 #pragma once
 
 #include "search/search_options.h"
-#include "view/colour_map.h"
 #include "view/chart_model.h"
-
+#include "view/colour_map.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -41,5 +40,4 @@ struct Options {
 
 // Parses the arguments into o (the help on out, a usage error on err); returns an exit
 // code when there is nothing more to do.
-std::optional<int> parseCliOptions(int argc, const char* const* argv, Options& o, std::ostream& out,
-                                   std::ostream& err);
+std::optional<int> parseCliOptions(int argc, const char* const* argv, Options& o, std::ostream& out, std::ostream& err);

@@ -14,6 +14,7 @@
 #include "window/numeric_up_down.h"
 #include "window/point_numbers.h"
 #include "window/search_progress.h"
+#include "window/search_words.h"
 #include "window/tradeoff_dialog.h"
 #include "window/window_settings.h"
 
@@ -402,24 +403,11 @@ bool Form1::showTradeoff()
     } catch (const SearchCancelled&) {
         emit status(QStringLiteral("Расчёт кривой отменён; ничего не изменилось"));
         return false;
-    } catch (const ClearanceTooWide& e) {
-        m_warn(QStringLiteral("Кривая не построена"),
-               QStringLiteral("Строка %2 слишком узка для отступа %3 от каждой стены. Отступ, который дают все "
-                              "строки, — меньше %4: уменьшите «Отступ от стен».")
-                   .arg(e.row())
-                   .arg(number(e.clearance()), number(e.widest())));
-        return false;
-    } catch (const ClosedRow& e) {
-        m_warn(QStringLiteral("Кривая не построена"),
-               QStringLiteral("Внутри коридора нет ни одного пути: на строке %1 коридор закрыт "
-                              "(между левой и правой границей нет места).")
-                   .arg(e.row()));
-        return false;
-    } catch (const MemoryBudgetExceeded& e) {
-        m_warn(QStringLiteral("Кривая не построена"),
-               QStringLiteral("Кривая по стольким пределам поворота на этой сцене заняла бы больше памяти, чем "
-                              "отведено одной команде (1 ГБ): здесь помещается не больше %1 пределов.")
-                   .arg(e.most()));
+    } catch (const std::runtime_error& e) {
+        const std::optional<QString> why = searchFailureText(e, locale().decimalPoint());
+        if (!why)
+            throw;
+        m_warn(QStringLiteral("Кривая не построена"), *why);
         return false;
     }
     if (!m_tradeoff) {
@@ -480,25 +468,11 @@ void Form1::runCommand(RouteCommand command)
     } catch (const SearchCancelled&) {
         emit status(QStringLiteral("Поиск отменён; ничего не изменилось"));
         return;
-    } catch (const ClearanceTooWide& e) {
-        m_warn(QStringLiteral("Маршрут не найден"),
-               QStringLiteral("Строка %2 слишком узка для отступа %3 от каждой стены. Отступ, который дают все "
-                              "строки, — меньше %4: уменьшите «Отступ от стен».")
-                   .arg(e.row())
-                   .arg(number(e.clearance()), number(e.widest())));
-        return;
-    } catch (const ClosedRow& e) {
-        m_warn(QStringLiteral("Маршрут не найден"),
-               QStringLiteral("Внутри коридора нет ни одного пути: на строке %1 коридор закрыт "
-                              "(между левой и правой границей нет места).")
-                   .arg(e.row()));
-        return;
-    } catch (const TurnLimitUnreachable& e) {
-        m_warn(QStringLiteral("Маршрут не найден"),
-               QStringLiteral("Ни один найденный путь не обходится поворотами не круче %1°: самый плавный путь "
-                              "поворачивает на %2°. Поднимите предел «Наибольший поворот не более, °» хотя бы "
-                              "до %2°.")
-                   .arg(number(e.limitDeg()), number(std::ceil(e.smallestDeg() * 100) / 100)));
+    } catch (const std::runtime_error& e) {
+        const std::optional<QString> why = searchFailureText(e, locale().decimalPoint());
+        if (!why)
+            throw;
+        m_warn(QStringLiteral("Маршрут не найден"), *why);
         return;
     }
     showRoute(result);
