@@ -61,14 +61,14 @@ sanitize() {
 }
 
 # The tests whose work runs on several threads, built with ThreadSanitizer. Qt's own
-# libraries are not built with it, so what they do inside is not seen (and a few of
-# their own reports are suppressed in tests/tsan.supp); the project's threads are.
+# libraries are not built with it, so their memory accesses are left out (it cannot see
+# how they synchronise their own threads); every access of the program's own is seen.
 tsan() {
     local dir=${TSAN_DIR:-build-tsan}
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1" -DTRASSOMER_TSAN=ON \
           -DTRASSOMER_BENCH=OFF -DTRASSOMER_WERROR=ON
     cmake --build "$dir" -j"$(nproc)" --target core_tests chart_view_test window_test
-    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1"
     "$dir/tests/core_tests" --gtest_filter="$TSAN_CORE_TESTS"
     (cd "$dir/tests" && QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 XDG_CONFIG_HOME="$PWD/tsan-config" ./chart_view_test)
     (cd "$dir/tests" && QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 XDG_CONFIG_HOME="$PWD/tsan-config" ./window_test)
