@@ -7,9 +7,7 @@
 
 std::optional<QString> searchFailureText(const std::exception& e, const QString& decimalPoint)
 {
-    const auto number = [&](double v) {
-        return QString::fromStdString(windowNumber(v, decimalPoint.toStdString()));
-    };
+    const auto number = [&](double v) { return QString::fromStdString(windowNumber(v, decimalPoint.toStdString())); };
     if (const auto* narrow = dynamic_cast<const ClearanceTooWide*>(&e))
         return QStringLiteral("Строка %2 слишком узка для отступа %3 от каждой стены. Отступ, который дают все "
                               "строки, — меньше %4: уменьшите «Отступ от стен».")
