@@ -1,6 +1,7 @@
 #include "optimal/path_least.h"
 
 #include "common/errors.h"
+#include "common/worker_pool.h"
 #include "geometry/clearance.h"
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
@@ -326,7 +327,7 @@ struct PathDoseSearch::Data {
             }
     }
 
-    // Every layer's edges, the stages shared out between the cores; progress is heard
+    // Every layer's edges, the stages shared out on the worker pool; progress is heard
     // on the calling thread only, and what it throws stops the others and comes back.
     void fillEdges(const Progress& progress)
     {
@@ -336,35 +337,17 @@ struct PathDoseSearch::Data {
             for (std::size_t st = 0; st + 1 < layers[k].positions.size(); ++st)
                 tasks.emplace_back(k, st);
         }
-        std::atomic<std::size_t> next{0};
-        std::atomic<bool> stop{false};
-        const auto work = [&] {
-            for (std::size_t t; !stop && (t = next++) < tasks.size();)
-                fillStage(layers[tasks[t].first], tasks[t].second);
-        };
-        std::vector<std::thread> helpers;
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned c = 1; c < cores && c < 2; ++c) {
-            try {
-                helpers.emplace_back(work);
-            } catch (...) {
-                break;  // no thread to be had: this one does it all
-            }
-        }
-        try {
-            for (std::size_t t; (t = next++) < tasks.size();) {
-                fillStage(layers[tasks[t].first], tasks[t].second);
-                if (progress)
-                    progress(static_cast<int>(std::min(t + 1, tasks.size())), static_cast<int>(tasks.size()));
-            }
-        } catch (...) {
-            stop = true;
-            for (std::thread& h : helpers)
-                h.join();
-            throw;
-        }
-        for (std::thread& h : helpers)
-            h.join();
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<int> filled{0};
+        WorkerPool::shared().run(
+            static_cast<int>(tasks.size()),
+            [&](int t, const StopToken&) {
+                fillStage(layers[tasks[static_cast<std::size_t>(t)].first], tasks[static_cast<std::size_t>(t)].second);
+                ++filled;
+                if (progress && std::this_thread::get_id() == caller)
+                    progress(filled, static_cast<int>(tasks.size()));
+            },
+            progress.stop());
     }
 
     // The layer's least route, on every row (the runs filled in), or nothing.
