@@ -19,7 +19,7 @@ struct WorkerPool::Run {
 
     const int count;
     const Task& task;
-    const StopToken outer;          // the caller's
+    const StopToken outer;  // the caller's
     std::atomic<bool> stopping{false};
     const StopToken token{&stopping, &outer};
     // Under the pool's mutex:
