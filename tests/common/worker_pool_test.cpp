@@ -148,7 +148,9 @@ TEST_P(WorkerPoolTest, ARaisedTokenStopsTheTasksOnHelperThreads)
 
     // A token raised before the run: no task begins.
     begun = 0;
-    EXPECT_THROW(pool().run(5, [&](int, const StopToken&) { ++begun; }, StopToken(&flag)), Cancelled);
+    EXPECT_THROW(pool().run(
+                     5, [&](int, const StopToken&) { ++begun; }, StopToken(&flag)),
+                 Cancelled);
     EXPECT_EQ(begun, 0);
 }
 
