@@ -82,6 +82,9 @@ public:
         if (m_say)
             m_say(text);
     }
+    // The same listeners with another stop: for work shared out, whose tasks stop also
+    // when another fails.
+    Progress withStop(StopToken stop) const { return Progress(m_tick, m_say, stop); }
     // The same listener for the words and the same stop with another for the fraction.
     Progress withTick(Tick tick) const { return Progress(std::move(tick), m_say, m_stop); }
 

@@ -1,26 +1,21 @@
 #include "optimal/shared_tasks.h"
 
-#include "common/progress.h"
 #include "common/worker_pool.h"
 
+#include <atomic>
 #include <thread>
 
-void runSharedTasks(int count, const std::function<void(int task, const std::function<void()>& check)>& task,
-                    const std::function<void()>& check)
+void runSharedTasks(int count, const std::function<void(int task, const Progress& progress)>& task,
+                    const Progress& progress)
 {
     const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> done{0};
     WorkerPool::shared().run(
         count,
         [&](int k, const StopToken& stop) {
-            // The caller's tasks also hear its check (which may report); the helpers' only the stop.
-            if (std::this_thread::get_id() == caller)
-                task(k, [&] {
-                    stop.throwIfStopped();
-                    if (check)
-                        check();
-                });
-            else
-                task(k, [&] { stop.throwIfStopped(); });
+            task(k, std::this_thread::get_id() == caller ? progress.withStop(stop)
+                                                         : Progress(Progress::Tick{}, Progress::Say{}, stop));
+            ++done;
         },
-        {}, check);
+        progress.stop(), [&] { progress(done, count); });
 }

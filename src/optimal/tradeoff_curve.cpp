@@ -9,8 +9,6 @@
 #include <string>
 #include <thread>
 
-using Check = std::function<void()>;
-
 namespace {
 
 // The limits once each, ascending; TurnLimitInvalid for one that is no turn limit.
@@ -111,12 +109,11 @@ private:
 
     void search(std::size_t k, const StopToken& stop, std::thread::id caller)
     {
-        const bool reporting = std::this_thread::get_id() == caller;
-        const Check check = [&] {
-            stop.throwIfStopped();
-            if (reporting)
-                report(static_cast<int>(m_done));
-        };
+        // The caller's search reports the curve as it polls; a helper's only stops.
+        const Progress polled = std::this_thread::get_id() == caller
+                                    ? Progress(Progress::Tick([this](int, int) { report(static_cast<int>(m_done)); }),
+                                               Progress::Say{}, stop)
+                                    : Progress(Progress::Tick{}, Progress::Say{}, stop);
         const LimitSteps steps{[this, k](int done, int total, const char* stage) {
             m_share[k].store(
                 static_cast<int>(static_cast<long long>(kShare) * std::min(done, total) / std::max(1, total)),
@@ -124,7 +121,7 @@ private:
             m_stage[k].store(stage, std::memory_order_relaxed);
         }};
         m_stage[k].store("начало", std::memory_order_relaxed);
-        m_points[k] = m_search(m_limits[k], check, steps);
+        m_points[k] = m_search(m_limits[k], polled, steps);
         m_stage[k].store(nullptr, std::memory_order_relaxed);
         ++m_done;
     }
