@@ -74,7 +74,7 @@ tsan() {
     (cd "$dir/tests" && QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 XDG_CONFIG_HOME="$PWD/tsan-config" ./window_test)
 }
 # The core tests that share work between threads or stop it from another.
-TSAN_CORE_TESTS="SharedTasks.*:TradeoffCurve.CancellingStopsEveryLimit:RowSearch.*:PathDoseSearch.NoRouteThroughAGridIsBetter"
+TSAN_CORE_TESTS="*WorkerPoolTest.*:SharedTasks.*:TradeoffCurve.CancellingStopsEveryLimit:RowSearch.*:PathDoseSearch.NoRouteThroughAGridIsBetter"
 TSAN_CORE_TESTS+=":SessionRoutes.*"
 
 # fuzz SECONDS: new inputs go to a scratch corpus, so tests/fuzz/corpus stays the seeds.

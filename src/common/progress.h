@@ -16,13 +16,19 @@ public:
 // How whoever started long work asks it to stop: a flag the asker owns and raises
 // (from any thread, or a signal handler: the flag is lock-free), which the work reads
 // now and then and answers by throwing Cancelled. What was stopped changes nothing.
-// A token without a flag never asks.
+// A token without a flag never asks. A token may also hear an outer one (work shared
+// out hears its asker and its own failures): the outer token must outlive it.
 class StopToken {
 public:
     StopToken() = default;
-    explicit StopToken(const std::atomic<bool>* flag) : m_flag(flag) {}
-    bool stopPossible() const { return m_flag != nullptr; }
-    bool stopRequested() const { return m_flag && m_flag->load(std::memory_order_relaxed); }
+    explicit StopToken(const std::atomic<bool>* flag, const StopToken* outer = nullptr) : m_flag(flag), m_outer(outer)
+    {
+    }
+    bool stopPossible() const { return m_flag != nullptr || (m_outer && m_outer->stopPossible()); }
+    bool stopRequested() const
+    {
+        return (m_flag && m_flag->load(std::memory_order_relaxed)) || (m_outer && m_outer->stopRequested());
+    }
     void throwIfStopped() const
     {
         if (stopRequested())
@@ -31,6 +37,7 @@ public:
 
 private:
     const std::atomic<bool>* m_flag = nullptr;
+    const StopToken* m_outer = nullptr;
 };
 
 // What long work is handed: the stop token it answers, a listener told now and then
@@ -75,6 +82,9 @@ public:
         if (m_say)
             m_say(text);
     }
+    // The same listeners with another stop: for work shared out, whose tasks stop also
+    // when another fails.
+    Progress withStop(StopToken stop) const { return Progress(m_tick, m_say, stop); }
     // The same listener for the words and the same stop with another for the fraction.
     Progress withTick(Tick tick) const { return Progress(std::move(tick), m_say, m_stop); }
 

@@ -1,5 +1,7 @@
 #include "evolution/row_search.h"
 
+#include "common/worker_pool.h"
+
 #include "evolution/choose.h"
 #include "geometry/corridor.h"
 #include "geometry/row_radiation.h"
@@ -10,7 +12,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <system_error>
 #include <thread>
 
 namespace {
@@ -187,14 +188,6 @@ std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& 
         route[i] = searchRow(scene, objective, i, rows.left[i], rows.right[i], radiation, rowRng);
         done[i].store(true, std::memory_order_release);
     };
-    auto help = [&](std::stop_token stop, RowRadiation& radiation, RowSources& near) {
-        for (int first, end; !stop.stop_requested() && take(first, end);)
-            for (int i = first; i < end && !stop.stop_requested(); ++i) {
-                search(i, radiation, near);
-                done[i].notify_one();
-            }
-    };
-
     int reported = 0;
     StageCounter rowsDone(progress, "Строки", count);
     auto report = [&] {
@@ -205,27 +198,22 @@ std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& 
             }
     };
 
-    // Declared last: if a progress report throws, the helpers are stopped and joined
-    // before the state they share goes.
-    std::vector<std::jthread> helpers;
-    helpers.reserve(threads - 1);
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(help, std::ref(radiations[t]), std::ref(nearby[t]));
-        } catch (const std::system_error&) {
-            break;  // no thread to be had: the others search its rows
-        }
-    }
-    for (int first, end; take(first, end);)
-        for (int i = first; i < end; ++i) {
-            search(i, radiations[0], nearby[0]);
-            report();
-        }
-    while (reported < count) {
-        done[reported].wait(false, std::memory_order_acquire);
-        report();
-    }
-    helpers.clear();
+    // A task a table: the caller's reports as it goes, and while it waits.
+    const std::thread::id caller = std::this_thread::get_id();
+    WorkerPool::shared().run(
+        static_cast<int>(threads),
+        [&](int t, const StopToken& stop) {
+            const bool reporting = std::this_thread::get_id() == caller;
+            for (int first, end; take(first, end);)
+                for (int i = first; i < end; ++i) {
+                    stop.throwIfStopped();
+                    search(i, radiations[static_cast<std::size_t>(t)], nearby[static_cast<std::size_t>(t)]);
+                    if (reporting)
+                        report();
+                }
+        },
+        progress.stop(), report);
+    report();
 
     rng.discard(static_cast<std::uint64_t>(count) * kRowSearchDraws);
     return route;

@@ -26,7 +26,7 @@ double DE2(const Scene& scene, int i, double xL, double xR, Rng& rng);
 // the row bounds from the current boundary points; returns the route. The scene's
 // WR must hold N + 1 rows for the inverse problem.
 // Every row draws kRowSearchDraws, so row i starts i·kRowSearchDraws draws into the
-// sequence: the rows are searched on up to `threads` threads (0: one per core), each
+// sequence: the rows are searched on up to `threads` threads of the worker pool (0: one per core), each
 // from its own place in the sequence, and route, generator state and draw count are
 // those of searching row 0, 1, … N in turn. Progress is reported on the calling
 // thread only, for rows 1 … N + 1 in order; a report that throws stops the search

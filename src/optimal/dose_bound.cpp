@@ -86,8 +86,7 @@ struct Cells {
 }  // namespace
 
 double leastDoseBound(const Scene& scene, std::span<const std::vector<int>> sources, std::span<const double> GL,
-                      std::span<const double> GR, double maxTurnDeg, double cellsPerRow,
-                      const std::function<void()>& check)
+                      std::span<const double> GR, double maxTurnDeg, double cellsPerRow, const Progress& progress)
 {
     const int n = static_cast<int>(GL.size());
     if (n == 0)
@@ -135,8 +134,7 @@ double leastDoseBound(const Scene& scene, std::span<const std::vector<int>> sour
     }
     std::vector<int> queue(P);
     for (int i = 0; i + 1 < n; ++i) {
-        if (check)
-            check();
+        progress(i, n);
         // The first step's heading is free; later ones turn by at most w cells.
         if (i == 0)
             turned = best;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/progress.h"
 #include "scene/scene.h"
 
 #include <functional>
@@ -14,7 +15,7 @@
 // that some position of b and some heading of that cell reach. Every route keeping
 // the limit is such a path of cells, and the least path is the bound. +∞ when no path
 // reaches the last row (no route keeps the limit). cellsPerRow bounds the position ×
-// heading cells of a row. check is called now and then and may throw to stop.
+// heading cells of a row. progress hears the rows done
+// now and then and may stop it.
 double leastDoseBound(const Scene& scene, std::span<const std::vector<int>> sources, std::span<const double> GL,
-                      std::span<const double> GR, double maxTurnDeg, double cellsPerRow,
-                      const std::function<void()>& check = {});
+                      std::span<const double> GR, double maxTurnDeg, double cellsPerRow, const Progress& progress = {});

@@ -114,7 +114,7 @@ std::vector<double> wayBack(const HeadingGrid& grid, const RowCells& rows, std::
 // The programme over the cells: a turn moves at most q headings.
 std::optional<std::vector<double>> programme(const Scene& scene, std::span<const std::vector<int>> sources,
                                              const HeadingGrid& grid, const RowCells& rows, int q,
-                                             const std::function<void()>& check)
+                                             const Progress& progress)
 {
     const int n = static_cast<int>(rows.lo.size());
     const auto& stepOf = grid.stepOf;
@@ -156,8 +156,7 @@ std::optional<std::vector<double>> programme(const Scene& scene, std::span<const
     // bin holds still fan out.
     std::vector<int> least, leftmost, rightmost, queues(3 * static_cast<std::size_t>(mostHeadings));
     for (int i = 0; i + 1 < n; ++i) {
-        if (check)
-            check();
+        progress(i, n);
         const std::size_t now = static_cast<std::size_t>(i), next = now + 1;
         const double lo = rows.lo[next], hi = rows.hi[next], width = rows.binWidth[next];
         const int nb = bins[next], headings = kCount[now], nextHeadings = kCount[next];
@@ -223,7 +222,7 @@ std::optional<std::vector<double>> programme(const Scene& scene, std::span<const
 
 std::optional<std::vector<double>> leastThroughHeadings(const Scene& scene, std::span<const std::vector<int>> sources,
                                                         const Room& room, double centreHeading, double maxTurnDeg,
-                                                        const HeadingSteps& steps, const std::function<void()>& check)
+                                                        const HeadingSteps& steps, const Progress& progress)
 {
     const int n = static_cast<int>(room.lo.size());
     const int q = std::max(1, steps.perLimit);
@@ -264,13 +263,13 @@ std::optional<std::vector<double>> leastThroughHeadings(const Scene& scene, std:
                    std::move(bins),
                    std::vector<int>(static_cast<std::size_t>(n), 0),
                    std::vector<int>(static_cast<std::size_t>(n), headings)};
-    return programme(scene, sources, headingGrid(centre, delta, below, above), cells, q, check);
+    return programme(scene, sources, headingGrid(centre, delta, below, above), cells, q, progress);
 }
 
 std::optional<std::vector<double>> leastNearRoute(const Scene& scene, std::span<const std::vector<int>> sources,
                                                   const Room& room, std::span<const double> route, double maxTurnDeg,
                                                   int perLimit, double bin, double reach, int headingReach, int effort,
-                                                  const std::function<void()>& check)
+                                                  const Progress& progress)
 {
     const int n = static_cast<int>(room.lo.size());
     const int q = std::max(1, perLimit);
@@ -326,5 +325,5 @@ std::optional<std::vector<double>> leastNearRoute(const Scene& scene, std::span<
         cells.bins.push_back(bins);
         cells.binWidth.push_back((hi - lo) / bins);
     }
-    return programme(scene, sources, headingGrid(centre, delta, -lowest, highest), cells, q, check);
+    return programme(scene, sources, headingGrid(centre, delta, -lowest, highest), cells, q, progress);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/progress.h"
 #include "optimal/corridor_room.h"
 #include "scene/scene.h"
 
@@ -30,8 +31,7 @@ struct HeadingSteps {
 // now and then and may throw to stop.
 std::optional<std::vector<double>> leastThroughHeadings(const Scene& scene, std::span<const std::vector<int>> sources,
                                                         const Room& room, double centreHeading, double maxTurnDeg,
-                                                        const HeadingSteps& steps,
-                                                        const std::function<void()>& check = {});
+                                                        const HeadingSteps& steps, const Progress& progress = {});
 
 // The same programme in a band about a route: on every row the positions within
 // `reach` of the route's own (inside the room), cut into bins of `bin`, and the
@@ -42,4 +42,4 @@ std::optional<std::vector<double>> leastThroughHeadings(const Scene& scene, std:
 std::optional<std::vector<double>> leastNearRoute(const Scene& scene, std::span<const std::vector<int>> sources,
                                                   const Room& room, std::span<const double> route, double maxTurnDeg,
                                                   int perLimit, double bin, double reach, int headingReach,
-                                                  int effort = 1, const std::function<void()>& check = {});
+                                                  int effort = 1, const Progress& progress = {});

@@ -127,7 +127,7 @@ private:
 // both its ends, which the programme takes as it comes.
 std::optional<std::vector<double>> leastThroughKnots(const Scene& scene, std::span<const std::vector<int>> sources,
                                                      const Room& room, double origin, double step, int blockRows,
-                                                     double maxTurnDeg, const std::function<void()>& check)
+                                                     double maxTurnDeg, const Progress& progress)
 {
     const int rows = static_cast<int>(room.lo.size());
     if (rows < 3 || !(step > 0) || !std::isfinite(step))
@@ -183,8 +183,7 @@ std::optional<std::vector<double>> leastThroughKnots(const Scene& scene, std::sp
                 });
         }
         value.swap(nextValue);
-        if (check)
-            check();
+        progress(static_cast<int>(b), static_cast<int>(count));
     }
     const std::size_t bestPair = leastPair(value, [&](std::size_t s) { return value[s] < kInfinity; });
     if (bestPair == kNone)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/progress.h"
 #include "optimal/corridor_room.h"
 #include "scene/scene.h"
 
@@ -20,4 +21,4 @@
 // then and may throw to stop.
 std::optional<std::vector<double>> leastThroughKnots(const Scene& scene, std::span<const std::vector<int>> sources,
                                                      const Room& room, double origin, double step, int blockRows,
-                                                     double maxTurnDeg, const std::function<void()>& check = {});
+                                                     double maxTurnDeg, const Progress& progress = {});

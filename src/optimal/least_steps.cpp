@@ -86,21 +86,18 @@ std::vector<double> leastSteps(const std::vector<std::vector<Span>>& rows, const
 
 }  // namespace
 
-std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows, const std::function<void()>& check)
+std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows, const Progress& progress)
 {
     // Exact where the programme of pieces can be kept exact; otherwise (numbers beyond
     // the doubles, a programme too large) the sampled programme and relaxation below.
-    if (auto exact = leastStepsExact(rows, check))
-        return std::move(*exact);
-    return leastSteps(rows, check ? Step([&](long long, long long) { check(); }) : Step());
-}
-
-std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows, const Progress& progress)
-{
-    if (!progress)
-        return leastSquaredSteps(rows, std::function<void()>());
+    if (!progress) {
+        if (auto exact = leastStepsExact(rows))
+            return std::move(*exact);
+        return leastSteps(rows, Step());
+    }
     progress.stage("Шаги между строками: программа");
-    if (auto exact = leastStepsExact(rows, [&] { progress(0, 1000); })) {
+    // The envelope's rows are not the share of the whole: it only asks.
+    if (auto exact = leastStepsExact(rows, progress.withTick([&](int, int) { progress(0, 1000); }))) {
         progress(1000, 1000);
         return std::move(*exact);
     }

@@ -12,11 +12,7 @@
 // sum instead: a dynamic programme over the spans' ends and evenly
 // spaced samples picks a span on every row (exact where every span is a single
 // position), then the positions settle within those spans by relaxation, each move
-// lowering the sum. Every row needs at least one span. check is called now and then
-// and may throw to stop.
-std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows,
-                                      const std::function<void()>& check = {});
-
-// The same, telling progress how far the programme and the relaxation are (the
-// programme most of the work) and their stages; progress may throw to stop.
-std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows, const Progress& progress);
+// lowering the sum. Every row needs at least one span. progress hears how far the
+// programme and the relaxation are (the programme most of the work) and their stages,
+// and may stop the work.
+std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows, const Progress& progress = {});

@@ -51,14 +51,17 @@ bool solvableCoefficient(double v)
 
 constexpr long kIterationsPerCheck = 50;
 constexpr auto kTimePerCheck = std::chrono::milliseconds(30);
+// What the solver's progress tells stays within an int.
+constexpr long kMostTold = 1L << 29;
 
-// Asks check between the solver's iterations (every kIterationsPerCheck, and a few
+// Tells progress between the solver's iterations (every kIterationsPerCheck, and a few
 // times a second), and stops the solver when it throws. The solver keeps a copy of
 // the handler: the state is shared.
 class Poll : public ClpEventHandler {
 public:
     struct State {
-        const LinearProgramme::Check* check = nullptr;
+        const Progress* progress = nullptr;
+        long columns = 0;
         long iterations = 0, lastChecked = 0;
         std::chrono::steady_clock::time_point next;
         std::exception_ptr thrown;
@@ -83,7 +86,9 @@ public:
         m_state->next = now + kTimePerCheck;
         m_state->lastChecked = m_state->iterations;
         try {
-            (*m_state->check)(m_state->iterations);
+            const long done = std::min(m_state->iterations, kMostTold);
+            (*m_state->progress)(static_cast<int>(done),
+                                 static_cast<int>(done + std::min(m_state->columns, kMostTold)));
         } catch (...) {
             m_state->thrown = std::current_exception();
             return kStop;
@@ -97,7 +102,7 @@ private:
 
 }  // namespace
 
-LpSolution LinearProgramme::minimise(const Check& check) const
+LpSolution LinearProgramme::minimise(const Progress& progress) const
 {
     for (const auto* data : {&m_colLower, &m_colUpper, &m_rowLower, &m_rowUpper, &m_cost})
         if (!std::all_of(data->begin(), data->end(), solvable))
@@ -121,8 +126,8 @@ LpSolution LinearProgramme::minimise(const Check& check) const
     model.setLogLevel(0);
     model.loadProblem(matrix, colLower.data(), colUpper.data(), m_cost.data(), rowLower.data(), rowUpper.data());
     model.setOptimizationDirection(1);
-    Poll::State polled{&check, 0, 0, std::chrono::steady_clock::now() + kTimePerCheck, {}};
-    if (check) {
+    Poll::State polled{&progress, columns, 0, 0, std::chrono::steady_clock::now() + kTimePerCheck, {}};
+    if (progress) {
         const Poll poll(&polled);
         model.passInEventHandler(&poll);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/progress.h"
+
 #include <functional>
 #include <vector>
 
@@ -32,12 +34,11 @@ public:
     // programme infeasible or unbounded, or gave up, or its data are beyond what the
     // solver handles (a value other than ±kUnbounded that is NaN or from 1e20 on, or
     // a coefficient other than 0 below 1e-20).
-    // check is called now and then while the solver works (every 50 iterations, and
-    // every few hundredths of a second at most) with the iterations done so far. It
-    // may throw, Cancelled say: the solver then stops at once and what it threw comes
-    // back.
-    using Check = std::function<void(long iterations)>;
-    LpSolution minimise(const Check& check = {}) const;
+    // progress is told now and then while the solver works (every 50 iterations, and
+    // every few hundredths of a second at most) the iterations done so far of those
+    // and as many more as the programme has columns (the share is not known). When
+    // it stops the work, the solver stops at once and what was thrown comes back.
+    LpSolution minimise(const Progress& progress = {}) const;
 
 private:
     std::vector<double> m_colLower, m_colUpper, m_cost;

@@ -13,7 +13,6 @@
 
 namespace {
 
-using Check = LinearProgramme::Check;
 constexpr double kUnbounded = LinearProgramme::kUnbounded;
 // Refinement steps at most, and the smallest trust region relative to the widest row.
 constexpr int kRefinements = kSmoothRefinements;
@@ -149,7 +148,7 @@ std::optional<std::vector<double>> placeExactly(std::span<const double> GL, std:
 // and coarse enough that every step is the very same double, so that PR, which
 // measures the turn from those steps, finds none.
 std::optional<std::vector<double>> straightLine(std::span<const double> GL, std::span<const double> GR,
-                                                const Check& check)
+                                                const Progress& progress)
 {
     const int n = static_cast<int>(GL.size());
     const double centre = (n - 1) / 2.0;
@@ -171,7 +170,7 @@ std::optional<std::vector<double>> straightLine(std::span<const double> GL, std:
         lp.set(above, b, i - centre);
         lp.set(above, m, 1);
     }
-    const LpSolution solution = lp.minimise(check);
+    const LpSolution solution = lp.minimise(progress);
     std::vector<double> x(n);
     if (solution.optimal() && solution.values[m] > 0) {
         const double A = frame.out(solution.values[a]), B = solution.values[b] * frame.scale;
@@ -202,7 +201,7 @@ std::optional<std::vector<double>> straightLine(std::span<const double> GL, std:
 }
 
 // The route whose largest second difference is least: a convex start.
-std::vector<double> leastSecondDifference(const Room& room, const Frame& frame, const Check& check)
+std::vector<double> leastSecondDifference(const Room& room, const Frame& frame, const Progress& progress)
 {
     const int n = static_cast<int>(room.lo.size());
     LinearProgramme lp;
@@ -220,7 +219,7 @@ std::vector<double> leastSecondDifference(const Room& room, const Frame& frame, 
         }
     }
     std::vector<double> x(n);
-    if (const LpSolution solution = lp.minimise(check); solution.optimal())
+    if (const LpSolution solution = lp.minimise(progress); solution.optimal())
         for (int i = 0; i < n; ++i)
             x[i] = frame.out(solution.values[i]);
     else
@@ -233,7 +232,7 @@ std::vector<double> leastSecondDifference(const Room& room, const Frame& frame, 
 // One step of sequential linear programming: the move within ±step that least
 // raises the largest linearised turn.
 std::optional<std::vector<double>> refineStep(const std::vector<double>& x, const Room& room, double step,
-                                              const Frame& frame, const Check& check)
+                                              const Frame& frame, const Progress& progress)
 {
     const int n = static_cast<int>(x.size());
     // The moves δ are measured in the frame's units: δ = scale·δ'.
@@ -251,7 +250,7 @@ std::optional<std::vector<double>> refineStep(const std::vector<double>& x, cons
         const int down = turns.addRow(lp, k, -turn, kUnbounded);
         lp.set(down, z, 1);
     }
-    const LpSolution solution = lp.minimise(check);
+    const LpSolution solution = lp.minimise(progress);
     if (!solution.optimal())
         return std::nullopt;
     std::vector<double> moved(x);
@@ -338,16 +337,17 @@ OptimalSmooth smoothRoute(std::span<const double> GL, std::span<const double> GR
     // the solver's iterations (half at as many as there are rows), short of the step.
     int k = 0;
     const long rows = static_cast<long>(GL.size());
-    const Check check = progress ? Check([&](long iterations) {
+    const Progress solver = progress ? progress.withTick([&](int told, int) {
+        const long iterations = told;
         const long within = kStepUnits * iterations / (iterations + rows);
         progress(static_cast<int>(k * kStepUnits + std::min(within, kStepUnits - 1)),
                  static_cast<int>(kRefinements * kStepUnits));
     })
-                                 : Check();
+                                     : Progress();
     progress.stage("Прямая линия");
     // A long corridor asks the solver only when a line fits at all: its programme of
     // the line alone takes seconds there.
-    if (auto line = swept && !widestLine(GL, GR) ? std::nullopt : straightLine(GL, GR, check)) {
+    if (auto line = swept && !widestLine(GL, GR) ? std::nullopt : straightLine(GL, GR, solver)) {
         if (progress)
             progress(1, 1);
         // Proven where the line has no turn at all; a line only rounding bends is not.
@@ -360,7 +360,7 @@ OptimalSmooth smoothRoute(std::span<const double> GL, std::span<const double> GR
     if (swept)
         return {sweptBends(room, frame, progress), false};
     progress.stage("Программа: наименьшая вторая разность");
-    std::vector<double> x = leastSecondDifference(room, frame, check);
+    std::vector<double> x = leastSecondDifference(room, frame, solver);
     double turn = sharpestTurn(x);
     double widest = 0;
     for (std::size_t i = 0; i < GL.size(); ++i)
@@ -369,7 +369,7 @@ OptimalSmooth smoothRoute(std::span<const double> GL, std::span<const double> GR
     for (; k < kRefinements && step > widest * kSmallestStep; ++k) {
         if (progress.saysStages())
             progress.stage(countStage("Уточнение: линейные программы, шаг", k + 1, kRefinements));
-        const auto moved = refineStep(x, room, step, frame, check);
+        const auto moved = refineStep(x, room, step, frame, solver);
         const double movedTurn = moved ? sharpestTurn(*moved) : turn;
         if (moved && movedTurn < turn) {
             x = *moved;

@@ -1,6 +1,7 @@
 #include "optimal/path_least.h"
 
 #include "common/errors.h"
+#include "common/worker_pool.h"
 #include "geometry/clearance.h"
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
@@ -36,7 +37,6 @@ constexpr int kBandHalf = 12;
 constexpr double kRefinements[] = {8, 64};
 constexpr int kRowsPerCheck = 8;
 
-using Check = std::function<void()>;
 using Rows = std::vector<std::vector<double>>;
 
 struct BandSource {
@@ -90,14 +90,14 @@ const Cost kUnreachable{kInfinity, kInfinity};
 // The least path over positions, one a row, with edge(i, a, b) the cost from position
 // a of row i to position b of row i + 1. Ties go to the lower position.
 template <class Edge>
-std::vector<double> leastOverPositions(const Rows& rows, Edge edge, const Check& check)
+std::vector<double> leastOverPositions(const Rows& rows, Edge edge, const Progress& progress)
 {
     const std::size_t n = rows.size();
     std::vector<Cost> cost(rows[0].size()), next;
     std::vector<std::vector<std::size_t>> from(n);
     for (std::size_t i = 0; i + 1 < n; ++i) {
-        if (check && i % kRowsPerCheck == 0)
-            check();
+        if (i % kRowsPerCheck == 0)
+            progress(static_cast<int>(i), static_cast<int>(n));
         next.assign(rows[i + 1].size(), kUnreachable);
         from[i + 1].assign(rows[i + 1].size(), 0);
         for (std::size_t b = 0; b < rows[i + 1].size(); ++b)
@@ -147,7 +147,7 @@ void leastAllowedCost(const double* in, std::size_t kp, const double* out, std::
 // costs. Nothing when no path keeps it.
 template <class Edge>
 std::optional<std::vector<double>> leastOverPairs(const Rows& rows, const std::vector<int>& stageRow, Edge edge,
-                                                  double maxTurnDeg, const Check& check)
+                                                  double maxTurnDeg, const Progress& progress)
 {
     // The heading from a position of one stage to one of the next, the stages rows apart.
     const auto headingOf = [&](std::size_t i, double xa, double xb) {
@@ -170,8 +170,8 @@ std::optional<std::vector<double>> leastOverPairs(const Rows& rows, const std::v
             heading[q * sizes[0] + p] = headingOf(0, rows[0][p], rows[1][q]);
         }
     for (std::size_t i = 1; i + 1 < n; ++i) {
-        if (check && i % kRowsPerCheck == 0)
-            check();
+        if (i % kRowsPerCheck == 0)
+            progress(static_cast<int>(i), static_cast<int>(n));
         const std::size_t kp = sizes[i - 1], kq = sizes[i], kr = sizes[i + 1];
         nextValue.resize(kr * kq);
         nextHeading.resize(kr * kq);
@@ -326,7 +326,7 @@ struct PathDoseSearch::Data {
             }
     }
 
-    // Every layer's edges, the stages shared out between the cores; progress is heard
+    // Every layer's edges, the stages shared out on the worker pool; progress is heard
     // on the calling thread only, and what it throws stops the others and comes back.
     void fillEdges(const Progress& progress)
     {
@@ -336,39 +336,22 @@ struct PathDoseSearch::Data {
             for (std::size_t st = 0; st + 1 < layers[k].positions.size(); ++st)
                 tasks.emplace_back(k, st);
         }
-        std::atomic<std::size_t> next{0};
-        std::atomic<bool> stop{false};
-        const auto work = [&] {
-            for (std::size_t t; !stop && (t = next++) < tasks.size();)
-                fillStage(layers[tasks[t].first], tasks[t].second);
-        };
-        std::vector<std::thread> helpers;
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned c = 1; c < cores && c < 2; ++c) {
-            try {
-                helpers.emplace_back(work);
-            } catch (...) {
-                break;  // no thread to be had: this one does it all
-            }
-        }
-        try {
-            for (std::size_t t; (t = next++) < tasks.size();) {
-                fillStage(layers[tasks[t].first], tasks[t].second);
-                if (progress)
-                    progress(static_cast<int>(std::min(t + 1, tasks.size())), static_cast<int>(tasks.size()));
-            }
-        } catch (...) {
-            stop = true;
-            for (std::thread& h : helpers)
-                h.join();
-            throw;
-        }
-        for (std::thread& h : helpers)
-            h.join();
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<int> filled{0};
+        WorkerPool::shared().run(
+            static_cast<int>(tasks.size()),
+            [&](int t, const StopToken&) {
+                fillStage(layers[tasks[static_cast<std::size_t>(t)].first], tasks[static_cast<std::size_t>(t)].second);
+                ++filled;
+                if (progress && std::this_thread::get_id() == caller)
+                    progress(filled, static_cast<int>(tasks.size()));
+            },
+            progress.stop());
     }
 
     // The layer's least route, on every row (the runs filled in), or nothing.
-    std::optional<std::vector<double>> throughLayer(const Layer& layer, double maxTurnDeg, const Check& check) const
+    std::optional<std::vector<double>> throughLayer(const Layer& layer, double maxTurnDeg,
+                                                    const Progress& progress) const
     {
         const auto cost = [&](std::size_t s, std::size_t a, std::size_t b) {
             const double xa = layer.positions[s][a], xb = layer.positions[s + 1][b];
@@ -379,9 +362,9 @@ struct PathDoseSearch::Data {
         if (layer.positions.size() < 2)
             stages = std::vector<double>{layer.positions.at(0).front()};
         else if (maxTurnDeg >= kLargestTurnLimitDeg || layer.positions.size() < 3)
-            stages = leastOverPositions(layer.positions, cost, check);
+            stages = leastOverPositions(layer.positions, cost, progress);
         else
-            stages = leastOverPairs(layer.positions, layer.stageRow, cost, maxTurnDeg, check);
+            stages = leastOverPairs(layer.positions, layer.stageRow, cost, maxTurnDeg, progress);
         if (!stages)
             return std::nullopt;
         std::vector<double> x(static_cast<std::size_t>(rows));
@@ -394,7 +377,8 @@ struct PathDoseSearch::Data {
     }
 
     // The least route through positions on every row, each edge integrated as it is asked.
-    std::optional<std::vector<double>> throughRows(const Rows& positions, double maxTurnDeg, const Check& check) const
+    std::optional<std::vector<double>> throughRows(const Rows& positions, double maxTurnDeg,
+                                                   const Progress& progress) const
     {
         const auto cost = [&](std::size_t i, std::size_t a, std::size_t b) {
             const double xa = positions[i][a], xb = positions[i + 1][b];
@@ -403,11 +387,11 @@ struct PathDoseSearch::Data {
         };
         if (positions.size() < 3 || maxTurnDeg >= kLargestTurnLimitDeg)
             return positions.size() < 2 ? std::vector<double>{positions.at(0).front()}
-                                        : leastOverPositions(positions, cost, check);
+                                        : leastOverPositions(positions, cost, progress);
         std::vector<int> stageRow(positions.size());
         for (std::size_t i = 0; i < stageRow.size(); ++i)
             stageRow[i] = static_cast<int>(i);
-        return leastOverPairs(positions, stageRow, cost, maxTurnDeg, check);
+        return leastOverPairs(positions, stageRow, cost, maxTurnDeg, progress);
     }
 
     TurnLimitedRoute result(std::vector<double> x) const
@@ -474,7 +458,7 @@ PathDoseSearch::PathDoseSearch(const Scene& scene, double clearance, const Progr
 
 PathDoseSearch::~PathDoseSearch() = default;
 
-std::optional<TurnLimitedRoute> PathDoseSearch::solve(double maxTurnDeg, const Check& check,
+std::optional<TurnLimitedRoute> PathDoseSearch::solve(double maxTurnDeg, const Progress& progress,
                                                       const std::vector<double>* start) const
 {
     checkTurnLimit(maxTurnDeg);
@@ -489,7 +473,7 @@ std::optional<TurnLimitedRoute> PathDoseSearch::solve(double maxTurnDeg, const C
     // Starts: each layer's least route, and the least radioactive and smoothest routes.
     std::vector<std::vector<double>> starts;
     for (const Layer& layer : m->layers) {
-        if (auto found = m->throughLayer(layer, maxTurnDeg, check); found && keeps(*found))
+        if (auto found = m->throughLayer(layer, maxTurnDeg, progress); found && keeps(*found))
             starts.push_back(std::move(*found));
     }
     for (const auto* seed : {&m->least, &m->smooth, start})
@@ -503,7 +487,7 @@ std::optional<TurnLimitedRoute> PathDoseSearch::solve(double maxTurnDeg, const C
             const double step = m->spacing / share;
             if (!(step > 0) || !std::isfinite(step))
                 break;
-            if (auto finer = m->throughRows(m->bandAbout(x, step), maxTurnDeg, check); finer && keeps(*finer))
+            if (auto finer = m->throughRows(m->bandAbout(x, step), maxTurnDeg, progress); finer && keeps(*finer))
                 x = std::move(*finer);
         }
         TurnLimitedRoute r = m->result(std::move(x));
@@ -518,9 +502,9 @@ std::vector<TradeoffPoint> PathDoseSearch::curve(std::span<const double> limitsD
 {
     return tradeoffCurve(
         limitsDeg,
-        [&](double limit, const Check& check, const LimitSteps&) {
+        [&](double limit, const Progress& polled, const LimitSteps&) {
             // The bound is on the dose by the rows: none by the path.
-            return TradeoffPoint{limit, solve(limit, check, startOf ? startOf(limit) : nullptr),
+            return TradeoffPoint{limit, solve(limit, polled, startOf ? startOf(limit) : nullptr),
                                  std::numeric_limits<double>::quiet_NaN()};
         },
         progress, DoseMeasure::Path);
@@ -547,8 +531,8 @@ std::vector<double> leastPathDose(const Scene& scene, std::optional<double> maxT
                                 limit < kLargestTurnLimitDeg ? PathDoseSearch::Programmes::Knots
                                                              : PathDoseSearch::Programmes::Rows);
     const Progress rest = progressPart(progress, 60, 100);
-    const Check check = rest ? Check([&] { rest(0, 1); }) : Check();
-    auto found = search.solve(limit, check);
+    // The search's own fractions would make the bar jump: it only keeps the stage's start.
+    auto found = search.solve(limit, rest.withTick([&](int, int) { rest(0, 1); }));
     if (!found)
         throw TurnLimitUnreachable(limit, search.smallestFeasibleDeg());
     if (rest)

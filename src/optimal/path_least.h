@@ -49,7 +49,7 @@ public:
     // limit); nothing when none is found. check is called now and then and may throw.
     // start, when given, is one more start (a route of the scene's rows that keeps the
     // limit, such as the row measure's route under it), settled like the others.
-    std::optional<TurnLimitedRoute> solve(double maxTurnDeg, const std::function<void()>& check = {},
+    std::optional<TurnLimitedRoute> solve(double maxTurnDeg, const Progress& progress = {},
                                           const std::vector<double>* start = nullptr) const;
     // The routes for several limits, as TurnLimitedSearch::curve, compared by path dose;
     // startOf(limit), when given, names one more start for a limit (or none).

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "common/progress.h"
+
 #include <functional>
 
-// Runs tasks 0 … count − 1, each once, on the calling thread and one helper for each
-// further core; a thread takes the next task not yet taken, so the tasks are begun in
-// their order. What a task makes it keeps in its own place: the answer does not depend
-// on which thread ran it.
+// Runs tasks 0 … count − 1, each once, on the worker pool (common/worker_pool.h): the
+// calling thread takes part, the tasks are begun in their order, and what a task makes
+// it keeps in its own place, so the answer does not depend on which thread ran it.
 //
-// check is the caller's: called on the calling thread only, now and then, also while
-// it waits for the helpers, and may throw to stop (it may report progress). A task
-// is given a check of its own to call now and then: on the calling thread that one
-// calls check; on a helper it throws once the work is being stopped. The first thing
-// thrown, by check or by a task, stops the others and comes back once every thread is
-// done. With no thread to be had the calling thread does every task.
-void runSharedTasks(int count, const std::function<void(int task, const std::function<void()>& check)>& task,
-                    const std::function<void()>& check);
+// A task is handed the progress to poll now and then: on the calling thread progress
+// itself (its listener hears the polls, so it may report), on a helper the same stop
+// with nobody listening; either stops once the run is stopping. While the caller waits
+// for the helpers it tells progress the tasks done of count. The first thing thrown
+// stops the others and comes back once every task begun is done.
+void runSharedTasks(int count, const std::function<void(int task, const Progress& progress)>& task,
+                    const Progress& progress);

@@ -290,8 +290,8 @@ std::pair<double, double> leastOf(const Piece& p)
 
 }  // namespace
 
-std::optional<std::vector<double>> leastStepsExact(const std::vector<std::vector<Span>>& rows,
-                                                   const std::function<void()>& check, std::size_t mostPieces)
+std::optional<std::vector<double>> leastStepsExact(const std::vector<std::vector<Span>>& rows, const Progress& progress,
+                                                   std::size_t mostPieces)
 {
     const std::size_t n = rows.size();
     if (n == 0)
@@ -307,8 +307,8 @@ std::optional<std::vector<double>> leastStepsExact(const std::vector<std::vector
                 return std::nullopt;  // not sorted and disjoint
     }
     for (std::size_t i = 1; i < n; ++i) {
-        if (check && i % kRowsPerCheck == 0)
-            check();
+        if (i % kRowsPerCheck == 0)
+            progress(static_cast<int>(i), static_cast<int>(n));
         const std::vector<Stretch> envelope = envelopeOf(pieces[i - 1]);
         if (envelope.empty())
             return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/progress.h"
 #include "optimal/row_positions.h"
 
 #include <functional>
@@ -36,5 +37,4 @@
 // beyond the doubles' range, or more than mostPieces pieces on a row. check is
 // called now and then and may throw to stop.
 std::optional<std::vector<double>> leastStepsExact(const std::vector<std::vector<Span>>& rows,
-                                                   const std::function<void()>& check = {},
-                                                   std::size_t mostPieces = 100000);
+                                                   const Progress& progress = {}, std::size_t mostPieces = 100000);

@@ -1,17 +1,13 @@
 #include "optimal/tradeoff_curve.h"
 
 #include "common/errors.h"
+#include "common/worker_pool.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <exception>
-#include <mutex>
 #include <string>
 #include <thread>
-
-using Check = std::function<void()>;
 
 namespace {
 
@@ -53,9 +49,9 @@ void keepNonIncreasing(std::vector<TradeoffPoint>& points, DoseMeasure measure)
     }
 }
 
-// The searches of all limits shared out between threads: each thread takes the next
+// The searches of all limits shared out on the worker pool: each thread takes the next
 // limit. Only the calling thread reports progress; when the report throws (the user
-// cancels), every thread stops and that is rethrown.
+// cancels), every search stops and that comes back, as does a search's first failure.
 class SharedSearches {
 public:
     SharedSearches(const std::vector<double>& limits, const LimitSearch& search, const Progress& progress)
@@ -70,30 +66,11 @@ public:
 
     std::vector<TradeoffPoint> run()
     {
-        const long cores = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
-        const long helpers = std::min(static_cast<long>(m_limits.size()), cores) - 1;
-        std::vector<std::thread> threads;
-        for (long t = 0; t < helpers; ++t) {
-            try {
-                threads.emplace_back([this] { work(false); });
-            } catch (...) {
-                break;  // no thread to be had: fewer do the work
-            }
-        }
-        work(true);
-        try {
-            while (m_done < m_limits.size() && !m_stop) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                report(static_cast<int>(m_done));
-            }
-        } catch (const Cancelled&) {
-        }
-        for (auto& t : threads)
-            t.join();
-        if (m_stopped)
-            std::rethrow_exception(m_stopped);
-        if (m_failure)
-            std::rethrow_exception(m_failure);
+        const std::thread::id caller = std::this_thread::get_id();
+        WorkerPool::shared().run(
+            static_cast<int>(m_limits.size()),
+            [&](int k, const StopToken& stop) { search(static_cast<std::size_t>(k), stop, caller); }, m_progress.stop(),
+            [this] { report(static_cast<int>(m_done)); });
         return std::move(m_points);
     }
 
@@ -104,71 +81,49 @@ private:
     {
         if (!m_progress)
             return;
-        try {
-            const int count = static_cast<int>(m_limits.size());
-            long long done = static_cast<long long>(finished) * kShare;
-            std::string words;
-            for (int k = 0; k < count; ++k) {
-                const char* stage = m_stage[k].load(std::memory_order_relaxed);
-                if (!stage)
-                    continue;
-                done += m_share[k].load(std::memory_order_relaxed);
-                if (m_progress.saysStages()) {
-                    char limit[32];
-                    std::snprintf(limit, sizeof limit, "%.6g", m_limits[k]);
-                    words += (words.empty() ? "" : "; ") + std::string("Предел ") + limit + "°" +
-                             (count > 1 ? " из " + std::to_string(count) : std::string()) + ": " + stage;
-                }
+        const int count = static_cast<int>(m_limits.size());
+        long long done = static_cast<long long>(finished) * kShare;
+        std::string words;
+        for (int k = 0; k < count; ++k) {
+            const char* stage = m_stage[k].load(std::memory_order_relaxed);
+            if (!stage)
+                continue;
+            done += m_share[k].load(std::memory_order_relaxed);
+            if (m_progress.saysStages()) {
+                char limit[32];
+                std::snprintf(limit, sizeof limit, "%.6g", m_limits[k]);
+                words += (words.empty() ? "" : "; ") + std::string("Предел ") + limit + "°" +
+                         (count > 1 ? " из " + std::to_string(count) : std::string()) + ": " + stage;
             }
-            if (m_progress.saysStages() && words != m_words) {
-                m_words = words;
-                m_progress.stage(words.empty()
-                                     ? "Пределы: готово " + std::to_string(finished) + " из " + std::to_string(count)
-                                     : words);
-            }
-            // A limit just done may be counted as done and under way at once, or as
-            // neither: the share shown never goes back.
-            m_shown =
-                std::max(m_shown, static_cast<int>(std::min(done, static_cast<long long>(count) * kShare) / count));
-            m_progress(m_shown, kShare);
-        } catch (...) {
-            m_stopped = std::current_exception();
-            m_stop = true;
-            throw Cancelled();
         }
+        if (m_progress.saysStages() && words != m_words) {
+            m_words = words;
+            m_progress.stage(
+                words.empty() ? "Пределы: готово " + std::to_string(finished) + " из " + std::to_string(count) : words);
+        }
+        // A limit just done may be counted as done and under way at once, or as
+        // neither: the share shown never goes back.
+        m_shown = std::max(m_shown, static_cast<int>(std::min(done, static_cast<long long>(count) * kShare) / count));
+        m_progress(m_shown, kShare);
     }
 
-    void work(bool reporting)
+    void search(std::size_t k, const StopToken& stop, std::thread::id caller)
     {
-        const Check check = [&] {
-            if (m_stop)
-                throw Cancelled();
-            if (reporting)
-                report(static_cast<int>(m_done));
-        };
-        try {
-            for (std::size_t k; !m_stop && (k = m_next++) < m_limits.size();) {
-                const LimitSteps steps{[this, k](int done, int total, const char* stage) {
-                    m_share[k].store(
-                        static_cast<int>(static_cast<long long>(kShare) * std::min(done, total) / std::max(1, total)),
-                        std::memory_order_relaxed);
-                    m_stage[k].store(stage, std::memory_order_relaxed);
-                }};
-                m_stage[k].store("начало", std::memory_order_relaxed);
-                m_points[k] = m_search(m_limits[k], check, steps);
-                m_stage[k].store(nullptr, std::memory_order_relaxed);
-                ++m_done;
-                if (reporting)
-                    report(static_cast<int>(m_done));
-            }
-        } catch (const Cancelled&) {
-            m_stop = true;
-        } catch (...) {
-            const std::lock_guard lock(m_failed);
-            if (!m_failure)
-                m_failure = std::current_exception();
-            m_stop = true;
-        }
+        // The caller's search reports the curve as it polls; a helper's only stops.
+        const Progress polled = std::this_thread::get_id() == caller
+                                    ? Progress(Progress::Tick([this](int, int) { report(static_cast<int>(m_done)); }),
+                                               Progress::Say{}, stop)
+                                    : Progress(Progress::Tick{}, Progress::Say{}, stop);
+        const LimitSteps steps{[this, k](int done, int total, const char* stage) {
+            m_share[k].store(
+                static_cast<int>(static_cast<long long>(kShare) * std::min(done, total) / std::max(1, total)),
+                std::memory_order_relaxed);
+            m_stage[k].store(stage, std::memory_order_relaxed);
+        }};
+        m_stage[k].store("начало", std::memory_order_relaxed);
+        m_points[k] = m_search(m_limits[k], polled, steps);
+        m_stage[k].store(nullptr, std::memory_order_relaxed);
+        ++m_done;
     }
 
     const std::vector<double>& m_limits;
@@ -180,11 +135,7 @@ private:
     std::vector<std::atomic<const char*>> m_stage;  // their stages, none once done or not begun
     std::string m_words;                            // the words told last
     int m_shown = 0;                                // the share told last, of kShare
-    std::atomic<std::size_t> m_next{0}, m_done{0};
-    std::atomic<bool> m_stop{false};
-    std::exception_ptr m_stopped;  // what the progress threw
-    std::mutex m_failed;
-    std::exception_ptr m_failure;  // the first failure of a search
+    std::atomic<std::size_t> m_done{0};
 };
 
 }  // namespace

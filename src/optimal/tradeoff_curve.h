@@ -18,11 +18,11 @@ struct LimitSteps {
     }
 };
 
-// The least route under one limit (nothing when none is found) with the bound on it;
-// check() is called now and then and may throw Cancelled, steps hears how far the
-// search is.
-using LimitSearch =
-    std::function<TradeoffPoint(double maxTurnDeg, const std::function<void()>& check, const LimitSteps& steps)>;
+// The least route under one limit (nothing when none is found) with the bound on it.
+// progress is polled now and then and may stop the search (the fractions it is told
+// are the search's own steps; the curve only takes the chance to report); steps hears
+// how far the search is.
+using LimitSearch = std::function<TradeoffPoint(double maxTurnDeg, const Progress& progress, const LimitSteps& steps)>;
 
 // The routes for several limits (any order; the answer is sorted by limit, each limit
 // once; none for none), each searched on its own, the limits shared out between the

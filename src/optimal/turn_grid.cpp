@@ -122,8 +122,7 @@ void firstPairs(const Grid& g, const HeadingTable& table, std::vector<double>& v
 // For a fixed q the heading into row i falls as p rises, so the p a given r allows
 // form a run, and both ends of the run rise as r falls: a sliding minimum over p
 // answers every r of a q at once, O(K²) per row instead of O(K³).
-std::optional<std::vector<double>> leastThroughGrid(const Grid& g, double maxTurnDeg,
-                                                    const std::function<void()>& check)
+std::optional<std::vector<double>> leastThroughGrid(const Grid& g, double maxTurnDeg, const Progress& progress)
 {
     const auto& grid = g.points;
     const auto& cost = g.cost;
@@ -168,8 +167,8 @@ std::optional<std::vector<double>> leastThroughGrid(const Grid& g, double maxTur
         }
         value.swap(nextValue);
         heading.swap(nextHeading);
-        if (check && i % kRowsPerReport == 0)
-            check();
+        if (i % kRowsPerReport == 0)
+            progress(i, n);
     }
 
     // The best last pair that a route reaches.

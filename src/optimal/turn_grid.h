@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/progress.h"
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -39,6 +40,5 @@ void appendLattice(std::vector<double>& points, double origin, double step, doub
 // every turn, as sharpestTurnDeg measures it, is at most maxTurnDeg; nothing when no
 // route through the grid keeps the limit. Ties go to the lower points. A dynamic
 // programme over pairs of points on consecutive rows, O(K²) a row, keeping two bytes a
-// pair (PairTrail) while it runs. check is called now and then and may throw to stop.
-std::optional<std::vector<double>> leastThroughGrid(const Grid& grid, double maxTurnDeg,
-                                                    const std::function<void()>& check = {});
+// pair (PairTrail) while it runs. progress hears the rows done now and then and may stop it.
+std::optional<std::vector<double>> leastThroughGrid(const Grid& grid, double maxTurnDeg, const Progress& progress = {});

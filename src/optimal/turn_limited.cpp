@@ -11,8 +11,6 @@
 #include <malloc.h>
 #endif
 
-using Check = std::function<void()>;
-
 // The preparation (turn_preparation.h), the settling of a start (turn_settling.h) and
 // the search of one limit (turn_portfolio.h), in one.
 struct TurnLimitedSearch::Data : TurnPortfolio {
@@ -72,8 +70,8 @@ std::vector<TradeoffPoint> TurnLimitedSearch::curve(std::span<const double> limi
 {
     return tradeoffCurve(
         limitsDeg,
-        [this, full](double limit, const Check& check, const LimitSteps& steps) {
-            return m->point(limit, check, steps, full);
+        [this, full](double limit, const Progress& polled, const LimitSteps& steps) {
+            return m->point(limit, polled, steps, full);
         },
         progress);
 }

@@ -50,8 +50,9 @@ bool sameDoubles(std::span<const double> a, std::span<const double> b)
 // `bound` the lower bound too. The programmes, each with its settling, and the bound
 // are shared out between the cores; each keeps its answer in its own place and they
 // are compared in one order, so the answer is the same however they were shared.
-// check() is called now and then and may throw Cancelled.
-TradeoffPoint TurnPortfolio::point(double maxTurnDeg, const Check& check, const LimitSteps& steps, bool full) const
+// progress is polled now and then and may stop the search.
+TradeoffPoint TurnPortfolio::point(double maxTurnDeg, const Progress& progress, const LimitSteps& steps,
+                                   bool full) const
 {
     TradeoffPoint p{maxTurnDeg, std::nullopt};
     if (keepsLimit(least, maxTurnDeg)) {
@@ -63,8 +64,8 @@ TradeoffPoint TurnPortfolio::point(double maxTurnDeg, const Check& check, const 
         return p;
     }
     if (maxTurnDeg < finestTurnDeg) {
-        p.found = straightOnly(maxTurnDeg, check, steps);
-        p.lowerBound = full ? doseBound(maxTurnDeg, check) : 0.0;
+        p.found = straightOnly(maxTurnDeg, progress, steps);
+        p.lowerBound = full ? doseBound(maxTurnDeg, progress) : 0.0;
         if (p.found)
             p.found->lowerBound = p.lowerBound;
         return p;
@@ -76,7 +77,7 @@ TradeoffPoint TurnPortfolio::point(double maxTurnDeg, const Check& check, const 
     const int programmes = static_cast<int>(tasks.size());
     const int rounds = 3 * programmes;
     double lowerBound = 0.0;
-    if (const int zero = runProgrammes(tasks, headings, maxTurnDeg, check, steps, lowerBound); zero < programmes) {
+    if (const int zero = runProgrammes(tasks, headings, maxTurnDeg, progress, steps, lowerBound); zero < programmes) {
         for (const Task& task : tasks)
             if (task.kind != Kind::Bound && task.rank == zero) {
                 p.found = result(*task.start);
@@ -87,7 +88,7 @@ TradeoffPoint TurnPortfolio::point(double maxTurnDeg, const Check& check, const 
         return p;
     }
 
-    std::vector<TurnLimitedRoute> settled = settleStarts(tasks, maxTurnDeg, check, steps);
+    std::vector<TurnLimitedRoute> settled = settleStarts(tasks, maxTurnDeg, progress, steps);
     // The least few of different totals are polished (on both cores), the first of
     // the least totals wins.
     std::stable_sort(settled.begin(), settled.end(),
@@ -102,11 +103,11 @@ TradeoffPoint TurnPortfolio::point(double maxTurnDeg, const Check& check, const 
         steps(2 * programmes, rounds, "уточнение: курсы около маршрута");
         runSharedTasks(
             static_cast<int>(settled.size()),
-            [&](int k, const Check& c) {
+            [&](int k, const Progress& c) {
                 auto& r = settled[static_cast<std::size_t>(k)];
                 r = polish(std::move(r), maxTurnDeg, c);
             },
-            check);
+            progress);
     }
     for (TurnLimitedRoute& r : settled)
         if (!p.found || r.total < p.found->total)
@@ -177,10 +178,10 @@ std::vector<TurnPortfolio::Task> TurnPortfolio::programmeTasks(const std::vector
 }
 
 // The lower bound of the relaxed cells (leastDoseBound), as finely as the effort asks.
-double TurnPortfolio::doseBound(double maxTurnDeg, const Check& check) const
+double TurnPortfolio::doseBound(double maxTurnDeg, const Progress& progress) const
 {
     return leastDoseBound(scene, sources, left, right, maxTurnDeg,
-                          effort * std::min(kBoundCellsPerRow, kBoundCells / rows), check);
+                          effort * std::min(kBoundCellsPerRow, kBoundCells / rows), progress);
 }
 
 // The first round: every task's start (those that keep the limit) and its total, and
@@ -189,7 +190,7 @@ double TurnPortfolio::doseBound(double maxTurnDeg, const Check& check) const
 // before it always end, so the answer does not hang on the timing. The rank of the
 // first start of total 0, or as many as there are tasks when none is.
 int TurnPortfolio::runProgrammes(std::vector<Task>& tasks, const std::vector<HeadingSteps>& headings, double maxTurnDeg,
-                                 const Check& check, const LimitSteps& steps, double& lowerBound) const
+                                 const Progress& progress, const LimitSteps& steps, double& lowerBound) const
 {
     const int programmes = static_cast<int>(tasks.size());
     const int rounds = 3 * programmes;
@@ -207,15 +208,19 @@ int TurnPortfolio::runProgrammes(std::vector<Task>& tasks, const std::vector<Hea
     std::atomic<int> finished{0};
     runSharedTasks(
         programmes,
-        [&](int k, const Check& shared) {
+        [&](int k, const Progress& shared) {
             Task& task = tasks[order[static_cast<std::size_t>(k)]];
-            const Check c = [&] {
-                shared();
+            const auto leave = [&] {
                 if (firstZero.load() < task.rank)
                     throw Left{};
             };
+            const Progress c = shared.withTick([&](int done, int total) {
+                shared(done, total);
+                leave();
+            });
             try {
-                c();
+                shared.throwIfStopped();
+                leave();
                 steps(finished, rounds, task.words);
                 switch (task.kind) {
                 case Kind::Bound: lowerBound = doseBound(maxTurnDeg, c); break;
@@ -247,14 +252,14 @@ int TurnPortfolio::runProgrammes(std::vector<Task>& tasks, const std::vector<Hea
             }
             steps(++finished, rounds, task.words);
         },
-        check);
+        progress);
     return firstZero.load();
 }
 
 // The second round: the starts settled, shared out between the cores; the settled
 // routes in the order they are compared.
 std::vector<TurnLimitedRoute> TurnPortfolio::settleStarts(const std::vector<Task>& tasks, double maxTurnDeg,
-                                                          const Check& check, const LimitSteps& steps) const
+                                                          const Progress& progress, const LimitSteps& steps) const
 {
     const int programmes = static_cast<int>(tasks.size());
     const int rounds = 3 * programmes;
@@ -288,13 +293,13 @@ std::vector<TurnLimitedRoute> TurnPortfolio::settleStarts(const std::vector<Task
                         settlings.push_back({&*task.start, band, {}});
     runSharedTasks(
         static_cast<int>(settlings.size()),
-        [&](int k, const Check& c) {
+        [&](int k, const Progress& c) {
             Settling& s = settlings[static_cast<std::size_t>(k)];
             steps(programmes + (programmes * k) / std::max<int>(1, static_cast<int>(settlings.size())), rounds,
                   "уточнение: линейные программы");
             s.settled = refine(s.band > 0 ? bandRefine(*s.start, s.band, maxTurnDeg, c) : *s.start, maxTurnDeg, c);
         },
-        check);
+        progress);
 
     std::vector<TurnLimitedRoute> settled;  // in the order they are compared
     for (Settling& s : settlings)
@@ -307,7 +312,7 @@ std::vector<TurnLimitedRoute> TurnPortfolio::settleStarts(const std::vector<Task
 // (whose rounding turns) find none. The grids' straight lattice lines, settled in the
 // finer bands (whose lattice headings are exact), and the smoothest route where it is
 // straight; the least total of them.
-std::optional<TurnLimitedRoute> TurnPortfolio::straightOnly(double maxTurnDeg, const Check& check,
+std::optional<TurnLimitedRoute> TurnPortfolio::straightOnly(double maxTurnDeg, const Progress& progress,
                                                             const LimitSteps& steps) const
 {
     const int programmes = static_cast<int>(grids.size());
@@ -322,8 +327,8 @@ std::optional<TurnLimitedRoute> TurnPortfolio::straightOnly(double maxTurnDeg, c
     int programme = 0;
     for (const Grid& grid : grids) {
         steps(programme++, programmes + 1, "программа по сетке");
-        if (auto found = leastThroughGrid(grid, maxTurnDeg, check); found && keepsLimit(*found, maxTurnDeg))
-            take(bandRefine(std::move(*found), grid.spacing, maxTurnDeg, check));
+        if (auto found = leastThroughGrid(grid, maxTurnDeg, progress); found && keepsLimit(*found, maxTurnDeg))
+            take(bandRefine(std::move(*found), grid.spacing, maxTurnDeg, progress));
     }
     steps(programmes, programmes + 1, "прямая");
     take(smooth);

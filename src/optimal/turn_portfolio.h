@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/progress.h"
 #include "optimal/heading_programme.h"
 #include "optimal/tradeoff_curve.h"
 #include "optimal/turn_settling.h"
@@ -16,7 +17,7 @@ struct TurnPortfolio : TurnSettling {
 
     // The route and the bound of one limit; full false leaves out the heading
     // programmes and the bound (0).
-    TradeoffPoint point(double maxTurnDeg, const Check& check, const LimitSteps& steps, bool full = true) const;
+    TradeoffPoint point(double maxTurnDeg, const Progress& progress, const LimitSteps& steps, bool full = true) const;
 
     // A programme of one limit, or its bound; the programmes' routes are compared
     // grids first, then knots, the smoothest route and the headings.
@@ -32,10 +33,11 @@ struct TurnPortfolio : TurnSettling {
     };
     std::vector<HeadingSteps> headingSteps(double maxTurnDeg) const;
     std::vector<Task> programmeTasks(const std::vector<HeadingSteps>& headings, bool full) const;
-    double doseBound(double maxTurnDeg, const Check& check) const;
+    double doseBound(double maxTurnDeg, const Progress& progress) const;
     int runProgrammes(std::vector<Task>& tasks, const std::vector<HeadingSteps>& headings, double maxTurnDeg,
-                      const Check& check, const LimitSteps& steps, double& lowerBound) const;
-    std::vector<TurnLimitedRoute> settleStarts(const std::vector<Task>& tasks, double maxTurnDeg, const Check& check,
-                                               const LimitSteps& steps) const;
-    std::optional<TurnLimitedRoute> straightOnly(double maxTurnDeg, const Check& check, const LimitSteps& steps) const;
+                      const Progress& progress, const LimitSteps& steps, double& lowerBound) const;
+    std::vector<TurnLimitedRoute> settleStarts(const std::vector<Task>& tasks, double maxTurnDeg,
+                                               const Progress& progress, const LimitSteps& steps) const;
+    std::optional<TurnLimitedRoute> straightOnly(double maxTurnDeg, const Progress& progress,
+                                                 const LimitSteps& steps) const;
 };

@@ -35,8 +35,6 @@ inline bool keepsLimit(std::span<const double> x, double maxTurnDeg)
 // What every limit of the turn-limited search on one scene shares: the corridor, each
 // row's sources and grids, the least radioactive and the smoothest routes.
 struct TurnPreparation {
-    using Check = std::function<void()>;
-
     const Scene& scene;
     int rows = 0;
     Room room;

@@ -78,7 +78,7 @@ double TurnSettling::rowsTotal(std::span<const double> x, int first, int last) c
 // position is in its band, so a route is always found and the total never rises,
 // while the finer spacing lets the route bend where the coarse grid could not.
 std::vector<double> TurnSettling::bandRefine(std::vector<double> x, double startSpacing, double maxTurnDeg,
-                                             const Check& check) const
+                                             const Progress& progress) const
 {
     if (rows < 3 || !(startSpacing > 0) || !std::isfinite(startSpacing))
         return x;
@@ -103,7 +103,7 @@ std::vector<double> TurnSettling::bandRefine(std::vector<double> x, double start
                 band.cost[static_cast<std::size_t>(i)] = costsOf(i, g, field);
             }
             band.indexLattice();
-            auto found = leastThroughGrid(band, maxTurnDeg, check);
+            auto found = leastThroughGrid(band, maxTurnDeg, progress);
             if (!found || !keepsLimit(*found, maxTurnDeg))
                 break;
             const double t = total(*found);
@@ -119,11 +119,11 @@ std::vector<double> TurnSettling::bandRefine(std::vector<double> x, double start
 // Sequential linear programmes: within a trust region, the move that most lowers the
 // linearised total while the linearised turns keep the limit; taken only when the
 // true total falls and the true turns keep the limit.
-TurnLimitedRoute TurnSettling::refine(std::vector<double> x, double maxTurnDeg, const Check& check) const
+TurnLimitedRoute TurnSettling::refine(std::vector<double> x, double maxTurnDeg, const Progress& progress) const
 {
     const int n = rows;
     if (n > kWholeRefineRows)
-        return refineInWindows(std::move(x), maxTurnDeg, check);
+        return refineInWindows(std::move(x), maxTurnDeg, progress);
     double best = total(x);
     if (n < 3 || !std::isfinite(best) || !(spacing > 0) || !std::isfinite(spacing))
         return result(std::move(x));
@@ -131,10 +131,9 @@ TurnLimitedRoute TurnSettling::refine(std::vector<double> x, double maxTurnDeg, 
     const double smallest = spacing * kLastStep;
     double step = spacing * kFirstStep;
     for (int k = 0; k < kRefinements && step > smallest; ++k) {
-        if (check)
-            check();
+        progress(k, kRefinements);
         bool taken = false;
-        if (auto moved = movedRows(x, 0, 0, n, n, step, limit, check)) {
+        if (auto moved = movedRows(x, 0, 0, n, n, step, limit, progress)) {
             const double movedTotal = total(*moved);
             if (movedTotal < best && keepsLimit(*moved, maxTurnDeg)) {
                 x = std::move(*moved);
@@ -153,7 +152,7 @@ TurnLimitedRoute TurnSettling::refine(std::vector<double> x, double maxTurnDeg, 
 // a … b − 1, never outside the room nor further out than they were; none when the
 // programme has no answer.
 std::optional<std::vector<double>> TurnSettling::movedRows(const std::vector<double>& x, int s0, int a, int b, int s1,
-                                                           double step, double limit, const Check& check) const
+                                                           double step, double limit, const Progress& progress) const
 {
     LinearProgramme lp;
     for (int i = s0; i < s1; ++i) {
@@ -168,7 +167,7 @@ std::optional<std::vector<double>> TurnSettling::movedRows(const std::vector<dou
     const LinearisedTurns turns(std::span<const double>(x).subspan(s0, s1 - s0), frame.scale);
     for (int i = 1; i + 1 < s1 - s0; ++i)
         turns.addRow(lp, i, -limit - turns.turn(i), limit - turns.turn(i));
-    const LpSolution solution = lp.minimise(check ? LinearProgramme::Check([&](long) { check(); }) : nullptr);
+    const LpSolution solution = lp.minimise(progress);
     if (!solution.optimal())
         return std::nullopt;
     std::vector<double> moved(static_cast<std::size_t>(b - a));
@@ -184,7 +183,7 @@ std::optional<std::vector<double>> TurnSettling::movedRows(const std::vector<dou
 // moves change is in it), in a trust region of its own, and its move is taken when the
 // window's rows' total falls and every turn still keeps the limit. Alternate passes
 // put the windows' edges half a window apart, so no edge stays where it was.
-TurnLimitedRoute TurnSettling::refineInWindows(std::vector<double> x, double maxTurnDeg, const Check& check) const
+TurnLimitedRoute TurnSettling::refineInWindows(std::vector<double> x, double maxTurnDeg, const Progress& progress) const
 {
     const int n = rows;
     if (!std::isfinite(total(x)) || !(spacing > 0) || !std::isfinite(spacing))
@@ -206,11 +205,10 @@ TurnLimitedRoute TurnSettling::refineInWindows(std::vector<double> x, double max
             if (a >= b || !(step > smallest))
                 continue;
             open = true;
-            if (check)
-                check();
+            progress(k, kRefinements);
             const int s0 = std::max(0, a - 2), s1 = std::min(n, b + 2);
             bool taken = false;
-            if (auto moved = movedRows(x, s0, a, b, s1, step, limit, check)) {
+            if (auto moved = movedRows(x, s0, a, b, s1, step, limit, progress)) {
                 const double before = rowsTotal(x, a, b);
                 std::swap_ranges(moved->begin(), moved->end(), x.begin() + a);
                 taken = rowsTotal(x, a, b) < before &&
@@ -229,7 +227,7 @@ TurnLimitedRoute TurnSettling::refineInWindows(std::vector<double> x, double max
 // The heading programme again in a narrow band about the route, far finer than over the
 // whole corridor, each answer settled by the linear programmes; taken while the total
 // falls.
-TurnLimitedRoute TurnSettling::polish(TurnLimitedRoute best, double maxTurnDeg, const Check& check) const
+TurnLimitedRoute TurnSettling::polish(TurnLimitedRoute best, double maxTurnDeg, const Progress& progress) const
 {
     if (rows < 3 || !(spacing > 0) || !std::isfinite(spacing))
         return best;
@@ -239,10 +237,10 @@ TurnLimitedRoute TurnSettling::polish(TurnLimitedRoute best, double maxTurnDeg, 
         auto near = leastNearRoute(scene, sources, room, best.route, maxTurnDeg,
                                    static_cast<int>(std::lround(kPolishPerLimit * finer)), spacing * kPolishBin / finer,
                                    spacing * kPolishReach, static_cast<int>(std::lround(kPolishHeadingReach * finer)),
-                                   effort, check);
+                                   effort, progress);
         if (!near || !keepsLimit(*near, maxTurnDeg))
             break;
-        TurnLimitedRoute r = refine(std::move(*near), maxTurnDeg, check);
+        TurnLimitedRoute r = refine(std::move(*near), maxTurnDeg, progress);
         if (!(r.total < best.total))
             break;
         best = std::move(r);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/progress.h"
 #include "optimal/turn_preparation.h"
 
 #include <optional>
@@ -22,10 +23,10 @@ struct TurnSettling : TurnPreparation {
     double rowsTotal(std::span<const double> x, int first, int last) const;
 
     std::vector<double> bandRefine(std::vector<double> x, double startSpacing, double maxTurnDeg,
-                                   const Check& check) const;
-    TurnLimitedRoute refine(std::vector<double> x, double maxTurnDeg, const Check& check) const;
-    TurnLimitedRoute refineInWindows(std::vector<double> x, double maxTurnDeg, const Check& check) const;
+                                   const Progress& progress) const;
+    TurnLimitedRoute refine(std::vector<double> x, double maxTurnDeg, const Progress& progress) const;
+    TurnLimitedRoute refineInWindows(std::vector<double> x, double maxTurnDeg, const Progress& progress) const;
     std::optional<std::vector<double>> movedRows(const std::vector<double>& x, int s0, int a, int b, int s1,
-                                                 double step, double limit, const Check& check) const;
-    TurnLimitedRoute polish(TurnLimitedRoute best, double maxTurnDeg, const Check& check) const;
+                                                 double step, double limit, const Progress& progress) const;
+    TurnLimitedRoute polish(TurnLimitedRoute best, double maxTurnDeg, const Progress& progress) const;
 };

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -35,7 +34,7 @@ bool circleMayShow(const ChartMapping& map, const Series& s, std::size_t k, doub
 }
 
 void drawCircles(QPainter& painter, const QRect& clip, const ChartMapping& map, const Series& s, double scale,
-                 bool vector, bool cosmetic = false, const std::atomic<bool>* stop = nullptr)
+                 bool vector, bool cosmetic = false, const StopToken& stop = {})
 {
     // How many sources are drawn between two looks at stop.
     constexpr std::size_t kStopEvery = 256;
@@ -64,7 +63,7 @@ void drawCircles(QPainter& painter, const QRect& clip, const ChartMapping& map, 
     }();
     QPolygonF poly(kCirclePoints);
     for (std::size_t k = 0; k < s.size(); ++k) {
-        if (stop && k % kStopEvery == 0 && stop->load(std::memory_order_relaxed))
+        if (k % kStopEvery == 0 && stop.stopRequested())
             return;
         const double cx = map.px(s.xs[k]), cy = map.py(s.ys[k]);
         if (s.circleMarkers) {

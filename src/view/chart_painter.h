@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/progress.h"
 #include "view/chart_model.h"
 #include "view/colour_map.h"
 
@@ -8,7 +9,6 @@
 #include <QRectF>
 #include <QSize>
 
-#include <atomic>
 #include <span>
 
 // The chart's drawing: the visible range of the model's axes fills the plot area,
@@ -38,9 +38,9 @@ struct ChartLayers {
     // False leaves out the Circles series (the sources' circles and their markers):
     // a first picture, shown while the whole one is painted.
     bool circles = true;
-    // Read now and then while circles are drawn: true stops the painting, and the
+    // Asked now and then while circles are drawn: a stop ends the painting, and the
     // picture is left unfinished.
-    const std::atomic<bool>* stop = nullptr;
+    StopToken stop;
 };
 void paintChart(QImage& image, const ChartModel& model, const AxisRange& axes, ColourMap colours,
                 const ChartLayers& layers);

@@ -458,7 +458,7 @@ void ChartWidget::paintAside(const AxisRange& axes, QSize pixels, qreal dpr, std
             QImage image(pixels, kPictureFormat);
             image.fill(Qt::white);
             ChartLayers layers;
-            layers.stop = stop;
+            layers.stop = StopToken(stop);
             if (field) {
                 layers.field = &*field;
                 layers.rowLeft = scene->GL;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -392,12 +394,13 @@ TEST(LinearProgramme, AStopDuringTheSolveComesBackAndAnAnswerIsTheSameWithoutOne
         lp.set(row, i + 1, 1);
     }
     int calls = 0;
-    const auto heard = lp.minimise([&](long) { ++calls; });
+    const auto heard = lp.minimise(Progress([&](int, int) { ++calls; }));
     const auto plain = lp.minimise();
     ASSERT_TRUE(heard.optimal() && plain.optimal());
     EXPECT_GT(calls, 0);
     EXPECT_EQ(heard.values, plain.values);  // listening changes nothing the solver does
-    EXPECT_THROW(lp.minimise([](long) { throw Cancelled(); }), Cancelled);
+    const std::atomic<bool> stopped{true};
+    EXPECT_THROW(lp.minimise(Progress(Progress::Tick{}, Progress::Say{}, StopToken(&stopped))), Cancelled);
 }
 
 TEST(OptimalSmooth, AClosedRowHasNoRoute)

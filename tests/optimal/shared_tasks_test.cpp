@@ -12,15 +12,13 @@
 
 namespace {
 
-using Check = std::function<void()>;
-
 TEST(SharedTasks, EveryTaskRunsOnceAndKeepsItsAnswerInItsPlace)
 {
     for (const int count : {0, 1, 2, 3, 7, 100}) {
         std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
         std::vector<long> answer(static_cast<std::size_t>(count), -1);
         runSharedTasks(count,
-                       [&](int k, const Check&) {
+                       [&](int k, const Progress&) {
                            ++runs[static_cast<std::size_t>(k)];
                            long sum = 0;  // some work, so that both threads take tasks
                            for (long j = 0; j <= 1000L * k; ++j)
@@ -36,11 +34,11 @@ TEST(SharedTasks, EveryTaskRunsOnceAndKeepsItsAnswerInItsPlace)
     }
 }
 
-// Tasks that never end on their own: only their check can stop them.
-void endless(int, const Check& check)
+// Tasks that never end on their own: only a stop can end them. They report as they go.
+void endless(int, const Progress& progress)
 {
     for (;;) {
-        check();
+        progress(0, 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
@@ -48,12 +46,15 @@ void endless(int, const Check& check)
 TEST(SharedTasks, AStopAskedByTheCallerEndsTheHelpersToo)
 {
     std::atomic<int> heard{0};
-    // Should a helper's check never throw, its endless task would hang the test.
+    std::atomic<bool> stop{false};
+    // Should a helper's task never hear the stop, it would hang the test.
     EXPECT_THROW(runSharedTasks(4, endless,
-                                [&] {
-                                    if (++heard > 20)
-                                        throw Cancelled();
-                                }),
+                                Progress(
+                                    [&](int, int) {
+                                        if (++heard > 20)
+                                            stop = true;
+                                    },
+                                    {}, StopToken(&stop))),
                  Cancelled);
     EXPECT_GT(heard, 20);
 }
@@ -61,18 +62,18 @@ TEST(SharedTasks, AStopAskedByTheCallerEndsTheHelpersToo)
 TEST(SharedTasks, TheFirstFailureOfATaskComesBackAndStopsTheRest)
 {
     // The failing task is the caller's or a helper's; the others would run for 3 s
-    // unless their check says stop.
+    // unless their stop is heard.
     for (const int failing : {0, 1, 2}) {
         std::atomic<int> whole{0};
         try {
             runSharedTasks(3,
-                           [&](int k, const Check& check) {
+                           [&](int k, const Progress& progress) {
                                if (k == failing) {
                                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
                                    throw std::runtime_error("task " + std::to_string(k));
                                }
                                for (int j = 0; j < 3000; ++j) {
-                                   check();
+                                   progress.throwIfStopped();
                                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                                }
                                ++whole;
