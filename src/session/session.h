@@ -9,7 +9,6 @@
 #include "search/search_results.h"
 #include "text/decimal.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
