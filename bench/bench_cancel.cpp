@@ -160,7 +160,13 @@ void BM_LongestSilence(benchmark::State& state)
                 if (now - start > std::chrono::seconds(20))
                     throw Cancelled();
             },
-            [&](const std::string& words) { stage = words; });
+            [&](const Stage& told) {
+                // The stage by its code (and the limits' under way): enough to find it in the source.
+                stage = "stage " + std::to_string(static_cast<int>(told.code));
+                for (const LimitUnderWay& limit : told.limits)
+                    stage +=
+                        ", " + std::to_string(limit.limitDeg) + "°: " + std::to_string(static_cast<int>(limit.stage));
+            });
         try {
             if (what == 4) {
                 const double limits[] = {1, 2, 5, 10, 15, 20, 30, 45, 60, 90, 180};

@@ -19,6 +19,8 @@
 #include "view/scene_view.h"
 #include "view/tradeoff_chart.h"
 #include "view/view_transform.h"
+#include "words/file_words.h"
+#include "words/scene_words.h"
 
 #include <nlohmann/json.hpp>
 
@@ -232,12 +234,18 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
 namespace {
 
-// Whether a file was written (error empty); why not goes to err.
-bool written(const std::string& file, const std::string& error, std::ostream& err)
+// Why a file was not written, as the command line says it.
+std::string writeFaultWords(const WriteFault& fault)
 {
-    if (error.empty())
+    return fault.code == WriteFault::Code::NotEncoded ? "the PNG could not be encoded" : writeFaultText(fault);
+}
+
+// Whether a file was written (no fault); why not goes to err.
+bool written(const std::string& file, const WriteFault& fault, std::ostream& err)
+{
+    if (!fault)
         return true;
-    err << "trassomer-cli: could not write " << visibleText(file) << ": " << error << '\n';
+    err << "trassomer-cli: could not write " << visibleText(file) << ": " << writeFaultWords(fault) << '\n';
     return false;
 }
 
@@ -263,7 +271,7 @@ bool loadScene(Session& session, const Options& o, ProgressLine& progress, std::
                      progress.stage("loading"));
     } catch (const SceneFileError& e) {
         progress.finish();
-        err << "trassomer-cli: " << e.what() << '\n';
+        err << "trassomer-cli: " << sceneFileErrorText(e) << '\n';
         return false;
     }
     progress.finish();
@@ -307,6 +315,11 @@ std::optional<RouteResult> findRoute(Session& session, RouteCommand c, ProgressL
         progress.finish();
         err << "trassomer-cli: «" << commandName(c) << "»: " << e.what() << "; a limit from there on finds a route\n";
         return std::nullopt;
+    } catch (const RouteNotSound& e) {
+        progress.finish();
+        err << "trassomer-cli: «" << commandName(c) << "»: " << e.what()
+            << " (a fault of the search: please report it)\n";
+        return std::nullopt;
     }
     progress.finish();
     return result;
@@ -317,9 +330,9 @@ std::optional<RouteResult> findRoute(Session& session, RouteCommand c, ProgressL
 bool reportWritten(Session& session, const RouteResult& result, std::ostream& err)
 {
     const auto report = session.writeReport(result);
-    if (report && !report->error.empty()) {
-        err << "trassomer-cli: report " << visibleText(report->file.string()) << " not written: " << report->error
-            << '\n';
+    if (report && report->error) {
+        err << "trassomer-cli: report " << visibleText(report->file.string())
+            << " not written: " << writeFaultWords(report->error) << '\n';
         return false;
     }
     return true;

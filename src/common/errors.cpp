@@ -80,3 +80,18 @@ TurnLimitInvalid::TurnLimitInvalid(double limitDeg)
     : std::invalid_argument("the turn limit must be more than 0° and at most 180°, not " + degrees(limitDeg))
 {
 }
+
+RouteNotSound::RouteNotSound(int kind, int row)
+    : std::runtime_error([&] {
+        static const char* const kWhat[] = {"does not have one position per row", "is not finite",
+                                            "is not strictly inside the corridor", "turns more than its limit"};
+        std::string what = "the search's route ";
+        what += kind >= 0 && kind < 4 ? kWhat[kind] : "is not sound";
+        if (row >= 0)
+            what += " at row " + std::to_string(row);
+        return what + "; it is not shown";
+    }())
+    , m_kind(kind)
+    , m_row(row)
+{
+}

@@ -73,6 +73,20 @@ private:
     std::size_t m_most;
 };
 
+// A route a search meant to return that fails the checks every answer passes (outside
+// the corridor, above its limit, not finite): a fault of the search, never shown.
+// row is the first row at fault, -1 for none; kind says which check failed, as
+// RouteFlaw::Kind numbers them.
+class RouteNotSound : public std::runtime_error {
+public:
+    RouteNotSound(int kind, int row);
+    int kind() const { return m_kind; }
+    int row() const { return m_row; }
+
+private:
+    int m_kind, m_row;
+};
+
 // A limit that is no angle between 0 (excluded) and 180.
 class TurnLimitInvalid : public std::invalid_argument {
 public:

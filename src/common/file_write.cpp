@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #ifdef _WIN32
@@ -31,17 +30,12 @@ bool readOnly(const fs::path& file, const fs::file_status& status)
     return false;
 }
 
-std::string withReason(const char* what, int err)
-{
-    return std::string(what) + ": " + std::strerror(err);
-}
-
 // What is to be replaced: the file a name stands for (through any symbolic links, so
 // that a link stays a link), or why nothing may be.
 struct Target {
     fs::path file;
     bool exists = false;
-    std::string refusal;
+    WriteFault refusal;
 };
 
 Target targetOf(const fs::path& name)
@@ -55,21 +49,21 @@ Target targetOf(const fs::path& name)
     if (fs::is_symlink(link)) {
         t.file = fs::canonical(name, ec);
         if (ec)
-            return {name, false, "ссылка никуда не ведёт, файл не записан"};
+            return {name, false, {WriteFault::Code::LinkToNothing}};
     }
     const fs::file_status status = fs::status(t.file, ec);
     if (ec)
-        return {name, false, withReason("не удалось прочитать сведения о файле", ec.value())};
+        return {name, false, {WriteFault::Code::CannotInspect, ec.value()}};
     // A folder, a device, a pipe or a socket would be replaced by a plain file: a
     // write to /dev/null must not remove the device.
     if (!fs::is_regular_file(status))
-        return {name, true, "это не обычный файл, он не заменён"};
+        return {name, true, {WriteFault::Code::NotRegularFile}};
     // Renaming over a read-only file would quietly replace it; the user meant it kept.
     if (readOnly(t.file, status))
-        return {name, true, "файл только для чтения, он не заменён"};
+        return {name, true, {WriteFault::Code::ReadOnly}};
     // A new file in its place would leave its other names with the old bytes.
     if (fs::hard_link_count(t.file, ec) > 1 && !ec)
-        return {name, true, "у файла есть другие жёсткие ссылки, он не заменён"};
+        return {name, true, {WriteFault::Code::OtherHardLinks}};
     t.exists = true;
     return t;
 }
@@ -115,10 +109,10 @@ void keepAccess(const fs::path& from, const fs::path& temp)
 
 }  // namespace
 
-std::string writeFileReplacing(const fs::path& file, std::string_view bytes)
+WriteFault writeFileReplacing(const fs::path& file, std::string_view bytes)
 {
     const Target target = targetOf(file);
-    if (!target.refusal.empty())
+    if (target.refusal)
         return target.refusal;
     fs::path folder = target.file.parent_path();
     if (folder.empty())
@@ -126,19 +120,19 @@ std::string writeFileReplacing(const fs::path& file, std::string_view bytes)
     fs::path temp;
     std::FILE* f = createTemporary(folder, temp);
     if (!f)
-        return withReason("не удалось создать файл", errno);
+        return {WriteFault::Code::CannotCreate, errno};
 
-    auto failure = [&](const char* what, int err) {
+    auto failure = [&](WriteFault::Code code, int err) {
         std::error_code ignored;
         fs::remove(temp, ignored);
-        return withReason(what, err);
+        return WriteFault{code, err};
     };
     errno = 0;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     const int writeErr = errno;
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed)
-        return failure("не удалось записать файл", writeErr ? writeErr : errno);
+        return failure(WriteFault::Code::CannotWrite, writeErr ? writeErr : errno);
     if (target.exists)
         keepAccess(target.file, temp);
 
@@ -147,7 +141,7 @@ std::string writeFileReplacing(const fs::path& file, std::string_view bytes)
     if (ec) {
         std::error_code ignored;
         fs::remove(temp, ignored);
-        return "не удалось заменить файл: " + ec.message();
+        return {WriteFault::Code::CannotReplace, ec.value()};
     }
     return {};
 }

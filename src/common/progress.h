@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/stage.h"
+
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -41,15 +43,15 @@ private:
 };
 
 // What long work is handed: the stop token it answers, a listener told now and then
-// the work done so far out of total, and one told in words which stage the work is at
-// («Строки 1200 из 3000»). Every report of the work done first asks the token, so a
+// the work done so far out of total, and one told which stage the work is at (a code
+// with its numbers: rows 1200 of 3000). Every report of the work done first asks the token, so a
 // loop that reports is a loop that stops; a loop with nothing to report asks
 // throwIfStopped. The listeners only listen; the words may come from any thread the
 // work runs on. Without a listener for the words, a stage costs nothing.
 class Progress {
 public:
     using Tick = std::function<void(int done, int total)>;
-    using Say = std::function<void(const std::string& stage)>;
+    using Say = std::function<void(const Stage& stage)>;
 
     Progress() = default;
     template <class F, std::enable_if_t<!std::is_same_v<std::remove_cvref_t<F>, Progress> &&
@@ -75,12 +77,17 @@ public:
     // say nothing the outer work's don't.
     Progress silent() const { return Progress(Tick{}, Say{}, m_stop); }
 
-    // Whether anyone hears the stages: work may skip making their words otherwise.
+    // Whether anyone hears the stages: work may skip making them otherwise.
     bool saysStages() const { return static_cast<bool>(m_say); }
-    void stage(const std::string& text) const
+    void stage(const Stage& stage) const
     {
         if (m_say)
-            m_say(text);
+            m_say(stage);
+    }
+    void stage(StageCode code, long long done = -1, long long total = -1) const
+    {
+        if (m_say)
+            m_say(Stage{code, done, total});
     }
     // The same listeners with another stop: for work shared out, whose tasks stop also
     // when another fails.
@@ -94,21 +101,16 @@ private:
     StopToken m_stop;
 };
 
-// "what done из total", the words of a stage that counts its items.
-inline std::string countStage(const std::string& what, long long done, long long total)
-{
-    return what + ' ' + std::to_string(done) + " из " + std::to_string(total);
-}
-
-// Tells the stage "what done из total" when done has moved by a step of about a
+// Tells the stage "done of total" when done has moved by a step of about a
 // two-hundredth of total since it was last told (and at the end), so that a stage
 // counting rows one by one makes few words.
 class StageCounter {
 public:
-    StageCounter(const Progress& progress, std::string what, long long total)
+    StageCounter(const Progress& progress, StageCode code, long long total, long long points = 0)
         : m_progress(progress)
-        , m_what(std::move(what))
+        , m_code(code)
         , m_total(total)
+        , m_points(points)
         , m_step(total / 200 > 1 ? total / 200 : 1)
     {
     }
@@ -117,19 +119,20 @@ public:
         if (!m_progress.saysStages() || (done < m_next && done != m_total))
             return;
         m_next = done + m_step;
-        m_progress.stage(countStage(m_what, done, m_total));
+        m_progress.stage(Stage{m_code, done, m_total, m_points});
     }
 
 private:
     const Progress& m_progress;
-    std::string m_what;
+    StageCode m_code;
     long long m_total;
+    long long m_points;
     long long m_step;
     long long m_next = 0;
 };
 
 // A stage of longer work, heard by whole as the part from … to of 100 (nothing when
-// whole is empty). The stage's words reach whole's listener as they are.
+// whole is empty). The stages reach whole's listener as they are.
 inline Progress progressPart(const Progress& whole, int from, int to)
 {
     if (!whole)

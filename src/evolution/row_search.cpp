@@ -189,7 +189,7 @@ std::vector<double> searchRows(const Scene& scene, RowObjective objective, Rng& 
         done[i].store(true, std::memory_order_release);
     };
     int reported = 0;
-    StageCounter rowsDone(progress, "Строки", count);
+    StageCounter rowsDone(progress, StageCode::Rows, count);
     auto report = [&] {
         for (; reported < count && done[reported].load(std::memory_order_acquire); ++reported)
             if (progress) {

@@ -45,8 +45,8 @@ inline double trialX(int d, const double* xm, const double* xa, const double* xb
 std::vector<double> DE1(std::span<const double> GL, std::span<const double> GR, Rng& rng, const Progress& progress)
 {
     const std::size_t n = GL.size();
-    StageCounter generations(progress, "Поколения", kSmoothGenerations);
-    StageCounter startRoutes(progress, "Начальные пути", kSmoothRoutes);
+    StageCounter generations(progress, StageCode::Generations, kSmoothGenerations);
+    StageCounter startRoutes(progress, StageCode::StartRoutes, kSmoothRoutes);
     // On a long corridor the start population and a generation take a while:
     // progress also hears of every stride-th member (about every 65 536 rows' worth
     // of work), so that a stop is heard within and the share moves. It counts members:

@@ -95,7 +95,7 @@ std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows
             return std::move(*exact);
         return leastSteps(rows, Step());
     }
-    progress.stage("Шаги между строками: программа");
+    progress.stage(StageCode::StepsProgramme);
     // The envelope's rows are not the share of the whole: it only asks.
     if (auto exact = leastStepsExact(rows, progress.withTick([&](int, int) { progress(0, 1000); }))) {
         progress(1000, 1000);
@@ -109,7 +109,7 @@ std::vector<double> leastSquaredSteps(const std::vector<std::vector<Span>>& rows
     return leastSteps(rows, [&](long long done, long long total) {
         if (const int now = 20 * done < 17 * total ? 0 : 1; now != part) {
             part = now;
-            progress.stage(now == 0 ? "Шаги между строками: программа" : "Шаги между строками: выравнивание");
+            progress.stage(now == 0 ? StageCode::StepsProgramme : StageCode::StepsAligning);
         }
         progress(static_cast<int>(1000 * done / std::max(1LL, total)), 1000);
     });

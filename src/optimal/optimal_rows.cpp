@@ -35,7 +35,7 @@ OptimalRowsRoute optimalRowsThroughPinches(const Scene& scene, RowObjective obje
     // The rows' positions, then the route through them: on a long corridor of wide
     // spans the second takes several times as long as the first.
     const Progress rowsPart = progressPart(progress, 0, 20);
-    StageCounter rowsDone(progress, "Строки", scene.N + 1L);
+    StageCounter rowsDone(progress, StageCode::Rows, scene.N + 1L);
     for (int i = 0; i <= scene.N; ++i) {
         const auto sources = near.at(i);
         if (clearance == 0 && rows.left[i] == rows.right[i] && std::isfinite(rows.left[i])) {

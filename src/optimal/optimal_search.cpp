@@ -2,6 +2,7 @@
 
 #include "geometry/clearance.h"
 #include "geometry/path_dose.h"
+#include "geometry/route_check.h"
 #include "optimal/optimal_rows.h"
 #include "optimal/optimal_smooth.h"
 #include "optimal/path_least.h"
@@ -127,6 +128,22 @@ TradeoffCurve curveByPath(const Scene& scene, std::span<const double> limitsDeg,
     return curve;
 }
 
+// Throws RouteNotSound for a route that fails the checks of every answer.
+void checkAnswer(const Scene& scene, const OptimalRoute& found, double clearance, std::optional<double> maxTurnDeg)
+{
+    if (const auto flaw = routeFlaw(found.route, scene.GL, scene.GR, clearance, maxTurnDeg, found.pinchRows))
+        throw RouteNotSound(static_cast<int>(flaw->kind), flaw->row);
+}
+
+// A curve's point keeps only a route that passes them; the others are dropped, so the
+// point says it found none.
+void dropUnsound(const Scene& scene, TradeoffCurve& curve, double clearance)
+{
+    for (TradeoffPoint& p : curve.points)
+        if (p.found && routeFlaw(p.found->route, scene.GL, scene.GR, clearance, limitOrNone(p.maxTurnDeg)))
+            p.found.reset();
+}
+
 }  // namespace
 
 OptimalRoute findOptimalRoute(const Scene& scene, OptimalTask task, const SearchOptions& options,
@@ -134,7 +151,11 @@ OptimalRoute findOptimalRoute(const Scene& scene, OptimalTask task, const Search
 {
     checkSearchOptions(options);
     switch (task) {
-    case OptimalTask::Least: return leastRoute(scene, options, progress);
+    case OptimalTask::Least: {
+        OptimalRoute found = leastRoute(scene, options, progress);
+        checkAnswer(scene, found, options.clearance, options.maxTurnDeg);
+        return found;
+    }
     case OptimalTask::Match: {
         // The match follows the measurements, wherever they lead: no clearance.
         OptimalRowsRoute rows = optimalRowsThroughPinches(scene, RowObjective::MatchMeasurement, progress, 0.0);
@@ -142,6 +163,7 @@ OptimalRoute findOptimalRoute(const Scene& scene, OptimalTask task, const Search
         found.route = std::move(rows.route);
         found.pinchRows = std::move(rows.pinchRows);
         found.proof.status = ProofStatus::Exact;
+        checkAnswer(scene, found, 0.0, std::nullopt);
         return found;
     }
     case OptimalTask::Smooth: {
@@ -152,6 +174,7 @@ OptimalRoute findOptimalRoute(const Scene& scene, OptimalTask task, const Search
         found.route = std::move(smooth.route);
         found.proof.provenOptimal = smooth.provenOptimal;
         found.proof.status = smooth.provenOptimal ? ProofStatus::Exact : ProofStatus::Searched;
+        checkAnswer(scene, found, options.clearance, std::nullopt);
         return found;
     }
     }
@@ -165,6 +188,8 @@ TradeoffCurve findDoseTurnCurve(const Scene& scene, std::span<const double> limi
     // Refused before the preparation, which on a long scene takes a while.
     checkTurnLimits(limitsDeg);
     checkCurveMemory(limitsDeg, scene.N + 1, options.measure);
-    return options.measure == DoseMeasure::Path ? curveByPath(scene, limitsDeg, options, progress)
-                                                : curveByRows(scene, limitsDeg, options, progress);
+    TradeoffCurve curve = options.measure == DoseMeasure::Path ? curveByPath(scene, limitsDeg, options, progress)
+                                                               : curveByRows(scene, limitsDeg, options, progress);
+    dropUnsound(scene, curve, options.clearance);
+    return curve;
 }

@@ -281,7 +281,7 @@ std::vector<double> sweptBends(const Room& room, const Frame& frame, const Progr
     double bestTurn = INFINITY, bound = 0;
     for (int pass = 0; pass < kReweighings; ++pass) {
         if (progress.saysStages())
-            progress.stage(countStage("Развёртка изгибов: проход", pass + 1, kReweighings));
+            progress.stage(StageCode::BendSweepPass, pass + 1, kReweighings);
         const Progress part =
             progress
                 ? progress.withTick([&](int done, int total) { progress(pass * total + done, kReweighings * total); })
@@ -344,7 +344,7 @@ OptimalSmooth smoothRoute(std::span<const double> GL, std::span<const double> GR
                  static_cast<int>(kRefinements * kStepUnits));
     })
                                      : Progress();
-    progress.stage("Прямая линия");
+    progress.stage(StageCode::StraightLine);
     // A long corridor asks the solver only when a line fits at all: its programme of
     // the line alone takes seconds there.
     if (auto line = swept && !widestLine(GL, GR) ? std::nullopt : straightLine(GL, GR, solver)) {
@@ -359,7 +359,7 @@ OptimalSmooth smoothRoute(std::span<const double> GL, std::span<const double> GR
     const Frame frame = frameOf(GL, GR);
     if (swept)
         return {sweptBends(room, frame, progress), false};
-    progress.stage("Программа: наименьшая вторая разность");
+    progress.stage(StageCode::SecondDifferenceProgramme);
     std::vector<double> x = leastSecondDifference(room, frame, solver);
     double turn = sharpestTurn(x);
     double widest = 0;
@@ -368,7 +368,7 @@ OptimalSmooth smoothRoute(std::span<const double> GL, std::span<const double> GR
     double step = widest / 4;
     for (; k < kRefinements && step > widest * kSmallestStep; ++k) {
         if (progress.saysStages())
-            progress.stage(countStage("Уточнение: линейные программы, шаг", k + 1, kRefinements));
+            progress.stage(StageCode::RefiningProgrammes, k + 1, kRefinements);
         const auto moved = refineStep(x, room, step, frame, solver);
         const double movedTurn = moved ? sharpestTurn(*moved) : turn;
         if (moved && movedTurn < turn) {

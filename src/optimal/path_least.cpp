@@ -88,9 +88,10 @@ struct Cost {
 const Cost kUnreachable{kInfinity, kInfinity};
 
 // The least path over positions, one a row, with edge(i, a, b) the cost from position
-// a of row i to position b of row i + 1. Ties go to the lower position.
+// a of row i to position b of row i + 1. Ties go to the lower position. Nothing when
+// every path costs without end (each leaves the room somewhere).
 template <class Edge>
-std::vector<double> leastOverPositions(const Rows& rows, Edge edge, const Progress& progress)
+std::optional<std::vector<double>> leastOverPositions(const Rows& rows, Edge edge, const Progress& progress)
 {
     const std::size_t n = rows.size();
     std::vector<Cost> cost(rows[0].size()), next;
@@ -111,6 +112,8 @@ std::vector<double> leastOverPositions(const Rows& rows, Edge edge, const Progre
         cost.swap(next);
     }
     std::size_t at = static_cast<std::size_t>(std::min_element(cost.begin(), cost.end()) - cost.begin());
+    if (!(cost[at].dose < kInfinity))
+        return std::nullopt;
     std::vector<double> x(n);
     for (std::size_t i = n; i-- > 0;) {
         x[i] = rows[i][at];
@@ -463,7 +466,9 @@ std::optional<TurnLimitedRoute> PathDoseSearch::solve(double maxTurnDeg, const P
 {
     checkTurnLimit(maxTurnDeg);
     const auto keeps = [&](const std::vector<double>& x) { return sharpestTurnDeg(x) <= maxTurnDeg; };
-    // A start from elsewhere keeps strictly inside the corridor (and its clearance) too.
+    // Every route kept, a start from elsewhere or one of the programmes', keeps strictly
+    // inside the corridor (and its clearance): a run whose ends are inside may still
+    // cross a wall between them, and the programmes keep the room's ends as positions.
     const auto insideAll = [&](const std::vector<double>& x) {
         for (int i = 0; i < m->rows; ++i)
             if (!m->inside(i, x[static_cast<std::size_t>(i)]))
@@ -473,7 +478,7 @@ std::optional<TurnLimitedRoute> PathDoseSearch::solve(double maxTurnDeg, const P
     // Starts: each layer's least route, and the least radioactive and smoothest routes.
     std::vector<std::vector<double>> starts;
     for (const Layer& layer : m->layers) {
-        if (auto found = m->throughLayer(layer, maxTurnDeg, progress); found && keeps(*found))
+        if (auto found = m->throughLayer(layer, maxTurnDeg, progress); found && keeps(*found) && insideAll(*found))
             starts.push_back(std::move(*found));
     }
     for (const auto* seed : {&m->least, &m->smooth, start})
@@ -487,7 +492,8 @@ std::optional<TurnLimitedRoute> PathDoseSearch::solve(double maxTurnDeg, const P
             const double step = m->spacing / share;
             if (!(step > 0) || !std::isfinite(step))
                 break;
-            if (auto finer = m->throughRows(m->bandAbout(x, step), maxTurnDeg, progress); finer && keeps(*finer))
+            if (auto finer = m->throughRows(m->bandAbout(x, step), maxTurnDeg, progress);
+                finer && keeps(*finer) && insideAll(*finer))
                 x = std::move(*finer);
         }
         TurnLimitedRoute r = m->result(std::move(x));

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -76,30 +75,29 @@ public:
 
 private:
     // The limits done and the shares of those under way (each in kShare parts), and
-    // in words the limits under way: «Предел 5° из 11: программа по сетке».
+    // the limits under way with their stages (limit 5° of 11: the grid's programme).
     void report(int finished)
     {
         if (!m_progress)
             return;
         const int count = static_cast<int>(m_limits.size());
         long long done = static_cast<long long>(finished) * kShare;
-        std::string words;
+        Stage stage{StageCode::Limits, finished, count};
         for (int k = 0; k < count; ++k) {
-            const char* stage = m_stage[k].load(std::memory_order_relaxed);
-            if (!stage)
+            const int code = m_stage[k].load(std::memory_order_relaxed);
+            if (code == 0)
                 continue;
             done += m_share[k].load(std::memory_order_relaxed);
-            if (m_progress.saysStages()) {
-                char limit[32];
-                std::snprintf(limit, sizeof limit, "%.6g", m_limits[k]);
-                words += (words.empty() ? "" : "; ") + std::string("Предел ") + limit + "°" +
-                         (count > 1 ? " из " + std::to_string(count) : std::string()) + ": " + stage;
-            }
+            if (m_progress.saysStages())
+                stage.limits.push_back({m_limits[k], static_cast<StageCode>(code - 1)});
         }
-        if (m_progress.saysStages() && words != m_words) {
-            m_words = words;
-            m_progress.stage(
-                words.empty() ? "Пределы: готово " + std::to_string(finished) + " из " + std::to_string(count) : words);
+        // The count done is told only while no limit is under way: otherwise each
+        // limit finished would tell the same limits again.
+        if (!stage.limits.empty())
+            stage.done = -1;
+        if (m_progress.saysStages() && stage != m_told) {
+            m_told = stage;
+            m_progress.stage(stage);
         }
         // A limit just done may be counted as done and under way at once, or as
         // neither: the share shown never goes back.
@@ -114,15 +112,15 @@ private:
                                     ? Progress(Progress::Tick([this](int, int) { report(static_cast<int>(m_done)); }),
                                                Progress::Say{}, stop)
                                     : Progress(Progress::Tick{}, Progress::Say{}, stop);
-        const LimitSteps steps{[this, k](int done, int total, const char* stage) {
+        const LimitSteps steps{[this, k](int done, int total, StageCode stage) {
             m_share[k].store(
                 static_cast<int>(static_cast<long long>(kShare) * std::min(done, total) / std::max(1, total)),
                 std::memory_order_relaxed);
-            m_stage[k].store(stage, std::memory_order_relaxed);
+            m_stage[k].store(static_cast<int>(stage) + 1, std::memory_order_relaxed);
         }};
-        m_stage[k].store("начало", std::memory_order_relaxed);
+        m_stage[k].store(static_cast<int>(StageCode::LimitStarting) + 1, std::memory_order_relaxed);
         m_points[k] = m_search(m_limits[k], polled, steps);
-        m_stage[k].store(nullptr, std::memory_order_relaxed);
+        m_stage[k].store(0, std::memory_order_relaxed);
         ++m_done;
     }
 
@@ -131,10 +129,10 @@ private:
     const Progress& m_progress;
     std::vector<TradeoffPoint> m_points;
     static constexpr int kShare = 1000;
-    std::vector<std::atomic<int>> m_share;          // of kShare, of the limits under way
-    std::vector<std::atomic<const char*>> m_stage;  // their stages, none once done or not begun
-    std::string m_words;                            // the words told last
-    int m_shown = 0;                                // the share told last, of kShare
+    std::vector<std::atomic<int>> m_share;  // of kShare, of the limits under way
+    std::vector<std::atomic<int>> m_stage;  // their stages' codes + 1, 0 once done or not begun
+    Stage m_told;                           // the stage told last
+    int m_shown = 0;                        // the share told last, of kShare
     std::atomic<std::size_t> m_done{0};
 };
 

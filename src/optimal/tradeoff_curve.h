@@ -8,10 +8,10 @@
 #include <span>
 #include <vector>
 
-// How far one limit's search is: a share done of total, and the stage's words.
+// How far one limit's search is: a share done of total, and its stage.
 struct LimitSteps {
-    std::function<void(int done, int total, const char* stage)> told;
-    void operator()(int done, int total, const char* stage) const
+    std::function<void(int done, int total, StageCode stage)> told;
+    void operator()(int done, int total, StageCode stage) const
     {
         if (told)
             told(done, total, stage);

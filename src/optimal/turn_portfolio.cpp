@@ -84,7 +84,7 @@ TradeoffPoint TurnPortfolio::point(double maxTurnDeg, const Progress& progress, 
                 p.lowerBound = 0.0;
                 p.found->lowerBound = 0.0;
             }
-        steps(rounds, rounds, "готово");
+        steps(rounds, rounds, StageCode::LimitDone);
         return p;
     }
 
@@ -100,7 +100,7 @@ TradeoffPoint TurnPortfolio::point(double maxTurnDeg, const Progress& progress, 
     if (settled.size() > polished)
         settled.resize(polished);
     if (full) {
-        steps(2 * programmes, rounds, "уточнение: курсы около маршрута");
+        steps(2 * programmes, rounds, StageCode::RefiningHeadings);
         runSharedTasks(
             static_cast<int>(settled.size()),
             [&](int k, const Progress& c) {
@@ -115,7 +115,7 @@ TradeoffPoint TurnPortfolio::point(double maxTurnDeg, const Progress& progress, 
     p.lowerBound = lowerBound;
     if (p.found)
         p.found->lowerBound = p.lowerBound;
-    steps(rounds, rounds, "готово");
+    steps(rounds, rounds, StageCode::LimitDone);
     return p;
 }
 
@@ -153,14 +153,14 @@ std::vector<TurnPortfolio::Task> TurnPortfolio::programmeTasks(const std::vector
 {
     std::vector<Task> tasks;
     for (std::size_t h = 0; h < headings.size(); ++h)
-        tasks.push_back({Kind::Heading, h, "программа по курсам", {}, spacing});
+        tasks.push_back({Kind::Heading, h, StageCode::HeadingProgramme, {}, spacing});
     if (full)
-        tasks.push_back({Kind::Bound, 0, "нижняя граница", {}, spacing});
+        tasks.push_back({Kind::Bound, 0, StageCode::LowerBound, {}, spacing});
     for (std::size_t g = 0; g < grids.size(); ++g)
-        tasks.push_back({Kind::Grid, g, "программа по сетке", {}, grids[g].spacing});
+        tasks.push_back({Kind::Grid, g, StageCode::GridProgramme, {}, grids[g].spacing});
     for (std::size_t b = 0; b < std::size(kKnotBlocks); ++b)
-        tasks.push_back({Kind::Knot, b, "программа по узлам", {}, spacing});
-    tasks.push_back({Kind::Smooth, 0, "самый плавный маршрут", {}, spacing});
+        tasks.push_back({Kind::Knot, b, StageCode::KnotProgramme, {}, spacing});
+    tasks.push_back({Kind::Smooth, 0, StageCode::SmoothestRoute, {}, spacing});
     // A route of total 0 is the least there is (no row's |Rad| is below 0), and 0 is
     // then its bound too: the first such start in the order of comparison is the
     // answer (runProgrammes).
@@ -221,7 +221,7 @@ int TurnPortfolio::runProgrammes(std::vector<Task>& tasks, const std::vector<Hea
             try {
                 shared.throwIfStopped();
                 leave();
-                steps(finished, rounds, task.words);
+                steps(finished, rounds, task.stage);
                 switch (task.kind) {
                 case Kind::Bound: lowerBound = doseBound(maxTurnDeg, c); break;
                 case Kind::Grid: task.start = leastThroughGrid(grids[task.which], maxTurnDeg, c); break;
@@ -250,7 +250,7 @@ int TurnPortfolio::runProgrammes(std::vector<Task>& tasks, const std::vector<Hea
             } catch (const Left&) {
                 task.start.reset();
             }
-            steps(++finished, rounds, task.words);
+            steps(++finished, rounds, task.stage);
         },
         progress);
     return firstZero.load();
@@ -296,7 +296,7 @@ std::vector<TurnLimitedRoute> TurnPortfolio::settleStarts(const std::vector<Task
         [&](int k, const Progress& c) {
             Settling& s = settlings[static_cast<std::size_t>(k)];
             steps(programmes + (programmes * k) / std::max<int>(1, static_cast<int>(settlings.size())), rounds,
-                  "уточнение: линейные программы");
+                  StageCode::RefiningLinearProgrammes);
             s.settled = refine(s.band > 0 ? bandRefine(*s.start, s.band, maxTurnDeg, c) : *s.start, maxTurnDeg, c);
         },
         progress);
@@ -326,11 +326,11 @@ std::optional<TurnLimitedRoute> TurnPortfolio::straightOnly(double maxTurnDeg, c
     };
     int programme = 0;
     for (const Grid& grid : grids) {
-        steps(programme++, programmes + 1, "программа по сетке");
+        steps(programme++, programmes + 1, StageCode::GridProgramme);
         if (auto found = leastThroughGrid(grid, maxTurnDeg, progress); found && keepsLimit(*found, maxTurnDeg))
             take(bandRefine(std::move(*found), grid.spacing, maxTurnDeg, progress));
     }
-    steps(programmes, programmes + 1, "прямая");
+    steps(programmes, programmes + 1, StageCode::StraightRoute);
     take(smooth);
     return best;
 }

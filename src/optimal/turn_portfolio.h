@@ -25,7 +25,7 @@ struct TurnPortfolio : TurnSettling {
     struct Task {
         Kind kind;
         std::size_t which;
-        const char* words;
+        StageCode stage;
         std::optional<std::vector<double>> start;
         double spacing;         // of its grid, for the bands
         double startTotal = 0;  // the start's total, where there is one

@@ -77,7 +77,7 @@ std::vector<std::vector<Span>> TurnPreparation::leastSpans(const CorridorRows& c
     const int n = rows;
     std::vector<std::vector<Span>> spans(static_cast<std::size_t>(n));
     RowSources near(scene);
-    StageCounter rowsDone(progress, "Подготовка: строки", n);
+    StageCounter rowsDone(progress, StageCode::PreparingRows, n);
     sources.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const auto s = near.at(i);
@@ -117,7 +117,7 @@ void TurnPreparation::addGrid(int points, double widest, const std::vector<std::
     const double step = widest / (points - 1);
     const bool on = std::isfinite(step) && step > 0;
     RowRadiation field(scene);
-    StageCounter rowsDone(progress, "Подготовка: сетка по " + std::to_string(points) + " точек, строки", n);
+    StageCounter rowsDone(progress, StageCode::PreparingGrid, n, points);
     Grid& grid = grids.emplace_back();
     grid.spacing = step;
     grid.origin = origin;

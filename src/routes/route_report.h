@@ -35,5 +35,5 @@ std::optional<Report> commandReport(const RouteResult& result, bool smoothReport
 
 struct ReportWrite {
     std::filesystem::path file;
-    std::string error;  // empty when written
+    WriteFault error;  // none when written
 };

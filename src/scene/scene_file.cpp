@@ -18,17 +18,13 @@
 #include <unistd.h>
 #endif
 
-SceneFileError::SceneFileError(std::string file, int line, int column, std::string message)
-    : std::runtime_error([&] {
-        std::string what = "«" + visibleText(file) + "»";
-        if (line > 0)
-            what += ", строка " + std::to_string(line) + ", столбец " + std::to_string(column);
-        return what + ": " + message;
-    }())
+SceneFileError::SceneFileError(std::string file, int line, int column, SceneFault fault)
+    : std::runtime_error("scene file fault " + std::to_string(static_cast<int>(fault.code)) + " at line " +
+                         std::to_string(line) + ", column " + std::to_string(column))
     , m_file(std::move(file))
     , m_line(line)
     , m_column(column)
-    , m_message(std::move(message))
+    , m_fault(std::move(fault))
 {
 }
 
@@ -194,39 +190,41 @@ public:
 
     Scene parse()
     {
+        using enum SceneFault::Code;
         Scene s;
-        s.N = readInt("N — номер последней строки коридора");
+        s.N = readInt(SceneField::RowIndex);
         const Token nToken = m_last;
         if (s.N < 0)
-            failAtLast("N не может быть отрицательным: " + std::to_string(s.N));
+            failAtLast({.code = NegativeCount, .field = SceneField::RowIndex, .count = s.N});
         if (s.N > kMaxRowIndex)
-            failAtLast("N = " + std::to_string(s.N) + " слишком велико (не больше " + std::to_string(kMaxRowIndex) +
-                       ")");
-        const int tl = readBoundaryCount("TL", "левой");
-        const int tr = readBoundaryCount("TR", "правой");
-        const int m = readInt("M — число источников радиации");
-        checkCount(m, "M — число источников радиации", 3);
-        checkLimit(m, kMaxSources, "M — число источников радиации");
-        s.FF = readInt("FF — признак замеров радиации");
+            failAtLast({.code = CountTooLarge,
+                        .field = SceneField::RowIndex,
+                        .count = s.N,
+                        .limit = static_cast<std::uintmax_t>(kMaxRowIndex)});
+        const int tl = readBoundaryCount(SceneField::LeftCount);
+        const int tr = readBoundaryCount(SceneField::RightCount);
+        const int m = readInt(SceneField::SourceCount);
+        checkCount(m, SceneField::SourceCount, 3);
+        checkLimit(m, kMaxSources, SceneField::SourceCount);
+        s.FF = readInt(SceneField::MeasuresFlag);
         if (s.hasMeasurements())
-            checkCount(s.N + 1, "N + 1 — число замеров радиации", 1, nToken);
+            checkCount(s.N + 1, SceneField::MeasureCount, 1, nToken);
 
         // Lists grow as their values arrive: a count that the file does not live up
         // to costs no more memory than the values that are really there.
-        readPoints(tl, "левой", s.XTL, s.YTL);
-        readPoints(tr, "правой", s.XTR, s.YTR);
-        m_stage = {"Источники", m};
+        readPoints(tl, SceneField::LeftX, s.XTL, s.YTL);
+        readPoints(tr, SceneField::RightX, s.XTR, s.YTR);
+        m_stage = {StageCode::SceneSources, m};
         for (int i = 0; i < m; ++i) {
-            const std::string n = std::to_string(i + 1);
-            s.XR.push_back(readReal("x центра источника " + n));
-            s.YR.push_back(readReal("y центра источника " + n));
-            s.RR.push_back(readReal("радиус источника " + n));
+            s.XR.push_back(readReal(SceneField::SourceX, i + 1));
+            s.YR.push_back(readReal(SceneField::SourceY, i + 1));
+            s.RR.push_back(readReal(SceneField::SourceRadius, i + 1));
             reportProgress(i + 1);
         }
         if (s.hasMeasurements()) {
-            m_stage = {"Замеры", s.N + 1};
+            m_stage = {StageCode::SceneMeasures, s.N + 1};
             for (int r = 0; r <= s.N; ++r) {
-                s.WR.push_back(readReal("замер радиации в строке " + std::to_string(r)));
+                s.WR.push_back(readReal(SceneField::Measure, r));
                 reportProgress(r + 1);
             }
         }
@@ -237,11 +235,16 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(int line, int column, const std::string& message) const
+    [[noreturn]] void fail(int line, int column, SceneFault fault) const
     {
-        throw SceneFileError(m_file, line, column, message);
+        throw SceneFileError(m_file, line, column, std::move(fault));
     }
-    [[noreturn]] void failAtLast(const std::string& message) const { fail(m_last.line, m_last.column, message); }
+    [[noreturn]] void failAtLast(SceneFault fault) const { fail(m_last.line, m_last.column, std::move(fault)); }
+    // The token just read is not what field needed.
+    [[noreturn]] void failOnToken(SceneFault::Code code, SceneField field, long long index) const
+    {
+        failAtLast({.code = code, .field = field, .index = index, .token = shown(m_last.text)});
+    }
 
     // Now and then, how much of the text is read and which of the lists; the callback
     // may stop the read by throwing. done counts the items of the list read now.
@@ -250,46 +253,45 @@ private:
         if (!m_progress || ++m_sinceReport < kValuesPerReport)
             return;
         m_sinceReport = 0;
-        if (m_progress.saysStages())
-            m_progress.stage(countStage(m_stage.first, done, m_stage.second));
+        m_progress.stage(m_stage.first, done, m_stage.second);
         m_progress(static_cast<int>(m_tokens.position() * kProgressSteps / std::max<std::size_t>(1, m_tokens.size())),
                    kProgressSteps);
     }
     static constexpr int kProgressSteps = 1000;
     static constexpr int kValuesPerReport = 1 << 16;
 
-    Token take(const std::string& what)
+    Token take(SceneField field, long long index)
     {
         auto t = m_tokens.next();
         if (!t)
-            fail(m_tokens.line(), m_tokens.column(), "файл кончился, а ожидалось: " + what);
+            fail(m_tokens.line(), m_tokens.column(),
+                 {.code = SceneFault::Code::EndOfFile, .field = field, .index = index});
         m_last = *t;
         return *t;
     }
 
-    int readInt(const std::string& what)
+    int readInt(SceneField field)
     {
-        const Token t = take(what);
-        if (!isIntegerSyntax(t.text)) {
-            if (isRealSyntax(t.text))
-                failAtLast("«" + shown(t.text) + "» — не целое число; ожидалось: " + what);
-            failAtLast("«" + shown(t.text) + "» — не число; ожидалось: " + what);
-        }
+        using enum SceneFault::Code;
+        const Token t = take(field, 0);
+        if (!isIntegerSyntax(t.text))
+            failOnToken(isRealSyntax(t.text) ? NotInteger : NotNumber, field, 0);
         std::string_view digits = t.text;
         if (digits.front() == '+')
             digits.remove_prefix(1);
         int value = 0;
         const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), value);
         if (res.ec != std::errc() || res.ptr != digits.data() + digits.size())
-            failAtLast("«" + shown(t.text) + "» — слишком большое целое число; ожидалось: " + what);
+            failOnToken(IntegerTooLarge, field, 0);
         return value;
     }
 
-    double readReal(const std::string& what)
+    double readReal(SceneField field, long long index)
     {
-        const Token t = take(what);
+        using enum SceneFault::Code;
+        const Token t = take(field, index);
         if (!isRealSyntax(t.text))
-            failAtLast("«" + shown(t.text) + "» — не число; ожидалось: " + what);
+            failOnToken(NotNumber, field, index);
         std::string_view digits = t.text;
         if (digits.front() == '+')
             digits.remove_prefix(1);
@@ -299,57 +301,59 @@ private:
             // Either beyond the largest double, or so close to zero that it reads as 0,
             // as a stream would read it.
             if (magnitude(digits) > 0)
-                failAtLast("«" + shown(t.text) + "» выходит за пределы чисел двойной точности; ожидалось: " + what);
+                failOnToken(BeyondDoubles, field, index);
             value = t.text.front() == '-' ? -0.0 : 0.0;
         } else if (res.ec != std::errc() || res.ptr != digits.data() + digits.size()) {
-            failAtLast("«" + shown(t.text) + "» — не число; ожидалось: " + what);
+            failOnToken(NotNumber, field, index);
         }
         return value;
     }
 
     // A count must not be negative and must fit in what is left of the file, so a
     // corrupt count is reported before anything is allocated for it.
-    void checkCount(int count, const std::string& what, std::size_t tokensPerItem)
+    void checkCount(int count, SceneField field, std::size_t tokensPerItem)
     {
-        checkCount(count, what, tokensPerItem, m_last);
+        checkCount(count, field, tokensPerItem, m_last);
     }
-    void checkCount(int count, const std::string& what, std::size_t tokensPerItem, const Token& at)
+    void checkCount(int count, SceneField field, std::size_t tokensPerItem, const Token& at)
     {
         if (count < 0)
-            fail(at.line, at.column, what + " не может быть отрицательным: " + std::to_string(count));
+            fail(at.line, at.column, {.code = SceneFault::Code::NegativeCount, .field = field, .count = count});
         if (static_cast<std::size_t>(count) > m_tokens.maxTokensLeft() / tokensPerItem)
-            fail(at.line, at.column,
-                 what + " = " + std::to_string(count) + " — столько значений в файле не поместится");
+            fail(at.line, at.column, {.code = SceneFault::Code::CountBeyondFile, .field = field, .count = count});
     }
 
     // A boundary needs at least one point: the view and every row start from it.
-    int readBoundaryCount(const char* name, const char* side)
+    int readBoundaryCount(SceneField field)
     {
-        const std::string what = std::string(name) + " — число точек " + side + " границы";
-        const int count = readInt(what);
-        checkCount(count, what, 2);
+        const int count = readInt(field);
+        checkCount(count, field, 2);
         if (count == 0)
-            failAtLast(std::string("у ") + side + " границы нет ни одной точки (" + name + " = 0)");
-        checkLimit(count, kMaxBoundaryPoints, what);
+            failAtLast({.code = SceneFault::Code::NoBoundaryPoints, .field = field});
+        checkLimit(count, kMaxBoundaryPoints, field);
         return count;
     }
 
     // Counts past the limits would make the chart and the searches need memory and
     // time out of all proportion; such a scene is refused before anything is read.
-    void checkLimit(int count, int limit, const std::string& what)
+    void checkLimit(int count, int limit, SceneField field)
     {
         if (count > limit)
-            failAtLast(what + " = " + std::to_string(count) + " — слишком много (не больше " + std::to_string(limit) +
-                       ")");
+            failAtLast({.code = SceneFault::Code::CountTooLarge,
+                        .field = field,
+                        .count = count,
+                        .limit = static_cast<std::uintmax_t>(limit)});
     }
 
-    void readPoints(int count, const char* side, std::vector<double>& xs, std::vector<double>& ys)
+    // The points of the boundary whose x is xField (LeftX or RightX; y follows it).
+    void readPoints(int count, SceneField xField, std::vector<double>& xs, std::vector<double>& ys)
     {
-        m_stage = {std::string("Точки ") + side + " границы", count};
+        const bool left = xField == SceneField::LeftX;
+        const SceneField yField = left ? SceneField::LeftY : SceneField::RightY;
+        m_stage = {left ? StageCode::SceneLeftPoints : StageCode::SceneRightPoints, count};
         for (int i = 0; i < count; ++i) {
-            const std::string n = std::to_string(i + 1);
-            xs.push_back(readReal("x точки " + n + " " + side + " границы"));
-            ys.push_back(readReal("y точки " + n + " " + side + " границы"));
+            xs.push_back(readReal(xField, i + 1));
+            ys.push_back(readReal(yField, i + 1));
             reportProgress(i + 1);
         }
     }
@@ -359,7 +363,7 @@ private:
     const Progress& m_progress;
     Token m_last;
     int m_sinceReport = 0;
-    std::pair<std::string, int> m_stage;  // the list read now and its count
+    std::pair<StageCode, int> m_stage;  // the list read now and its count
 };
 
 // Editors on Windows often start a UTF-8 file with a byte-order mark; it is no token.
@@ -382,19 +386,18 @@ namespace {
 
 [[noreturn]] void failToOpen(const std::string& fileName, int err)
 {
-    throw SceneFileError(fileName, 0, 0,
-                         std::string("не удалось открыть файл: ") + (err ? std::strerror(err) : "неизвестная ошибка"));
+    throw SceneFileError(fileName, 0, 0, {.code = SceneFault::Code::CannotOpen, .error = err});
+}
+
+[[noreturn]] void failOnFile(const std::string& fileName, SceneFault::Code code, int err = 0)
+{
+    throw SceneFileError(fileName, 0, 0, {.code = code, .error = err});
 }
 
 // size is the file's size when known, 0 for one that grew past the limit while read.
 [[noreturn]] void failTooLarge(const std::string& fileName, std::size_t limitBytes, std::uintmax_t size = 0)
 {
-    const auto inUnits = [](std::uintmax_t bytes) {
-        return bytes >= 1024 * 1024 ? std::to_string(bytes / (1024 * 1024)) + " МиБ" : std::to_string(bytes) + " байт";
-    };
-    throw SceneFileError(fileName, 0, 0,
-                         size ? "файл слишком велик (" + inUnits(size) + "; не больше " + inUnits(limitBytes) + ")"
-                              : "файл слишком велик (больше " + inUnits(limitBytes) + ")");
+    throw SceneFileError(fileName, 0, 0, {.code = SceneFault::Code::TooLarge, .limit = limitBytes, .size = size});
 }
 
 }  // namespace
@@ -404,7 +407,7 @@ std::string readSceneText(const std::filesystem::path& path, const std::string& 
 {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
-        throw SceneFileError(fileName, 0, 0, "это папка, а не файл сцены");
+        failOnFile(fileName, SceneFault::Code::Folder);
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -419,7 +422,7 @@ std::string readSceneText(const std::filesystem::path& path, const std::string& 
         content.resize(old + static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad())
-        throw SceneFileError(fileName, 0, 0, "не удалось прочитать файл");
+        failOnFile(fileName, SceneFault::Code::CannotRead);
     if (content.size() > limit)
         failTooLarge(fileName, limit);
     return content;
@@ -440,9 +443,9 @@ std::string readSceneText(const std::filesystem::path& path, const std::string& 
     if (::fstat(fd, &info) != 0)
         failToOpen(fileName, errno);
     if (S_ISDIR(info.st_mode))
-        throw SceneFileError(fileName, 0, 0, "это папка, а не файл сцены");
+        failOnFile(fileName, SceneFault::Code::Folder);
     if (!S_ISREG(info.st_mode))
-        throw SceneFileError(fileName, 0, 0, "это не обычный файл");
+        failOnFile(fileName, SceneFault::Code::NotRegularFile);
     if (static_cast<std::uintmax_t>(info.st_size) > limit)
         failTooLarge(fileName, limit, static_cast<std::uintmax_t>(info.st_size));
 
@@ -460,7 +463,7 @@ std::string readSceneText(const std::filesystem::path& path, const std::string& 
             content.resize(old);
             if (errno == EINTR)
                 continue;
-            throw SceneFileError(fileName, 0, 0, std::string("не удалось прочитать файл: ") + std::strerror(errno));
+            failOnFile(fileName, SceneFault::Code::CannotRead, errno);
         }
         content.resize(old + static_cast<std::size_t>(got));
         if (got == 0)

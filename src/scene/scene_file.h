@@ -2,6 +2,7 @@
 
 #include "common/progress.h"
 #include "scene/scene.h"
+#include "scene/scene_fault.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -9,22 +10,22 @@
 #include <string>
 #include <string_view>
 
-// A scene file that cannot be used. line and column are 1-based and 0 when the
-// problem has no position (the file could not be opened).
+// A scene file that cannot be used, and why. line and column are 1-based and 0 when
+// the problem has no position (the file could not be opened).
 class SceneFileError : public std::runtime_error {
 public:
-    SceneFileError(std::string file, int line, int column, std::string message);
+    SceneFileError(std::string file, int line, int column, SceneFault fault);
 
     const std::string& file() const { return m_file; }
     int line() const { return m_line; }
     int column() const { return m_column; }
-    const std::string& message() const { return m_message; }
+    const SceneFault& fault() const { return m_fault; }
 
 private:
     std::string m_file;
     int m_line;
     int m_column;
-    std::string m_message;
+    SceneFault m_fault;
 };
 
 // Parses a whole scene file. Either a complete Scene comes back (its per-row arrays

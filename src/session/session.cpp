@@ -86,18 +86,15 @@ void checkSourceOneFitsTheFields(const Scene& scene, const std::string& name)
 {
     if (scene.M() == 0)
         return;
-    const std::pair<const char*, double> values[] = {
-        {"x центра", scene.XR[0]}, {"y центра", scene.YR[0]}, {"радиус", scene.RR[0]}};
+    const std::pair<SceneField, double> values[] = {{SceneField::SourceX, scene.XR[0]},
+                                                    {SceneField::SourceY, scene.YR[0]},
+                                                    {SceneField::SourceRadius, scene.RR[0]}};
     for (const auto& [field, value] : values) {
         const double inField = Decimal::fromDouble(value).toDouble();
-        if (std::fabs(value) > 1 && !(std::isfinite(inField) && inField != 0)) {
-            char shown[32];
-            std::snprintf(shown, sizeof shown, "%.17g", value);
-            throw SceneFileError(name, 0, 0,
-                                 std::string(field) + " источника 1 (" + shown +
-                                     ") в поле из 15 значащих цифр округляется за наибольшее число; возьмите "
-                                     "значение поменьше");
-        }
+        if (std::fabs(value) > 1 && !(std::isfinite(inField) && inField != 0))
+            throw SceneFileError(
+                name, 0, 0,
+                {.code = SceneFault::Code::SourceOneBeyondFields, .field = field, .index = 1, .value = value});
     }
 }
 
@@ -221,10 +218,10 @@ bool Session::redo()
     return true;
 }
 
-std::string Session::saveScene(const std::filesystem::path& path)
+WriteFault Session::saveScene(const std::filesystem::path& path)
 {
-    std::string error = writeFileReplacing(path, formatScene(m_scene));
-    if (error.empty())
+    const WriteFault error = writeFileReplacing(path, formatScene(m_scene));
+    if (!error)
         m_savedId = m_stateId;
     return error;
 }
@@ -449,7 +446,7 @@ std::optional<ReportWrite> Session::writeReport(const RouteResult& result)
     ReportWrite w;
     w.file = m_reportFolder / report->name;
     w.error = writeFileReplacing(w.file, report->bytes);
-    if (w.error.empty() && result.command == RouteCommand::Smooth)
+    if (!w.error && result.command == RouteCommand::Smooth)
         m_FFF = 0;
     return w;
 }

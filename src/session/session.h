@@ -123,8 +123,8 @@ public:
     // Whether the scene has changes since it was loaded or saved.
     bool modified() const { return m_stateId != m_savedId; }
     // Writes the scene as a scene file, through a temporary file renamed over the
-    // old one. Returns an empty string when written, otherwise why not.
-    std::string saveScene(const std::filesystem::path& path);
+    // old one. Returns no fault when written, otherwise why not.
+    WriteFault saveScene(const std::filesystem::path& path);
 
     // The route commands.
     bool commandAvailable(RouteCommand command) const;

@@ -17,6 +17,8 @@
 #include "window/search_words.h"
 #include "window/tradeoff_dialog.h"
 #include "window/window_settings.h"
+#include "words/file_words.h"
+#include "words/scene_words.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -134,7 +136,7 @@ bool Form1::openFile(const QString& path)
         return false;
     } catch (const SceneFileError& e) {
         m_warn(QStringLiteral("Трассомер"),
-               QStringLiteral("Сцена не загружена.\n\n") + QString::fromStdString(e.what()));
+               QStringLiteral("Сцена не загружена.\n\n") + QString::fromStdString(sceneFileErrorText(e)));
         return false;
     }
     m_currentFile = QFileInfo(path).absoluteFilePath();
@@ -201,11 +203,12 @@ QString Form1::routeCaptionText() const
     return m_routeCaption->text();
 }
 
-bool Form1::report(const QString& failure, const std::string& error)
+bool Form1::report(const QString& failure, const WriteFault& fault)
 {
-    if (error.empty())
+    if (!fault)
         return true;
-    m_warn(QStringLiteral("Трассомер"), failure + QStringLiteral(":\n") + QString::fromStdString(error));
+    m_warn(QStringLiteral("Трассомер"),
+           failure + QStringLiteral(":\n") + QString::fromStdString(writeFaultText(fault)));
     return false;
 }
 
@@ -294,14 +297,14 @@ bool Form1::exportImage(const QString& path, QSize size, bool withPreviews)
     picture.region = chart1->zoom() && m_session.loaded();
     picture.colours = chart1->colourMap();
     picture.font = font();
-    std::string error;
+    WriteFault error;
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
         const QByteArray bytes = svgOfScene(picture, size, QStringLiteral("Трассомер"));
         error = writeFileReplacing(nativePath(path), std::string_view(bytes.constData(), bytes.size()));
     } else {
         error = writePng(renderScenePicture(picture, size), nativePath(path));
-        if (error == kPngNotEncoded)
-            return report(QStringLiteral("Изображение не сохранено"), "не удалось закодировать PNG");
+        if (error.code == WriteFault::Code::NotEncoded)
+            return report(QStringLiteral("Изображение не сохранено"), error);
     }
     const QString file = QDir::toNativeSeparators(path);
     if (!report(QStringLiteral("Изображение не сохранено в «%1»").arg(file), error))
@@ -482,13 +485,13 @@ void Form1::runCommand(RouteCommand command)
     const QString shown = QStringLiteral("Показан: %1").arg(routeCaption(result));
     if (report) {
         const QString file = QDir::toNativeSeparators(fromNativePath(report->file));
-        if (report->error.empty())
+        if (!report->error)
             emit status(QStringLiteral("%1. Отчёт записан: «%2»").arg(shown, file));
         else {
             emit status(QStringLiteral("%1. Отчёт не записан").arg(shown));
             m_warn(QStringLiteral("Отчёт не записан"),
                    QStringLiteral("Маршрут показан, но отчёт «%1» записать не удалось:\n%2")
-                       .arg(file, QString::fromStdString(report->error)));
+                       .arg(file, QString::fromStdString(writeFaultText(report->error))));
         }
     } else if (command == RouteCommand::Smooth && !smoothReportDue) {
         emit status(

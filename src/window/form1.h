@@ -170,7 +170,7 @@ private:
     void showMoveFieldsWithoutStoring();
     bool historyStep(bool done, const QString& message);
     void refreshPointList();
-    bool report(const QString& failure, const std::string& error);
+    bool report(const QString& failure, const WriteFault& fault);
     void showRoute(const RouteResult& result);
     void runCommand(RouteCommand command);
     QString number(double value) const;

@@ -1,4 +1,5 @@
 #include "window/search_progress.h"
+#include "window/search_words.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -65,7 +66,7 @@ Progress SearchProgress::callback()
             m_done.store(done, std::memory_order_relaxed);
             m_total.store(total, std::memory_order_relaxed);
         },
-        [this](const std::string& stage) {
+        [this](const Stage& stage) {
             const std::lock_guard lock(m_stageLock);
             m_stage = stage;
         },
@@ -75,7 +76,7 @@ Progress SearchProgress::callback()
 QString SearchProgress::stage() const
 {
     const std::lock_guard lock(m_stageLock);
-    return QString::fromStdString(m_stage);
+    return m_stage ? stageText(*m_stage, m_dialog.locale().decimalPoint()) : QString();
 }
 
 int SearchProgress::stageWidth() const

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 // Thrown through a search when the user cancels it.
@@ -55,5 +56,5 @@ private:
     std::atomic<int> m_total{0};
     std::atomic<bool> m_cancelled{false};
     mutable std::mutex m_stageLock;
-    std::string m_stage;
+    std::optional<Stage> m_stage;
 };

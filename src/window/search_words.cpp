@@ -3,6 +3,8 @@
 #include "common/errors.h"
 #include "text/number_text.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 std::optional<QString> searchFailureText(const std::exception& e, const QString& decimalPoint)
@@ -26,5 +28,67 @@ std::optional<QString> searchFailureText(const std::exception& e, const QString&
         return QStringLiteral("Кривая по стольким пределам поворота на этой сцене заняла бы больше памяти, чем "
                               "отведено одной команде (1 ГБ): здесь помещается не больше %1 пределов.")
             .arg(memory->most());
+    if (const auto* unsound = dynamic_cast<const RouteNotSound*>(&e))
+        return QStringLiteral("Поиск вернул путь, который не прошёл проверку%1, и он не показан. Это ошибка "
+                              "программы: сообщите о ней, приложив файл сцены.")
+            .arg(unsound->row() >= 0 ? QStringLiteral(" на строке %1").arg(unsound->row()) : QString());
     return std::nullopt;
+}
+
+namespace {
+
+QString stageName(StageCode code)
+{
+    switch (code) {
+    case StageCode::SceneLeftPoints: return QStringLiteral("Точки левой границы");
+    case StageCode::SceneRightPoints: return QStringLiteral("Точки правой границы");
+    case StageCode::SceneSources: return QStringLiteral("Источники");
+    case StageCode::SceneMeasures: return QStringLiteral("Замеры");
+    case StageCode::Rows: return QStringLiteral("Строки");
+    case StageCode::Generations: return QStringLiteral("Поколения");
+    case StageCode::StartRoutes: return QStringLiteral("Начальные пути");
+    case StageCode::PreparingRows: return QStringLiteral("Подготовка: строки");
+    case StageCode::PreparingGrid: return QStringLiteral("Подготовка: сетка по %1 точек, строки");
+    case StageCode::StepsProgramme: return QStringLiteral("Шаги между строками: программа");
+    case StageCode::StepsAligning: return QStringLiteral("Шаги между строками: выравнивание");
+    case StageCode::BendSweepPass: return QStringLiteral("Развёртка изгибов: проход");
+    case StageCode::StraightLine: return QStringLiteral("Прямая линия");
+    case StageCode::SecondDifferenceProgramme: return QStringLiteral("Программа: наименьшая вторая разность");
+    case StageCode::RefiningProgrammes: return QStringLiteral("Уточнение: линейные программы, шаг");
+    case StageCode::LimitStarting: return QStringLiteral("начало");
+    case StageCode::HeadingProgramme: return QStringLiteral("программа по курсам");
+    case StageCode::LowerBound: return QStringLiteral("нижняя граница");
+    case StageCode::GridProgramme: return QStringLiteral("программа по сетке");
+    case StageCode::KnotProgramme: return QStringLiteral("программа по узлам");
+    case StageCode::SmoothestRoute: return QStringLiteral("самый плавный маршрут");
+    case StageCode::RefiningHeadings: return QStringLiteral("уточнение: курсы около маршрута");
+    case StageCode::RefiningLinearProgrammes: return QStringLiteral("уточнение: линейные программы");
+    case StageCode::StraightRoute: return QStringLiteral("прямая");
+    case StageCode::LimitDone: return QStringLiteral("готово");
+    case StageCode::Limits: return QStringLiteral("Пределы: готово");
+    }
+    return {};
+}
+
+}  // namespace
+
+QString stageText(const Stage& stage, const QString& decimalPoint)
+{
+    if (stage.code == StageCode::Limits && !stage.limits.empty()) {
+        QStringList parts;
+        for (const LimitUnderWay& limit : stage.limits) {
+            QString deg = QString::number(limit.limitDeg, 'g', 6);
+            deg.replace(QLatin1Char('.'), decimalPoint);
+            parts << (stage.total > 1 ? QStringLiteral("Предел %1° из %2: %3").arg(deg).arg(stage.total)
+                                      : QStringLiteral("Предел %1°: %2").arg(deg))
+                         .arg(stageName(limit.stage));
+        }
+        return parts.join(QStringLiteral("; "));
+    }
+    QString text = stageName(stage.code);
+    if (stage.code == StageCode::PreparingGrid)
+        text = text.arg(stage.points);
+    if (stage.done >= 0)
+        text += QStringLiteral(" %1 из %2").arg(stage.done).arg(stage.total);
+    return text;
 }

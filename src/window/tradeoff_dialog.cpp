@@ -7,6 +7,7 @@
 #include "text/number_text.h"
 #include "view/png_file.h"
 #include "view/tradeoff_chart.h"
+#include "words/file_words.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -312,11 +313,11 @@ bool TradeoffDialog::exportCsv(const QString& path)
 {
     if (!m_curve)
         return false;
-    const std::string error = writeFileReplacing(nativePath(path), formatTradeoffCsv(*m_curve));
-    if (!error.empty()) {
+    const WriteFault error = writeFileReplacing(nativePath(path), formatTradeoffCsv(*m_curve));
+    if (error) {
         m_warn(QStringLiteral("Кривая не сохранена"),
                QStringLiteral("Не удалось записать «%1»:\n%2")
-                   .arg(QDir::toNativeSeparators(path), QString::fromStdString(error)));
+                   .arg(QDir::toNativeSeparators(path), QString::fromStdString(writeFaultText(error))));
         return false;
     }
     return true;
@@ -326,11 +327,11 @@ bool TradeoffDialog::exportPng(const QString& path)
 {
     if (!m_curve)
         return false;
-    const std::string error = writePng(renderTradeoff(tradeoffChartPoints(*m_curve), m_chosen), nativePath(path));
-    if (!error.empty()) {
+    const WriteFault error = writePng(renderTradeoff(tradeoffChartPoints(*m_curve), m_chosen), nativePath(path));
+    if (error) {
         m_warn(QStringLiteral("Рисунок не сохранён"),
                QStringLiteral("Не удалось записать «%1»:\n%2")
-                   .arg(QDir::toNativeSeparators(path), QString::fromStdString(error)));
+                   .arg(QDir::toNativeSeparators(path), QString::fromStdString(writeFaultText(error))));
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "routes/route_report.h"
+#include "words/file_words.h"
 
 #include <gtest/gtest.h>
 
@@ -107,9 +108,9 @@ TEST(RouteReport, ReplacingLeavesOnlyTheReport)
 {
     TempDir dir;
     const fs::path file = dir.path() / randomReportName();
-    ASSERT_EQ(writeFileReplacing(file, "first"), "");
-    ASSERT_EQ(writeFileReplacing(file, "second, longer"), "");
-    ASSERT_EQ(writeFileReplacing(file, "third"), "");
+    ASSERT_FALSE(writeFileReplacing(file, "first"));
+    ASSERT_FALSE(writeFileReplacing(file, "second, longer"));
+    ASSERT_FALSE(writeFileReplacing(file, "third"));
     EXPECT_EQ(slurp(file), "third");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
@@ -119,8 +120,8 @@ TEST(RouteReport, AFolderInTheReportsPlaceIsLeftAlone)
     TempDir dir;
     const fs::path file = dir.path() / randomReportName();
     fs::create_directories(file / "keep");
-    const std::string error = writeFileReplacing(file, "new report");
-    EXPECT_NE(error, "");
+    const WriteFault error = writeFileReplacing(file, "new report");
+    EXPECT_TRUE(error);
     EXPECT_TRUE(fs::is_directory(file / "keep"));
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
@@ -143,10 +144,10 @@ TEST(RouteReport, AFailedWriteKeepsTheOldReport)
     rlimit small = before;
     small.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string error = writeFileReplacing(file, std::string(100000, 'n'));
+    const WriteFault error = writeFileReplacing(file, std::string(100000, 'n'));
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, onExcess);
-    EXPECT_NE(error, "");
+    EXPECT_TRUE(error);
     EXPECT_EQ(slurp(file), "old report");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
@@ -159,7 +160,7 @@ TEST(FileWrite, ANameAsLongAsTheFileSystemAllowsIsWritten)
     {
         std::ofstream(file, std::ios::binary) << "old report";
     }
-    ASSERT_EQ(writeFileReplacing(file, "new report"), "");
+    ASSERT_FALSE(writeFileReplacing(file, "new report"));
     EXPECT_EQ(slurp(file), "new report");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
@@ -176,7 +177,7 @@ TEST(FileWrite, WhatIsNoPlainFileIsLeftAsItIs)
     const fs::path dangling = dir.path() / "to-nothing";
     fs::create_symlink(dir.path() / "missing", dangling);
     for (const fs::path& name : {fifo, toFifo, dangling}) {
-        EXPECT_NE(writeFileReplacing(name, "bytes"), "") << name;
+        EXPECT_TRUE(writeFileReplacing(name, "bytes")) << name;
         EXPECT_FALSE(fs::exists(dir.path() / "missing"));
     }
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
@@ -194,7 +195,7 @@ TEST(FileWrite, ALinkStaysALinkAndItsFileIsReplaced)
         std::ofstream(file, std::ios::binary) << "old";
     }
     fs::create_symlink("report.txt", link);  // relative, as people make them
-    ASSERT_EQ(writeFileReplacing(link, "new"), "");
+    ASSERT_FALSE(writeFileReplacing(link, "new"));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
     EXPECT_EQ(fs::read_symlink(link), "report.txt");
     EXPECT_EQ(slurp(file), "new");
@@ -213,7 +214,7 @@ TEST(FileWrite, TheOldFilesPermissionsAreKept)
             std::ofstream(file, std::ios::binary) << "old";
         }
         fs::permissions(file, mode);
-        ASSERT_EQ(writeFileReplacing(file, "new"), "");
+        ASSERT_FALSE(writeFileReplacing(file, "new"));
         EXPECT_EQ(slurp(file), "new");
         EXPECT_EQ(fs::status(file).permissions() & perms::mask, mode);
         fs::remove(file);
@@ -230,8 +231,9 @@ TEST(FileWrite, AFileWithOtherNamesIsKept)
         std::ofstream(file, std::ios::binary) << "old";
     }
     fs::create_hard_link(file, other);
-    const std::string error = writeFileReplacing(file, "new");
-    EXPECT_NE(error.find("жёсткие ссылки"), std::string::npos) << error;
+    const WriteFault error = writeFileReplacing(file, "new");
+    EXPECT_EQ(error.code, WriteFault::Code::OtherHardLinks);
+    EXPECT_NE(writeFaultText(error).find("жёсткие ссылки"), std::string::npos) << writeFaultText(error);
     EXPECT_EQ(slurp(file), "old");
     EXPECT_EQ(slurp(other), "old");
     EXPECT_EQ(fs::hard_link_count(file), 2u);

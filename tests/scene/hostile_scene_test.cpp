@@ -4,6 +4,7 @@
 #include "scene/scene_file.h"
 #include "session/session.h"
 #include "view/scene_view.h"
+#include "words/scene_words.h"
 
 #include <gtest/gtest.h>
 
@@ -226,8 +227,8 @@ TEST_P(HostileScene, IsRefusedOrLoadedWithinBounds)
         view = plot(session.scene());
         EXPECT_EQ(h.refusal, nullptr) << "accepted";
     } catch (const SceneFileError& e) {
-        ASSERT_NE(h.refusal, nullptr) << e.what();
-        EXPECT_NE(std::string(e.what()).find(h.refusal), std::string::npos) << e.what();
+        ASSERT_NE(h.refusal, nullptr) << sceneFileErrorText(e);
+        EXPECT_NE(sceneFileErrorText(e).find(h.refusal), std::string::npos) << sceneFileErrorText(e);
         EXPECT_FALSE(session.loaded());
     }
     if (measured) {
@@ -252,7 +253,8 @@ TEST(SceneText, ReadToItsEndWhateverSizeItClaimedButNeverPastTheLimit)
         readSceneText(claimsNothing, "maps", 100);
         FAIL() << "read past the limit";
     } catch (const SceneFileError& e) {
-        EXPECT_NE(e.message().find("файл слишком велик (больше 100 байт)"), std::string::npos) << e.what();
+        EXPECT_NE(sceneFaultText(e.fault()).find("файл слишком велик (больше 100 байт)"), std::string::npos)
+            << sceneFileErrorText(e);
     }
 }
 
@@ -263,8 +265,8 @@ TEST(SceneText, FileNameIsShownEscaped)
         FAIL();
     } catch (const SceneFileError& e) {
         EXPECT_EQ(e.file(), "scene\x1b[2J.txt");  // the name itself is kept
-        EXPECT_EQ(std::string(e.what()).find('\x1b'), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("«scene\\x1b[2J.txt»"), std::string::npos) << e.what();
+        EXPECT_EQ(sceneFileErrorText(e).find('\x1b'), std::string::npos) << sceneFileErrorText(e);
+        EXPECT_NE(sceneFileErrorText(e).find("«scene\\x1b[2J.txt»"), std::string::npos) << sceneFileErrorText(e);
     }
 }
 

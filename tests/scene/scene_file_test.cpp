@@ -1,4 +1,5 @@
 #include "scene/scene_file.h"
+#include "words/scene_words.h"
 
 #include <gtest/gtest.h>
 
@@ -99,10 +100,10 @@ TEST_P(MalformedSceneFile, IsRejectedWithPositionAndReason)
         FAIL() << "accepted " << bad.name;
     } catch (const SceneFileError& e) {
         EXPECT_EQ(e.file(), "bad.txt");
-        EXPECT_EQ(e.line(), bad.line) << e.what();
-        EXPECT_EQ(e.column(), bad.column) << e.what();
-        EXPECT_NE(e.message().find(bad.message), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("bad.txt"), std::string::npos);
+        EXPECT_EQ(e.line(), bad.line) << sceneFileErrorText(e);
+        EXPECT_EQ(e.column(), bad.column) << sceneFileErrorText(e);
+        EXPECT_NE(sceneFaultText(e.fault()).find(bad.message), std::string::npos) << sceneFileErrorText(e);
+        EXPECT_NE(sceneFileErrorText(e).find("bad.txt"), std::string::npos);
     }
 }
 
@@ -150,7 +151,7 @@ TEST(SceneFile, FileThatCannotBeOpenedIsReported)
         FAIL();
     } catch (const SceneFileError& e) {
         EXPECT_EQ(e.line(), 0);
-        EXPECT_NE(e.message().find("не удалось открыть"), std::string::npos) << e.what();
+        EXPECT_NE(sceneFaultText(e.fault()).find("не удалось открыть"), std::string::npos) << sceneFileErrorText(e);
     }
     EXPECT_THROW(readSceneFile(std::filesystem::temp_directory_path(), "dir"), SceneFileError);
     // A device would be read forever.
@@ -159,7 +160,7 @@ TEST(SceneFile, FileThatCannotBeOpenedIsReported)
             readSceneFile("/dev/zero", "zero");
             FAIL();
         } catch (const SceneFileError& e) {
-            EXPECT_NE(e.message().find("не обычный файл"), std::string::npos) << e.what();
+            EXPECT_NE(sceneFaultText(e.fault()).find("не обычный файл"), std::string::npos) << sceneFileErrorText(e);
         }
     }
 }
@@ -173,7 +174,7 @@ TEST(SceneFile, HugeFileIsRefusedBeforeReading)
         readSceneFile(file, "huge.txt");
         ADD_FAILURE();
     } catch (const SceneFileError& e) {
-        EXPECT_NE(e.message().find("слишком велик"), std::string::npos) << e.what();
+        EXPECT_NE(sceneFaultText(e.fault()).find("слишком велик"), std::string::npos) << sceneFileErrorText(e);
     }
     std::filesystem::remove(file);
 }

@@ -7,6 +7,7 @@
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
 #include "scene/scene_file.h"
+#include "words/scene_words.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +149,7 @@ TEST(SessionLoad, SourceOneValuesTheFieldsCannotHoldAreRefused)
             s.load(dir / "scene.txt", "scene.txt", 1);
             ADD_FAILURE() << "loaded " << c.sources;
         } catch (const SceneFileError& e) {
-            EXPECT_NE(e.message().find(c.refusal), std::string::npos) << e.what();
+            EXPECT_NE(sceneFaultText(e.fault()).find(c.refusal), std::string::npos) << e.what();
             EXPECT_FALSE(s.loaded());
         }
     }
@@ -781,7 +782,7 @@ TEST(SessionHistory, SavingMarksTheSceneUnmodifiedAndWritesWhatReadsBack)
     fs::create_directories(dir);
     Session s = opened("10 3 2 1 1\n0 0 0 5 0 10\n10 2 10 10\n5 5 1\n0 1 2 3 4 5 6 7 8 9 10\n");
     s.addPoint(PointKind::RightPoint, dec("10.1"), dec(13), dec(0));
-    ASSERT_EQ(s.saveScene(dir / "saved.txt"), "");
+    ASSERT_FALSE(s.saveScene(dir / "saved.txt"));
     EXPECT_FALSE(s.modified());
     const Scene back = readSceneFile(dir / "saved.txt", "saved.txt");
     EXPECT_EQ(back.N, 13);
@@ -792,7 +793,7 @@ TEST(SessionHistory, SavingMarksTheSceneUnmodifiedAndWritesWhatReadsBack)
 
     // A file that cannot be replaced keeps its old contents, and says why.
     fs::create_directories(dir / "taken.txt" / "inside");
-    EXPECT_NE(s.saveScene(dir / "taken.txt"), "");
+    EXPECT_EQ(s.saveScene(dir / "taken.txt").code, WriteFault::Code::NotRegularFile);
     EXPECT_TRUE(fs::is_directory(dir / "taken.txt" / "inside"));
     EXPECT_TRUE(s.modified());
     fs::remove_all(dir);
@@ -818,13 +819,13 @@ TEST_F(SessionReports, RandomOnEveryRunSmoothOnceAndOnlyWhenWritten)
     Session s = opened(kScene, 5, m_dir / "missing");
     const auto missing = s.writeReport(s.run(RouteCommand::Smooth));
     ASSERT_TRUE(missing);
-    EXPECT_FALSE(missing->error.empty());
+    EXPECT_EQ(missing->error.code, WriteFault::Code::CannotCreate);
     EXPECT_EQ(s.FFF(), 1);  // not written: still due
 
     s.setReportFolder(m_dir);
     const RouteResult smooth = s.run(RouteCommand::Smooth);
     const auto w = s.writeReport(smooth);
-    ASSERT_TRUE(w && w->error.empty()) << (w ? w->error : "");
+    ASSERT_TRUE(w && !w->error) << (w ? static_cast<int>(w->error.code) : -1);
     EXPECT_EQ(w->file, m_dir / smoothReportName());
     EXPECT_EQ(s.FFF(), 0);
     EXPECT_FALSE(s.writeReport(s.run(RouteCommand::Smooth)));

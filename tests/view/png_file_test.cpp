@@ -34,11 +34,11 @@ TEST(PngFile, WritesWhatReadsBackAndHearsProgressBeforeTheWrite)
     const QString path = dir.filePath("picture.png");
     const QImage image = pattern();
     int heard = 0;
-    const std::string error = writePng(image, path.toStdString(), [&](int, int) {
+    const WriteFault error = writePng(image, path.toStdString(), [&](int, int) {
         EXPECT_FALSE(QFile::exists(path));  // nothing written yet
         ++heard;
     });
-    EXPECT_EQ(error, "");
+    EXPECT_FALSE(error);
     EXPECT_EQ(heard, 1);
     const QImage back(path);
     ASSERT_EQ(back.size(), image.size());
@@ -59,12 +59,11 @@ TEST(PngFile, AFailureLeavesTheOldFile)
     old.close();
 
     int heard = 0;
-    EXPECT_EQ(writePng(QImage(), path.toStdString(), [&](int, int) { ++heard; }), kPngNotEncoded);
+    EXPECT_EQ(writePng(QImage(), path.toStdString(), [&](int, int) { ++heard; }).code, WriteFault::Code::NotEncoded);
     EXPECT_EQ(heard, 0);
     EXPECT_THROW(writePng(pattern(), path.toStdString(), [](int, int) { throw Cancelled(); }), Cancelled);
     EXPECT_EQ(contents(path), "old");
 
-    const std::string missing = writePng(pattern(), dir.filePath("no such folder/picture.png").toStdString());
-    EXPECT_FALSE(missing.empty());
-    EXPECT_NE(missing, kPngNotEncoded);
+    const WriteFault missing = writePng(pattern(), dir.filePath("no such folder/picture.png").toStdString());
+    EXPECT_EQ(missing.code, WriteFault::Code::CannotCreate);
 }

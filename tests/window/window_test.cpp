@@ -12,6 +12,7 @@
 #include "view/tradeoff_chart.h"
 #include "window/main_window.h"
 #include "window/search_progress.h"
+#include "window/search_words.h"
 #include "window/tradeoff_dialog.h"
 #include "window/window_settings.h"
 
@@ -458,11 +459,13 @@ private slots:
             lastLine = dialog.labelText().section('\n', 1);
         });
         look.start();
-        const std::string longStage =
-            "Предел 1° из 11: уточнение: линейные программы; Предел 2° из 11: программа по курсам; "
-            "Предел 5° из 11: нижняя граница";
+        const Stage longStage{.code = StageCode::Limits,
+                              .total = 11,
+                              .limits = {{1, StageCode::RefiningLinearProgrammes},
+                                         {2, StageCode::HeadingProgramme},
+                                         {5, StageCode::LowerBound}}};
         progress.run([&] {
-            report.stage("Подготовка");
+            report.stage(StageCode::PreparingRows, 1, 300);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             report.stage(longStage);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -471,6 +474,32 @@ private slots:
         for (const QRect& at : buttons)
             QCOMPARE(at, buttons.front());
         QVERIFY2(lastLine.endsWith(QChar(0x2026)) && lastLine.startsWith("Предел 1° из 11"), qPrintable(lastLine));
+    }
+
+    // The core tells a stage as a code with its numbers; the window's words hold the
+    // numbers in their places, the limits with the window's decimal point.
+    void stagesAreSaidWithTheirNumbers()
+    {
+        const struct {
+            Stage stage;
+            const char* words;
+        } cases[] = {
+            {{.code = StageCode::Rows, .done = 1200, .total = 3000}, "Строки 1200 из 3000"},
+            {{.code = StageCode::StraightLine}, "Прямая линия"},
+            {{.code = StageCode::PreparingGrid, .done = 3, .total = 9, .points = 64},
+             "Подготовка: сетка по 64 точек, строки 3 из 9"},
+            {{.code = StageCode::SceneRightPoints, .done = 65536, .total = 100000},
+             "Точки правой границы 65536 из 100000"},
+            {{.code = StageCode::Limits, .done = 4, .total = 11}, "Пределы: готово 4 из 11"},
+            {{.code = StageCode::Limits,
+              .total = 11,
+              .limits = {{0.5, StageCode::GridProgramme}, {10, StageCode::LowerBound}}},
+             "Предел 0,5° из 11: программа по сетке; Предел 10° из 11: нижняя граница"},
+            {{.code = StageCode::Limits, .total = 1, .limits = {{2.25, StageCode::LimitStarting}}},
+             "Предел 2,25°: начало"},
+        };
+        for (const auto& c : cases)
+            QCOMPARE(stageText(c.stage, QStringLiteral(",")), QString::fromUtf8(c.words));
     }
 
     void aMouseClickOnCancelStopsTheSearch()
