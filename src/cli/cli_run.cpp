@@ -315,6 +315,10 @@ std::optional<RouteResult> findRoute(Session& session, RouteCommand c, ProgressL
         progress.finish();
         err << "trassomer-cli: «" << commandName(c) << "»: " << e.what() << "; a limit from there on finds a route\n";
         return std::nullopt;
+    } catch (const ResultNotFinite& e) {
+        progress.finish();
+        err << "trassomer-cli: «" << commandName(c) << "»: " << e.what() << '\n';
+        return std::nullopt;
     } catch (const RouteNotSound& e) {
         progress.finish();
         err << "trassomer-cli: «" << commandName(c) << "»: " << e.what()

@@ -95,3 +95,11 @@ RouteNotSound::RouteNotSound(int kind, int row)
     , m_row(row)
 {
 }
+
+ResultNotFinite::ResultNotFinite(std::string quantity, int row)
+    : std::runtime_error("the route's " + quantity + (row >= 0 ? " at row " + std::to_string(row) : std::string()) +
+                         " is not finite: the scene's numbers are too large for doubles")
+    , m_quantity(std::move(quantity))
+    , m_row(row)
+{
+}

@@ -87,6 +87,21 @@ private:
     int m_kind, m_row;
 };
 
+// A route whose own numbers overflow the doubles (a position, the total, the dose along
+// the path or the length is infinite or not a number): the scene's coordinates or radii
+// are too large for them. quantity names which, in English; row is the first row at
+// fault, -1 where the number is the whole route's.
+class ResultNotFinite : public std::runtime_error {
+public:
+    ResultNotFinite(std::string quantity, int row);
+    const std::string& quantity() const { return m_quantity; }
+    int row() const { return m_row; }
+
+private:
+    std::string m_quantity;
+    int m_row;
+};
+
 // A limit that is no angle between 0 (excluded) and 180.
 class TurnLimitInvalid : public std::invalid_argument {
 public:

@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #ifdef _WIN32
 #include <process.h>
 #else
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -107,6 +109,45 @@ void keepAccess(const fs::path& from, const fs::path& temp)
 #endif
 }
 
+#ifndef _WIN32
+// The temporary files of this program's writes that a process killed mid-write left
+// in folder (".trassomer-PID-N.tmp" of a PID that no longer runs) are removed: nothing
+// else ever finishes them. A live process's file, ours included, and every other
+// name are left alone; a folder that cannot be read is left as it is.
+void removeStaleTemporaries(const fs::path& folder)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        constexpr std::string_view kPrefix = ".trassomer-", kSuffix = ".tmp";
+        if (name.size() <= kPrefix.size() + kSuffix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0 ||
+            name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+            continue;
+        const std::string middle = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+        const std::size_t dash = middle.find('-');
+        if (dash == std::string::npos || dash == 0 || dash + 1 == middle.size() ||
+            middle.find_first_not_of("0123456789-") != std::string::npos ||
+            middle.find('-', dash + 1) != std::string::npos)
+            continue;
+        long pid = 0;
+        try {
+            pid = std::stol(middle.substr(0, dash));
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (pid <= 0 || pid == ::getpid())
+            continue;
+        std::error_code kind;
+        if (!fs::is_regular_file(it->symlink_status(kind)) || kind)
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+#endif
+
 }  // namespace
 
 WriteFault writeFileReplacing(const fs::path& file, std::string_view bytes)
@@ -117,6 +158,9 @@ WriteFault writeFileReplacing(const fs::path& file, std::string_view bytes)
     fs::path folder = target.file.parent_path();
     if (folder.empty())
         folder = ".";
+#ifndef _WIN32
+    removeStaleTemporaries(folder);
+#endif
     fs::path temp;
     std::FILE* f = createTemporary(folder, temp);
     if (!f)

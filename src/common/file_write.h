@@ -9,7 +9,9 @@
 // stays a link and the file it names is replaced. Left as they are, with the reason
 // returned: a file the user made read-only, anything that is not a plain file or a
 // link to one (a folder, a device, a pipe, a link to nothing), and a file with other
-// hard links (they would keep the old bytes).
+// hard links (they would keep the old bytes). The temporary files that an earlier
+// write of this program left in the folder when it was killed (their process no
+// longer runs) are removed first.
 // Returns no fault (false) on success, otherwise why it failed.
 struct WriteFault {
     enum class Code : unsigned char {

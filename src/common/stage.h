@@ -50,7 +50,7 @@ struct Stage {
     StageCode code = StageCode::Rows;
     long long done = -1;  // items done of total where the stage counts them (-1: it does not)
     long long total = -1;
-    long long points = 0;                // PreparingGrid: the positions a row is sampled at
+    long long points = 0;               // PreparingGrid: the positions a row is sampled at
     std::vector<LimitUnderWay> limits;  // Limits: those under way
 
     bool operator==(const Stage&) const = default;

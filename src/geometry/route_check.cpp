@@ -6,8 +6,8 @@
 #include <cmath>
 
 std::optional<RouteFlaw> routeFlaw(std::span<const double> route, const std::vector<double>& left,
-                                   const std::vector<double>& right, double clearance,
-                                   std::optional<double> maxTurnDeg, std::span<const int> pinchRows)
+                                   const std::vector<double>& right, double clearance, std::optional<double> maxTurnDeg,
+                                   std::span<const int> pinchRows)
 {
     using Kind = RouteFlaw::Kind;
     if (route.size() != left.size() || route.size() != right.size())

@@ -23,5 +23,5 @@ struct RouteFlaw {
 // point, which the row measure's routes pass through) the route is at that point.
 // Nothing when the route is sound.
 std::optional<RouteFlaw> routeFlaw(std::span<const double> route, const std::vector<double>& left,
-                                   const std::vector<double>& right, double clearance,
-                                   std::optional<double> maxTurnDeg, std::span<const int> pinchRows = {});
+                                   const std::vector<double>& right, double clearance, std::optional<double> maxTurnDeg,
+                                   std::span<const int> pinchRows = {});

@@ -9,6 +9,7 @@
 #include "optimal/turn_limited.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -135,12 +136,14 @@ void checkAnswer(const Scene& scene, const OptimalRoute& found, double clearance
         throw RouteNotSound(static_cast<int>(flaw->kind), flaw->row);
 }
 
-// A curve's point keeps only a route that passes them; the others are dropped, so the
-// point says it found none.
+// A curve's point keeps only a route that passes them, with numbers that are numbers;
+// the others are dropped, so the point says it found none.
 void dropUnsound(const Scene& scene, TradeoffCurve& curve, double clearance)
 {
     for (TradeoffPoint& p : curve.points)
-        if (p.found && routeFlaw(p.found->route, scene.GL, scene.GR, clearance, limitOrNone(p.maxTurnDeg)))
+        if (p.found &&
+            (routeFlaw(p.found->route, scene.GL, scene.GR, clearance, limitOrNone(p.maxTurnDeg)) ||
+             !std::isfinite(p.found->total) || !std::isfinite(p.found->pathDose) || !std::isfinite(p.found->length)))
             p.found.reset();
 }
 

@@ -348,6 +348,25 @@ RouteResult Session::run(RouteCommand command, const Progress& progress)
 
 namespace {
 
+// A route is shown only with numbers of its own that are numbers: an overflow is
+// refused, never printed as a result. (The cosines and the smoothness are left as
+// their rule makes them.)
+void requireFinite(const RouteResult& result)
+{
+    for (std::size_t i = 0; i < result.route.size(); ++i)
+        if (!std::isfinite(result.route[i]))
+            throw ResultNotFinite("position", static_cast<int>(i));
+    for (std::size_t i = 0; i < result.summary.radiation.size(); ++i)
+        if (!std::isfinite(result.summary.radiation[i]))
+            throw ResultNotFinite("radiation", static_cast<int>(i));
+    const std::pair<const char*, double> whole[] = {{"total", result.summary.total},
+                                                    {"dose along the path", result.summary.pathDose},
+                                                    {"length", result.summary.length}};
+    for (const auto& [what, value] : whole)
+        if (!std::isfinite(value))
+            throw ResultNotFinite(what, -1);
+}
+
 // What an optimal answer adds to the route's result.
 void takeProof(RouteResult& result, OptimalRoute& found)
 {
@@ -408,6 +427,7 @@ RouteResult Session::run(RouteCommand command, SearchMethod method, const Progre
         summaryProgress =
             command == RouteCommand::Random ? progress : Progress([&](int, int total) { progress(total, total); });
     result.summary = summarizeRoute(scene, result.route, commandInfo(command).reportsSmoothness, summaryProgress);
+    requireFinite(result);
     m_scene = std::move(scene);
     m_rng = rng;
     return result;

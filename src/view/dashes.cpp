@@ -63,7 +63,12 @@ std::optional<QLineF> clipSegment(QPointF a, QPointF b, const QRectF& r)
     const auto t = clipRangeAt(a, b, r, edge0, edge1);
     if (!t)
         return std::nullopt;
-    return QLineF(pointAt(a, b, t->first, r, edge0), pointAt(a, b, t->second, r, edge1));
+    const QLineF cut(pointAt(a, b, t->first, r, edge0), pointAt(a, b, t->second, r, edge1));
+    // An end past the doubles (a circle's point at ∞) leaves no line to draw: a picture
+    // never holds a coordinate that is not a number.
+    if (!std::isfinite(cut.x1()) || !std::isfinite(cut.y1()) || !std::isfinite(cut.x2()) || !std::isfinite(cut.y2()))
+        return std::nullopt;
+    return cut;
 }
 
 void dashesOf(const QPolygonF& poly, const std::vector<double>& pattern, const QRectF& bounds,

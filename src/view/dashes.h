@@ -11,6 +11,7 @@
 
 // Liang–Barsky: the part of segment a–b inside the rectangle, if any. Where an edge
 // cuts it, the cut point lies on the edge exactly, however far a and b lie from it.
+// Nothing where the part would have an end that is not finite (an end at ∞ or NaN).
 std::optional<QLineF> clipSegment(QPointF a, QPointF b, const QRectF& r);
 
 // The dashes of a polyline in a pattern of lengths (on, off, on, …, in the polyline's

@@ -28,6 +28,17 @@ std::optional<QString> searchFailureText(const std::exception& e, const QString&
         return QStringLiteral("Кривая по стольким пределам поворота на этой сцене заняла бы больше памяти, чем "
                               "отведено одной команде (1 ГБ): здесь помещается не больше %1 пределов.")
             .arg(memory->most());
+    if (const auto* overflow = dynamic_cast<const ResultNotFinite*>(&e)) {
+        const std::string& q = overflow->quantity();
+        const QString what = q == "position"    ? QStringLiteral("положение точки")
+                             : q == "radiation" ? QStringLiteral("радиация")
+                             : q == "total"     ? QStringLiteral("суммарная радиация")
+                             : q == "length"    ? QStringLiteral("длина")
+                                                : QStringLiteral("доза вдоль пути");
+        return QStringLiteral("Маршрут не показан: %1%2 выходит за пределы чисел двойной точности. Координаты или "
+                              "радиусы этой сцены слишком велики для расчёта; уменьшите их.")
+            .arg(what, overflow->row() >= 0 ? QStringLiteral(" на строке %1").arg(overflow->row()) : QString());
+    }
     if (const auto* unsound = dynamic_cast<const RouteNotSound*>(&e))
         return QStringLiteral("Поиск вернул путь, который не прошёл проверку%1, и он не показан. Это ошибка "
                               "программы: сообщите о ней, приложив файл сцены.")

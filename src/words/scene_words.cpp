@@ -12,36 +12,21 @@ std::string fieldText(SceneField field, long long index)
 {
     const std::string n = std::to_string(index);
     switch (field) {
-    case SceneField::RowIndex:
-        return "N — номер последней строки коридора";
-    case SceneField::LeftCount:
-        return "TL — число точек левой границы";
-    case SceneField::RightCount:
-        return "TR — число точек правой границы";
-    case SceneField::SourceCount:
-        return "M — число источников радиации";
-    case SceneField::MeasuresFlag:
-        return "FF — признак замеров радиации";
-    case SceneField::MeasureCount:
-        return "N + 1 — число замеров радиации";
-    case SceneField::LeftX:
-        return "x точки " + n + " левой границы";
-    case SceneField::LeftY:
-        return "y точки " + n + " левой границы";
-    case SceneField::RightX:
-        return "x точки " + n + " правой границы";
-    case SceneField::RightY:
-        return "y точки " + n + " правой границы";
-    case SceneField::SourceX:
-        return "x центра источника " + n;
-    case SceneField::SourceY:
-        return "y центра источника " + n;
-    case SceneField::SourceRadius:
-        return "радиус источника " + n;
-    case SceneField::Measure:
-        return "замер радиации в строке " + n;
-    case SceneField::None:
-        break;
+    case SceneField::RowIndex: return "N — номер последней строки коридора";
+    case SceneField::LeftCount: return "TL — число точек левой границы";
+    case SceneField::RightCount: return "TR — число точек правой границы";
+    case SceneField::SourceCount: return "M — число источников радиации";
+    case SceneField::MeasuresFlag: return "FF — признак замеров радиации";
+    case SceneField::MeasureCount: return "N + 1 — число замеров радиации";
+    case SceneField::LeftX: return "x точки " + n + " левой границы";
+    case SceneField::LeftY: return "y точки " + n + " левой границы";
+    case SceneField::RightX: return "x точки " + n + " правой границы";
+    case SceneField::RightY: return "y точки " + n + " правой границы";
+    case SceneField::SourceX: return "x центра источника " + n;
+    case SceneField::SourceY: return "y центра источника " + n;
+    case SceneField::SourceRadius: return "радиус источника " + n;
+    case SceneField::Measure: return "замер радиации в строке " + n;
+    case SceneField::None: break;
     }
     return "файл сцены";
 }
@@ -62,20 +47,13 @@ std::string sceneFaultText(const SceneFault& f)
     const std::string limit = std::to_string(f.limit);
     const bool isN = f.field == SceneField::RowIndex;
     switch (f.code) {
-    case EndOfFile:
-        return "файл кончился, а ожидалось: " + what;
-    case NotInteger:
-        return found + " — не целое число; ожидалось: " + what;
-    case NotNumber:
-        return found + " — не число; ожидалось: " + what;
-    case IntegerTooLarge:
-        return found + " — слишком большое целое число; ожидалось: " + what;
-    case BeyondDoubles:
-        return found + " выходит за пределы чисел двойной точности; ожидалось: " + what;
-    case NegativeCount:
-        return (isN ? std::string("N") : what) + " не может быть отрицательным: " + count;
-    case CountBeyondFile:
-        return what + " = " + count + " — столько значений в файле не поместится";
+    case EndOfFile: return "файл кончился, а ожидалось: " + what;
+    case NotInteger: return found + " — не целое число; ожидалось: " + what;
+    case NotNumber: return found + " — не число; ожидалось: " + what;
+    case IntegerTooLarge: return found + " — слишком большое целое число; ожидалось: " + what;
+    case BeyondDoubles: return found + " выходит за пределы чисел двойной точности; ожидалось: " + what;
+    case NegativeCount: return (isN ? std::string("N") : what) + " не может быть отрицательным: " + count;
+    case CountBeyondFile: return what + " = " + count + " — столько значений в файле не поместится";
     case NoBoundaryPoints:
         return f.field == SceneField::LeftCount ? "у левой границы нет ни одной точки (TL = 0)"
                                                 : "у правой границы нет ни одной точки (TR = 0)";
@@ -87,10 +65,8 @@ std::string sceneFaultText(const SceneFault& f)
     case TooLarge:
         return f.size ? "файл слишком велик (" + inUnits(f.size) + "; не больше " + inUnits(f.limit) + ")"
                       : "файл слишком велик (больше " + inUnits(f.limit) + ")";
-    case Folder:
-        return "это папка, а не файл сцены";
-    case NotRegularFile:
-        return "это не обычный файл";
+    case Folder: return "это папка, а не файл сцены";
+    case NotRegularFile: return "это не обычный файл";
     case CannotRead:
         return f.error ? std::string("не удалось прочитать файл: ") + std::strerror(f.error)
                        : std::string("не удалось прочитать файл");

@@ -14,6 +14,7 @@
 #include "session/session.h"
 #include "view/scene_view.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -53,6 +54,22 @@ std::vector<double> rowRulePass(const std::vector<double>& X, const std::vector<
     return rows;
 }
 
+// The time one input's searches may take: a search past it stops as a user's cancel
+// would stop it, and the input counts as done. Under the sanitizers a search of a few
+// rows can take tens of seconds at limits near 0; the fuzzer's own timeout must never
+// be what ends an input, or a slow machine fails CI with no fault found.
+constexpr auto kSearchBudget = std::chrono::seconds(3);
+std::chrono::steady_clock::time_point g_deadline;
+
+// The progress every search of the input is handed: it stops the search at the deadline.
+Progress budget()
+{
+    return Progress([](int, int) {
+        if (std::chrono::steady_clock::now() > g_deadline)
+            throw Cancelled();
+    });
+}
+
 // Searches cost rows × sources × thousands of evaluations; the fuzzer keeps to
 // scenes where one input takes milliseconds.
 bool small(const Scene& s, int most)
@@ -88,7 +105,7 @@ void turnLimits(Session& session, const std::uint8_t* data, std::size_t size)
     for (const DoseMeasure measure : {DoseMeasure::Rows, DoseMeasure::Path}) {
         session.setSearchOptions({.measure = measure});
         try {
-            const TradeoffCurve curve = session.tradeoff(limits);
+            const TradeoffCurve curve = session.tradeoff(limits, budget());
             for (const TradeoffPoint& p : curve.points) {
                 if (!p.found)
                     continue;
@@ -103,7 +120,7 @@ void turnLimits(Session& session, const std::uint8_t* data, std::size_t size)
         for (const double limit : {limits[0], limits[3]}) {
             session.setSearchOptions({.maxTurnDeg = limit, .measure = measure});
             try {
-                const RouteResult r = session.run(RouteCommand::Least, SearchMethod::Optimal);
+                const RouteResult r = session.run(RouteCommand::Least, SearchMethod::Optimal, budget());
                 if (limit < kLargestTurnLimitDeg)
                     requireKeeps(scene, r.route, limit);
             } catch (const ClosedRow&) {
@@ -113,6 +130,47 @@ void turnLimits(Session& session, const std::uint8_t* data, std::size_t size)
         }
     }
     session.setSearchOptions({});
+}
+
+// The searches of the input's scene, each checked, within the input's budget (they
+// throw Cancelled past it).
+void searches(Session& session, Scene scene, const std::uint8_t* data, std::size_t size)
+{
+    const bool searchable = small(scene, 12);
+    g_deadline = std::chrono::steady_clock::now() + kSearchBudget;
+    session.open(std::move(scene), {}, 1);
+    std::vector<RouteCommand> commands{RouteCommand::Random};
+    if (searchable) {
+        commands.push_back(RouteCommand::Smooth);
+        if (session.commandAvailable(RouteCommand::Least))
+            commands.insert(commands.end(), {RouteCommand::Least, RouteCommand::Inverse});
+    }
+    for (const SearchMethod method : {SearchMethod::Evolution, SearchMethod::Optimal}) {
+        for (const RouteCommand c : commands) {
+            try {
+                const RouteResult r = session.run(c, method, budget());
+                require(r.route.size() == static_cast<std::size_t>(session.scene().N) + 1);
+                formatRouteReport(r.route, r.summary.total, RowNumberForm::AsDouble);
+                formatRouteCsv(session.scene(), r);
+            } catch (const ClosedRow&) {
+            }
+        }
+        if (!searchable)
+            break;
+    }
+    if (searchable) {
+        // The sweep that long corridors take for their smoothest route, on this one.
+        const CorridorRows corridor = corridorRows(session.scene());
+        try {
+            const OptimalSmooth swept = sweptSmoothRoute(corridor.left, corridor.right);
+            require(swept.route.size() == corridor.left.size());
+            for (std::size_t i = 0; i < swept.route.size(); ++i)
+                require(swept.route[i] > corridor.left[i] && swept.route[i] < corridor.right[i]);
+        } catch (const ClosedRow&) {
+        }
+    }
+    if (small(session.scene(), 8))
+        turnLimits(session, data, size);
 }
 
 }  // namespace
@@ -142,41 +200,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(sameBits(boundaryRows(scene.XTL, scene.YTL, scene.N), rowRulePass(scene.XTL, scene.YTL, scene.N)));
     require(sameBits(boundaryRows(scene.XTR, scene.YTR, scene.N), rowRulePass(scene.XTR, scene.YTR, scene.N)));
 
-    const bool searchable = small(scene, 12);
     Session session;
-    session.open(std::move(scene), {}, 1);
-    std::vector<RouteCommand> commands{RouteCommand::Random};
-    if (searchable) {
-        commands.push_back(RouteCommand::Smooth);
-        if (session.commandAvailable(RouteCommand::Least))
-            commands.insert(commands.end(), {RouteCommand::Least, RouteCommand::Inverse});
+    try {
+        searches(session, std::move(scene), data, size);
+    } catch (const Cancelled&) {
+        // Past the budget: what was checked until then held.
     }
-    for (const SearchMethod method : {SearchMethod::Evolution, SearchMethod::Optimal}) {
-        for (const RouteCommand c : commands) {
-            try {
-                const RouteResult r = session.run(c, method);
-                require(r.route.size() == static_cast<std::size_t>(session.scene().N) + 1);
-                formatRouteReport(r.route, r.summary.total, RowNumberForm::AsDouble);
-                formatRouteCsv(session.scene(), r);
-            } catch (const ClosedRow&) {
-            }
-        }
-        if (!searchable)
-            break;
-    }
-    if (searchable) {
-        // The sweep that long corridors take for their smoothest route, on this one.
-        const CorridorRows corridor = corridorRows(session.scene());
-        try {
-            const OptimalSmooth swept = sweptSmoothRoute(corridor.left, corridor.right);
-            require(swept.route.size() == corridor.left.size());
-            for (std::size_t i = 0; i < swept.route.size(); ++i)
-                require(swept.route[i] > corridor.left[i] && swept.route[i] < corridor.right[i]);
-        } catch (const ClosedRow&) {
-        }
-    }
-    if (small(session.scene(), 8))
-        turnLimits(session, data, size);
     SceneView view = plot(session.scene(), {true, 1, 2, 3, true}, {true, 4, 5, 6, false});
     addRouteSeries(view, "route", session.scene().PX, Scene::P);
     return 0;

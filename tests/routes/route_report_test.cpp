@@ -11,6 +11,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -237,6 +238,36 @@ TEST(FileWrite, AFileWithOtherNamesIsKept)
     EXPECT_EQ(slurp(file), "old");
     EXPECT_EQ(slurp(other), "old");
     EXPECT_EQ(fs::hard_link_count(file), 2u);
+}
+
+TEST(FileWrite, TemporariesOfAKilledWriteAreRemovedAtTheNextWrite)
+{
+    // A process that has ended: its PID names no process (until the system reuses it,
+    // which it does not do at once).
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    TempDir dir;
+    const auto touch = [&](const std::string& name) {
+        std::ofstream(dir.path() / name, std::ios::binary) << "half written";
+        return dir.path() / name;
+    };
+    const fs::path stale = touch(".trassomer-" + std::to_string(child) + "-3.tmp");
+    const fs::path kept[] = {
+        touch(".trassomer-" + std::to_string(::getppid()) + "-3.tmp"),  // a live process may still finish it
+        touch(".trassomer-" + std::to_string(::getpid()) + "-99.tmp"),  // ours: another write of ours may be under way
+        touch(".trassomer-" + std::to_string(child) + ".tmp"),          // not a name this program gives
+        touch("trassomer-" + std::to_string(child) + "-3.tmp"),
+        touch(".trassomer-" + std::to_string(child) + "-3.tmp.keep"),
+        touch(".trassomer-" + std::to_string(child) + "-x.tmp"),
+    };
+    ASSERT_FALSE(writeFileReplacing(dir.path() / "report.txt", "new"));
+    EXPECT_FALSE(fs::exists(stale));
+    for (const fs::path& p : kept)
+        EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_EQ(slurp(dir.path() / "report.txt"), "new");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // zig-zagging two ulps apart.
 #include "common/errors.h"
 #include "geometry/measures.h"
+#include "scene/scene_file.h"
 #include "session/session.h"
 
 #include <gtest/gtest.h>
@@ -96,10 +97,8 @@ TEST_P(SoundRoutes, EveryAnswerIsInsideWithinItsLimitAndFinite)
             SCOPED_TRACE(std::string(measure == DoseMeasure::Path ? "path" : "rows") + ", clearance " +
                          std::to_string(clearance));
             for (const std::optional<double> limit : {std::optional<double>{}, std::optional<double>{10.0}}) {
-                s.setSearchOptions({.method = SearchMethod::Optimal,
-                                    .maxTurnDeg = limit,
-                                    .clearance = clearance,
-                                    .measure = measure});
+                s.setSearchOptions(
+                    {.method = SearchMethod::Optimal, .maxTurnDeg = limit, .clearance = clearance, .measure = measure});
                 try {
                     const RouteResult r = s.run(RouteCommand::Smooth);
                     EXPECT_EQ(flaw(scene, r.route, clearance, 180), "") << "smoothest";
@@ -116,19 +115,82 @@ TEST_P(SoundRoutes, EveryAnswerIsInsideWithinItsLimitAndFinite)
                 for (const TradeoffPoint& p : curve.points) {
                     // Without a limit a route always exists where the corridor is open.
                     EXPECT_TRUE(p.found || p.maxTurnDeg < 180) << "none at 180°";
-                    if (p.found)
+                    if (p.found) {
                         EXPECT_EQ(flaw(scene, p.found->route, clearance, p.maxTurnDeg), "") << p.maxTurnDeg << "°";
+                    }
                 }
             } catch (const ClosedRow&) {
             }
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Session, SoundRoutes,
-    ::testing::Values(Case{"winding_150_rows_30_sources", [] { return winding(150, 4, 20, 15, 30); }},
-                      Case{"winding_one_unit_wide", [] { return winding(60, 1, 20, 3, 10); }},
-                      Case{"walls_two_ulps_apart", ulpsApart}),
-    [](const auto& test) { return std::string(test.param.name); });
+// Eight rows through a bottleneck at limits down to the tiniest doubles: the input that
+// once took the fuzzer 40 s under the sanitizers. Each limit's route keeps it strictly
+// inside, and the bound by the rows is no higher than the route's total.
+TEST(SoundRoutesAtTinyLimits, ABottleneckOfEightRows)
+{
+    Session s;
+    s.open(parseScene("8 3 3 2 1\n"
+                      "0 0 4.9 4 0 8\n"
+                      "10 0 5.1 4 10 8\n"
+                      "5 2 1.5 5.05 6 0.5\n"
+                      "0 0 0 0 0 0 0 0 0\n",
+                      "bottleneck.txt"),
+           {}, 1);
+    const double limits[] = {1e-300, 1, 45, 1.7e-259};
+    for (const DoseMeasure measure : {DoseMeasure::Rows, DoseMeasure::Path}) {
+        s.setSearchOptions({.method = SearchMethod::Optimal, .measure = measure});
+        const TradeoffCurve curve = s.tradeoff(limits);
+        EXPECT_TRUE(curve.points.back().found);  // 45° is kept through the neck
+        for (const TradeoffPoint& p : curve.points) {
+            if (!p.found)
+                continue;
+            EXPECT_EQ(flaw(s.scene(), p.found->route, 0, p.maxTurnDeg), "") << p.maxTurnDeg << "°";
+            if (measure == DoseMeasure::Rows) {
+                EXPECT_FALSE(p.lowerBound > p.found->total) << p.maxTurnDeg << "°";
+            }
+        }
+    }
+}
+
+// Scenes at the doubles' edge: every command under either method answers with numbers
+// that are numbers, or refuses; never a NaN or an infinity as a route's position,
+// radiation, total, dose along the path or length.
+TEST(SoundRoutesAtTheEdge, EveryNumberIsFiniteOrTheRouteRefused)
+{
+    const char* const scenes[] = {
+        "2 2 2 1 1\n0 0 0 2\n10 0 10 2\n1e200 1 2e200\n0 0 0\n",   // a source 1e200 away, radius 2e200
+        "2 2 2 0 1\n-1e308 0 -1e308 2\n1e308 0 1e308 2\n0 0 0\n",  // walls at ±1e308
+        "4 2 2 1 1\n1e300 0 1e300 4\n1.0000000000000002e300 0 1.0000000000000002e300 4\n1e300 2 1\n0 0 0 0 0\n",
+    };
+    for (const char* text : scenes) {
+        SCOPED_TRACE(text);
+        Session s;
+        s.open(parseScene(text, "edge.txt"), {}, 1);
+        for (const SearchMethod method : {SearchMethod::Evolution, SearchMethod::Optimal})
+            for (const RouteCommand c :
+                 {RouteCommand::Random, RouteCommand::Inverse, RouteCommand::Least, RouteCommand::Smooth}) {
+                try {
+                    const RouteResult r = s.run(c, method);
+                    for (const double x : r.route)
+                        EXPECT_TRUE(std::isfinite(x));
+                    for (const double v : r.summary.radiation)
+                        EXPECT_TRUE(std::isfinite(v));
+                    EXPECT_TRUE(std::isfinite(r.summary.total));
+                    EXPECT_TRUE(std::isfinite(r.summary.pathDose)) << r.summary.pathDose;
+                    EXPECT_TRUE(std::isfinite(r.summary.length));
+                } catch (const ResultNotFinite&) {
+                } catch (const ClosedRow&) {
+                }
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, SoundRoutes,
+                         ::testing::Values(Case{"winding_150_rows_30_sources",
+                                                [] { return winding(150, 4, 20, 15, 30); }},
+                                           Case{"winding_one_unit_wide", [] { return winding(60, 1, 20, 3, 10); }},
+                                           Case{"walls_two_ulps_apart", ulpsApart}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -188,3 +188,31 @@ TEST(DashesInBounds, PointsThatAreNotNumbersLeaveTheirSegmentsOut)
 }
 
 }  // namespace
+
+namespace {
+
+// An end at ∞ or NaN (a circle of radius 1e308 mapped to the picture) gives no line,
+// never one with a coordinate that is not a number; a finite segment is still cut.
+TEST(ClipSegment, EndsThatAreNoNumbersGiveNoLine)
+{
+    const QRectF bounds(0, 0, 100, 100);
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        QPointF a, b;
+    } none[] = {{{inf, 50}, {50, 50}},
+                {{nan, 50}, {50, 50}},
+                {{50, 50}, {50, nan}},
+                {{-inf, 50}, {inf, 50}},
+                {{50, -inf}, {50, inf}}};
+    for (const auto& c : none) {
+        const auto cut = clipSegment(c.a, c.b, bounds);
+        EXPECT_TRUE(!cut || (std::isfinite(cut->x1()) && std::isfinite(cut->y1()) && std::isfinite(cut->x2()) &&
+                             std::isfinite(cut->y2())))
+            << c.a.x() << "," << c.a.y() << " – " << c.b.x() << "," << c.b.y();
+    }
+    const auto through = clipSegment({-1e300, 50}, {1e300, 50}, bounds);
+    ASSERT_TRUE(through);
+    EXPECT_EQ(*through, QLineF(0, 50, 100, 50));
+}
+
+}  // namespace
