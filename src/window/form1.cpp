@@ -140,6 +140,7 @@ bool Form1::openFile(const QString& path)
         return false;
     }
     m_currentFile = QFileInfo(path).absoluteFilePath();
+    emit fileInStep(m_currentFile);
     m_chartScene.reset();  // a new scene, whatever its revision
     chart1->showWholeView();
 
@@ -220,6 +221,7 @@ bool Form1::saveScene(const QString& path)
     if (!report(QStringLiteral("Сцена не сохранена в «%1»").arg(file), m_session.saveScene(nativePath(path))))
         return false;
     m_currentFile = QFileInfo(path).absoluteFilePath();
+    emit fileInStep(m_currentFile);
     emit status(QStringLiteral("Сцена сохранена в «%1»").arg(file));
     emit stateChanged();
     return true;

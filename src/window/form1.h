@@ -102,6 +102,8 @@ signals:
     void status(const QString& message);
     // The scene, its file or what can be done with it changed.
     void stateChanged();
+    // The scene file at path holds what the window shows: it was just read or written.
+    void fileInStep(const QString& path);
 
 private slots:
     void button1_Click();

@@ -2,6 +2,7 @@
 
 #include "view/chart_widget.h"
 #include "window/form1.h"
+#include "window/native_path.h"
 #include "window/window_settings.h"
 
 #include <QAction>
@@ -24,6 +25,8 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStatusBar>
+
+#include <filesystem>
 
 namespace {
 
@@ -49,7 +52,18 @@ MainWindow::MainWindow(QWidget* parent)
                                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
         return answer == QMessageBox::Save ? 1 : answer == QMessageBox::Discard ? 0 : -1;
     })
+    , m_askChanged([this](const QString& text) {
+        return QMessageBox::question(this, QStringLiteral("Трассомер"), text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    })
 {
+    // A program that writes a file often does so in several steps: the change is
+    // looked at once the file has been still for a moment.
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(300);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { m_settle.start(); });
+    connect(&m_settle, &QTimer::timeout, this, &MainWindow::fileChangedOnDisk);
+    connect(m_form, &Form1::fileInStep, this, &MainWindow::watch);
     setCentralWidget(m_form);
     setAcceptDrops(true);
     createMenus();
@@ -213,14 +227,91 @@ bool MainWindow::save()
 {
     if (m_form->currentFile().isEmpty())
         return saveAs();
-    return m_form->saveScene(m_form->currentFile());
+    return maySaveOverChange() && m_form->saveScene(m_form->currentFile());
 }
 
 bool MainWindow::saveAs()
 {
     const QString path = m_chooseSave(QStringLiteral("Сохранить сцену"), m_form->currentFile(),
                                       QStringLiteral("Сцены (*.txt);;Все файлы (*)"));
-    return !path.isEmpty() && m_form->saveScene(path);
+    if (path.isEmpty())
+        return false;
+    const bool over = QFileInfo(path).absoluteFilePath() == m_form->currentFile();
+    return (!over || maySaveOverChange()) && m_form->saveScene(path);
+}
+
+FileStamp fileStamp(const QString& path)
+{
+    std::error_code ec;
+    const std::filesystem::path file = nativePath(path);
+    FileStamp stamp;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec)
+        return stamp;
+    const auto written = std::filesystem::last_write_time(file, ec);
+    if (ec)
+        return stamp;
+    stamp.exists = true;
+    stamp.size = size;
+    stamp.written = static_cast<long long>(written.time_since_epoch().count());
+    return stamp;
+}
+
+void MainWindow::watch(const QString& path)
+{
+    if (!m_watcher.files().isEmpty())
+        m_watcher.removePaths(m_watcher.files());
+    m_watcher.addPath(path);
+    m_inStep = m_seen = fileStamp(path);
+    m_changedOnDisk = false;
+}
+
+void MainWindow::fileChangedOnDisk()
+{
+    const QString path = m_form->currentFile();
+    if (path.isEmpty() || m_asking)
+        return;
+    // A program that saves by writing a new file and renaming it over the old one
+    // leaves the watcher watching nothing: the name is watched again.
+    if (!m_watcher.files().contains(path) && QFileInfo::exists(path))
+        m_watcher.addPath(path);
+    const FileStamp now = fileStamp(path);
+    if (now == m_seen)
+        return;  // already answered, or the window's own write
+    m_seen = now;
+    m_changedOnDisk = now != m_inStep;
+    if (!now.exists || !m_changedOnDisk)
+        return;  // removed (a save writes it anew), or back as it was
+    const QString name = QDir::toNativeSeparators(path);
+    const QString text =
+        m_form->session().modified()
+            ? QStringLiteral("Файл «%1» изменён другой программой. Загрузить его заново? Изменения, сделанные в "
+                             "окне и не сохранённые, пропадут.")
+                  .arg(name)
+            : QStringLiteral("Файл «%1» изменён другой программой. Загрузить его заново?").arg(name);
+    m_asking = true;
+    const bool reload = m_askChanged(text);
+    m_asking = false;
+    if (reload)
+        m_form->openFile(path);  // a file that no longer reads keeps the scene shown, and says why
+    else
+        statusBar()->showMessage(
+            QStringLiteral("Файл «%1» изменён другой программой; в окне — сцена, какой она была").arg(name), kStatusMs);
+}
+
+bool MainWindow::maySaveOverChange()
+{
+    const QString path = m_form->currentFile();
+    const FileStamp now = fileStamp(path);
+    if (!now.exists || (now == m_inStep && !m_changedOnDisk))
+        return true;
+    m_asking = true;
+    const bool over = m_askChanged(
+        QStringLiteral("Файл «%1» изменён другой программой после того, как сцена была загружена или сохранена. "
+                       "Сохранить сцену поверх него?")
+            .arg(QDir::toNativeSeparators(path)));
+    m_asking = false;
+    return over;
 }
 
 QString MainWindow::exportSuggestion(const QString& suffix) const

@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes as a scene file, then, for a scene that loads, the
 // steps after a load, the optimal searches under turn limits and the curve included. It stops (traps) where a property
 // breaks: a message with a control character, a written scene that reads back different, a corridor pass that differs
-// from the row rule; the sanitizers catch the rest.
+// from the row rule, an optimal answer that fails its own checks (RouteNotSound is never caught); the sanitizers catch
+// the rest.
 #include "common/errors.h"
 #include "geometry/corridor.h"
 #include "geometry/measures.h"
@@ -126,6 +127,7 @@ void turnLimits(Session& session, const std::uint8_t* data, std::size_t size)
             } catch (const ClosedRow&) {
             } catch (const TurnLimitUnreachable& e) {
                 require(e.smallestDeg() > limit);
+            } catch (const ResultNotFinite&) {
             }
         }
     }
@@ -153,6 +155,7 @@ void searches(Session& session, Scene scene, const std::uint8_t* data, std::size
                 formatRouteReport(r.route, r.summary.total, RowNumberForm::AsDouble);
                 formatRouteCsv(session.scene(), r);
             } catch (const ClosedRow&) {
+            } catch (const ResultNotFinite&) {  // refused with its reason: numbers past the doubles
             }
         }
         if (!searchable)

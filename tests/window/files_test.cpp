@@ -287,6 +287,52 @@ private slots:
         QCOMPARE(w.form().scene().RR[0], 2.0);
     }
 
+    // Another program changes the open file: the window offers to load it again (no:
+    // the scene stays as shown) and asks before it saves over that change; its own
+    // saves ask nothing.
+    void aFileChangedByAnotherProgramIsOfferedAgainAndNeverSavedOverUnasked()
+    {
+        MainWindow w;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("scene.txt");
+        spill(path, kMeasured);
+        QStringList asked;
+        bool answer = false;
+        w.setChangedFileQuestion([&](const QString& text) {
+            asked << text;
+            return answer;
+        });
+        QAction* save = nullptr;
+        for (QAction* a : w.findChildren<QAction*>())
+            if (a->text() == QStringLiteral("&Сохранить сцену"))
+                save = a;
+        QVERIFY(save);
+        QVERIFY(w.open(path));
+
+        w.form().findChild<NumericUpDown*>("numericUpDown6")->setValue(Decimal::fromDouble(1));
+        save->trigger();  // the window's own write
+        QTest::qWait(700);
+        QVERIFY2(asked.isEmpty(), qPrintable(asked.join('\n')));
+
+        const QByteArray other = "2 2 2 1 0\n1 0 1 2\n6 0 6 2\n3.5 1 2\n";
+        spill(path, other);
+        QTRY_COMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].contains("scene.txt") && asked[0].contains("Загрузить"), qPrintable(asked[0]));
+        QCOMPARE(w.form().scene().N, 4);  // "no": the scene stays as shown
+        save->trigger();
+        QCOMPARE(asked.size(), 2);
+        QVERIFY2(asked[1].contains("Сохранить"), qPrintable(asked[1]));
+        QCOMPARE(slurp(path), other);  // "no": the other program's file is kept
+
+        answer = true;
+        spill(path, "3 2 2 0 0\n1 0 1 3\n6 0 6 3\n");
+        QTRY_COMPARE(asked.size(), 3);
+        QCOMPARE(w.form().scene().N, 3);  // loaded again
+        save->trigger();
+        QTest::qWait(700);
+        QCOMPARE(asked.size(), 3);  // in step with the file again: nothing to ask
+    }
+
     void mainWindowTitleMenusAndQuestions()
     {
         MainWindow w;
