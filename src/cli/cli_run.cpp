@@ -124,7 +124,7 @@ void ensureFonts()
 // The scene's composition with the last route on it.
 SceneView sceneView(const Session& session, const std::optional<RouteResult>& last)
 {
-    SceneView view = plot(session.scene());
+    SceneView view = plot(session.scene(), {}, {}, StopToken(&g_interrupted));
     if (last)
         addRouteSeries(view, routeSeriesName(last->command), last->route, Scene::P);
     return view;
@@ -142,6 +142,7 @@ ScenePicture scenePicture(const SceneView& view, const Session& session, const O
     p.region = o.view.has_value();
     p.colours = o.colours;
     p.axesAndScale = axes;
+    p.stop = StopToken(&g_interrupted);
     if (o.view || axes) {
         ensureFonts();
         p.font = QGuiApplication::font();

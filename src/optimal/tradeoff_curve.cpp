@@ -46,6 +46,14 @@ void keepNonIncreasing(std::vector<TradeoffPoint>& points, DoseMeasure measure)
         if (p.found)
             p.found->lowerBound = p.lowerBound;
     }
+    // Totals of routes that differ by a rounding (a straight route's 1 against the least
+    // route's 1 + 4e-16) can put a bound so taken a rounding above a route's own total:
+    // the two agree, and the bound is no more than the route proves.
+    for (TradeoffPoint& p : points)
+        if (p.found && p.lowerBound > p.found->total) {
+            p.lowerBound = p.found->total;
+            p.found->lowerBound = p.lowerBound;
+        }
 }
 
 // The searches of all limits shared out on the worker pool: each thread takes the next

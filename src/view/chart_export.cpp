@@ -21,16 +21,18 @@ void paintScenePicture(QPainter& painter, QSize size, const ScenePicture& pictur
     const QRectF area = plotArea(size);
     ChartLayers layers;
     layers.vector = vector;
+    layers.stop = picture.stop;
     double fieldMax = picture.view->fieldMax;
     Series field;
     if (picture.region && picture.scene) {
         field = regionHeatMap(*picture.scene, picture.axes, std::max(1, int(std::lround(area.width()))),
-                              std::max(1, int(std::lround(area.height()))), fieldMax);
+                              std::max(1, int(std::lround(area.height()))), fieldMax, picture.stop);
         layers.field = &field;
         layers.rowLeft = picture.scene->GL;
         layers.rowRight = picture.scene->GR;
     }
     paintChart(painter, size, picture.view->chart, picture.axes, picture.colours, layers);
+    picture.stop.throwIfStopped();  // the sources were left unfinished
     if (!picture.axesAndScale)
         return;
     painter.save();

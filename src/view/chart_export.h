@@ -24,6 +24,9 @@ struct ScenePicture {
     ColourMap colours = ColourMap::Green;
     bool axesAndScale = true;  // ticks, their numbers and the colour scale
     QFont font;                // for the numbers; its pixel size grows with the picture
+    // Asked while the heat map is sampled and the sources are drawn: a stop throws
+    // Cancelled, and no picture comes back.
+    StopToken stop;
 };
 
 // The picture on a white background, at the image's size.

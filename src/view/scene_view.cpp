@@ -146,8 +146,10 @@ double largestAbove(const double* F, std::size_t n, double max)
 // and their count. Without whole, F holds one band at a time (the last one after),
 // for a caller that needs only what bandDone takes from each.
 using BandDone = std::function<void(const double* samples, std::size_t first, std::size_t count)>;
+//
+// stop is asked every few thousand sources and at every band: a stop throws Cancelled.
 double fieldInto(const Scene& scene, const std::vector<double>& X, const std::vector<double>& Y, std::vector<double>& F,
-                 const BandDone& bandDone = {}, bool whole = true)
+                 const BandDone& bandDone = {}, bool whole = true, const StopToken& stop = {})
 {
     const int cols = static_cast<int>(X.size()), rows = static_cast<int>(Y.size());
     const std::size_t cells = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
@@ -244,6 +246,8 @@ double fieldInto(const Scene& scene, const std::vector<double>& X, const std::ve
         std::fill(F.begin(), F.begin() + static_cast<std::ptrdiff_t>(cells), 0.0);
     std::vector<Reach> reaches;
     for (int s = 0; s < m; ++s) {
+        if (s % 4096 == 0)
+            stop.throwIfStopped();
         const double r = scene.RR[s];
         const double rr = r * r;
         if (!(rr > 0))
@@ -301,6 +305,7 @@ double fieldInto(const Scene& scene, const std::vector<double>& X, const std::ve
     }
     double largest = -std::numeric_limits<double>::infinity();
     for (int b = 0; b < bands; ++b) {
+        stop.throwIfStopped();
         const int c0 = b * band, c1 = std::min(cols, c0 + band);
         const std::size_t offset = static_cast<std::size_t>(c0) * rows;
         double* const first = whole ? F.data() + offset : F.data();
@@ -320,7 +325,7 @@ double fieldInto(const Scene& scene, const std::vector<double>& X, const std::ve
 
 }  // namespace
 
-FieldGrid sampleField(const Scene& scene, const ViewExtents& e)
+FieldGrid sampleField(const Scene& scene, const ViewExtents& e, const StopToken& stop)
 {
     FieldGrid g;
     g.X.resize(kGrid);
@@ -329,7 +334,7 @@ FieldGrid sampleField(const Scene& scene, const ViewExtents& e)
         g.X[i] = ((e.ma + 2) - e.mi) * i / (kGrid - 1) + (e.mi - 1);
     for (int j = 0; j < kGrid; ++j)
         g.Y[j] = 1 - ((e.may + 2) - e.miy) * j / (kGrid - 1);
-    fieldInto(scene, g.X, g.Y, g.F);
+    fieldInto(scene, g.X, g.Y, g.F, {}, true, stop);
     return g;
 }
 
@@ -338,7 +343,7 @@ namespace {
 // The samples of a region into g, its storage reused from the last region; returns
 // the largest sample (−∞ where there is none but NaNs).
 double sampleRegionInto(FieldGrid& g, const Scene& scene, const AxisRange& a, int cols, int rows,
-                        const BandDone& bandDone = {}, bool whole = true)
+                        const BandDone& bandDone = {}, bool whole = true, const StopToken& stop = {})
 {
     g.X.resize(static_cast<std::size_t>(cols));
     g.Y.resize(static_cast<std::size_t>(rows));
@@ -347,7 +352,7 @@ double sampleRegionInto(FieldGrid& g, const Scene& scene, const AxisRange& a, in
         g.X[i] = a.xMin + w * ((i + 0.5) / cols);
     for (int j = 0; j < rows; ++j)
         g.Y[j] = a.yMax - h * ((j + 0.5) / rows);
-    return fieldInto(scene, g.X, g.Y, g.F, bandDone, whole);
+    return fieldInto(scene, g.X, g.Y, g.F, bandDone, whole, stop);
 }
 
 }  // namespace
@@ -412,7 +417,8 @@ void shadesOf(const double* F, std::size_t n, double max, std::uint8_t* shades)
 
 }  // namespace
 
-void regionHeatMapInto(Series& s, const Scene& scene, const AxisRange& a, int cols, int rows, double& max)
+void regionHeatMapInto(Series& s, const Scene& scene, const AxisRange& a, int cols, int rows, double& max,
+                       const StopToken& stop)
 {
     s.name = "TL1";
     s.type = ChartType::Shades;
@@ -440,7 +446,8 @@ void regionHeatMapInto(Series& s, const Scene& scene, const AxisRange& a, int co
     const bool early = given > 0 && std::isfinite(given) && std::isfinite(255 / given);
     if (early)
         s.shades.resize(cells);
-    const double largest = sampleRegionInto(g, scene, a, cols, rows, early ? shadesFor(given) : BandDone(), false);
+    const double largest =
+        sampleRegionInto(g, scene, a, cols, rows, early ? shadesFor(given) : BandDone(), false, stop);
     const bool raised = largest > max;
     if (raised)
         max = largest;
@@ -452,14 +459,14 @@ void regionHeatMapInto(Series& s, const Scene& scene, const AxisRange& a, int co
     s.ys.assign(g.Y.data(), g.Y.data() + g.Y.size());
     if (raised || !early) {
         s.shades.resize(cells);
-        sampleRegionInto(g, scene, a, cols, rows, shadesFor(max), false);
+        sampleRegionInto(g, scene, a, cols, rows, shadesFor(max), false, stop);
     }
 }
 
-Series regionHeatMap(const Scene& scene, const AxisRange& a, int cols, int rows, double& max)
+Series regionHeatMap(const Scene& scene, const AxisRange& a, int cols, int rows, double& max, const StopToken& stop)
 {
     Series s;
-    regionHeatMapInto(s, scene, a, cols, rows, max);
+    regionHeatMapInto(s, scene, a, cols, rows, max, stop);
     return s;
 }
 
@@ -535,7 +542,7 @@ void addPreview(SceneView& v, const Preview& p, Rgba color, int P)
 
 }  // namespace
 
-SceneView plot(const Scene& scene, const Preview& addPreview_, const Preview& movePreview)
+SceneView plot(const Scene& scene, const Preview& addPreview_, const Preview& movePreview, const StopToken& stop)
 {
     SceneView v;
     v.extents = Dmima(scene);
@@ -546,7 +553,7 @@ SceneView plot(const Scene& scene, const Preview& addPreview_, const Preview& mo
     // names are numbered in the order added, each new.
     v.chart.reserve(static_cast<std::size_t>(std::max(scene.N, 0)) + 8);
 
-    addHeatMap(v, sampleField(scene, e));
+    addHeatMap(v, sampleField(scene, e, stop));
     addBoundary(v, "TL", scene.XTL, scene.YTL, P);
     addBoundary(v, "TR", scene.XTR, scene.YTR, P);
     for (int r = 0; r <= scene.N; ++r) {

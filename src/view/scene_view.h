@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/progress.h"
 #include "scene/scene.h"
 #include "view/chart_model.h"
 
@@ -41,7 +42,8 @@ struct FieldGrid {
     std::vector<double> X, Y;  // X(i), Y(j)
     std::vector<double> F;     // F(i, j)
 };
-FieldGrid sampleField(const Scene& scene, const ViewExtents& e);
+// stop, asked now and then, throws Cancelled (here and below).
+FieldGrid sampleField(const Scene& scene, const ViewExtents& e, const StopToken& stop = {});
 
 // The field of a part of the chart at a resolution of its own: cols × rows samples,
 // each at the middle of its cell of the range (as a pixel's centre), each the same
@@ -51,10 +53,12 @@ FieldGrid sampleRegion(const Scene& scene, const AxisRange& a, int cols, int row
 // That field as a heat-map series. max comes in as the radiation of full colour and
 // is raised to the region's own largest sample where that is higher, so that the
 // colour scale always tells what full colour is.
-Series regionHeatMap(const Scene& scene, const AxisRange& a, int cols, int rows, double& max);
+Series regionHeatMap(const Scene& scene, const AxisRange& a, int cols, int rows, double& max,
+                     const StopToken& stop = {});
 // The same into s, reusing its storage: what a chart redrawn at every step of a drag
 // keeps from one picture to the next.
-void regionHeatMapInto(Series& s, const Scene& scene, const AxisRange& a, int cols, int rows, double& max);
+void regionHeatMapInto(Series& s, const Scene& scene, const AxisRange& a, int cols, int rows, double& max,
+                       const StopToken& stop = {});
 
 // A heat-map cell's alpha, 0 … 255: (f·255)/max truncated, kept in range for every
 // field value, infinite and NaN ones included (NaN gives 0).
@@ -62,7 +66,8 @@ int shade(double f, double max);
 
 // Rebuilds the whole picture from the scene and the two editor previews (add: Blue,
 // move: Brown): heat map, boundaries, row lines, sources with circles, previews.
-SceneView plot(const Scene& scene, const Preview& addPreview = {}, const Preview& movePreview = {});
+SceneView plot(const Scene& scene, const Preview& addPreview = {}, const Preview& movePreview = {},
+               const StopToken& stop = {});
 
 // Adds a route as the chart's last series, at index ch: a thick red line with
 // circle markers through (x[i], P·i).

@@ -153,6 +153,23 @@ TEST(SoundRoutesAtTinyLimits, ABottleneckOfEightRows)
     }
 }
 
+// A straight corridor where the least route's total and a straight route's differ by a
+// rounding (1 + 4e-16 against 1; a source of negative radius): no point's bound is
+// above its own route's total, at any limit.
+TEST(SoundRoutesAtTinyLimits, NoBoundAboveItsRoute)
+{
+    Session s;
+    s.open(parseScene("5 2 2 2 2\n2 -0.0 0 5\n4 0 6 5\n2 2 1 3 0 -1\n", "straight.txt"), {}, 1);
+    s.setSearchOptions({.method = SearchMethod::Optimal});
+    const double limits[] = {1e-300, 1, 45, 1.3964090838800542e-259};
+    const TradeoffCurve curve = s.tradeoff(limits);
+    ASSERT_EQ(curve.points.size(), 4u);
+    for (const TradeoffPoint& p : curve.points) {
+        ASSERT_TRUE(p.found) << p.maxTurnDeg;
+        EXPECT_LE(p.lowerBound, p.found->total) << p.maxTurnDeg << "°";
+    }
+}
+
 // Scenes at the doubles' edge: every command under either method answers with numbers
 // that are numbers, or refuses; never a NaN or an infinity as a route's position,
 // radiation, total, dose along the path or length.
