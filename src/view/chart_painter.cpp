@@ -83,6 +83,30 @@ void drawCircles(QPainter& painter, const QRect& clip, const ChartMapping& map, 
     }
 }
 
+// The most sources a vector document holds as shapes of their own. Beyond them the
+// sources (markers and circles) are one picture in the document, as the heat map is:
+// a million sources as shapes would be gigabytes of text that no viewer opens, and
+// on a picture of a thousand pixels across they cover it many times over.
+constexpr std::size_t kMostVectorSources = 20000;
+
+// The sources painted as a picture of the plot's pixels and laid into a vector
+// document.
+void drawCirclesAsPicture(QPainter& painter, QSize size, const QRect& clip, const ChartMapping& map, const Series& s,
+                          double scale, const StopToken& stop)
+{
+    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter raster(&layer);
+        raster.setRenderHint(QPainter::Antialiasing);
+        raster.setClipRect(map.area());
+        drawCircles(raster, clip, map, s, scale, false, false, stop);
+    }
+    if (stop.stopRequested())
+        return;
+    painter.drawImage(QPointF(0, 0), layer);
+}
+
 }  // namespace
 
 QRectF plotArea(QSize size)
@@ -135,7 +159,11 @@ void paintChart(QPainter& painter, QSize size, const ChartModel& model, const Ax
                 drawShades(painter, map, s, colours);
             break;
         case ChartType::Circles:
-            if (layers.circles)
+            if (!layers.circles)
+                break;
+            if (layers.vector && s.size() > kMostVectorSources)
+                drawCirclesAsPicture(painter, size, clip, map, s, scale, layers.stop);
+            else
                 drawCircles(painter, clip, map, s, scale, layers.vector, layers.field != nullptr && !layers.vector,
                             layers.stop);
             break;

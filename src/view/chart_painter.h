@@ -33,7 +33,8 @@ struct ChartLayers {
     // The corridor's walls on every row (GL, GR): when given, a row's level line runs
     // from its left wall to its right wall instead of across the chart.
     std::span<const double> rowLeft, rowRight;
-    // Markers as shapes and rows as lines of their own, for a vector document.
+    // Markers as shapes and rows as lines of their own, for a vector document (the
+    // sources of a scene of more than 20 000 as one picture in it).
     bool vector = false;
     // False leaves out the Circles series (the sources' circles and their markers):
     // a first picture, shown while the whole one is painted.

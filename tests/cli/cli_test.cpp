@@ -13,6 +13,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
@@ -884,6 +886,55 @@ TEST(Cli, AViewOfALongCorridorShowsBothWallsInside)
         r = cli({scene.string(), "--png", region.string(), "--view", bad});
         EXPECT_EQ(r.code, 2) << bad;
     }
+    fs::remove_all(dir);
+}
+
+// Past 20 000 sources the SVG holds them as one picture, as it holds the heat map:
+// a document of kilobytes, not one of gigabytes, that shows what the PNG shows.
+TEST(Cli, TheSvgOfManySourcesHoldsThemAsOnePicture)
+{
+    const fs::path dir = fs::temp_directory_path() / ("trassomer-cli-svg-many-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ostringstream scene;
+    constexpr int kSources = 25000;
+    scene << "100 2 2 " << kSources << " 0\n0 0 0 100\n50 0 50 100\n";
+    for (int k = 0; k < kSources; ++k)  // a lattice of sources, each a fixed radius
+        scene << (k % 125) * 0.4 + 0.2 << ' ' << (k / 125) * 0.5 << " 0.3\n";
+    std::ofstream(dir / "many.txt") << scene.str();
+    const fs::path svg = dir / "many.svg", png = dir / "many.png";
+    const CliRun r = cli({(dir / "many.txt").string(), "--svg", svg.string(), "--png", png.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream in(svg);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t images = 0, circles = 0;
+    for (std::size_t at = text.find("<image"); at != std::string::npos; at = text.find("<image", at + 1))
+        ++images;
+    for (std::size_t at = text.find("<circle"); at != std::string::npos; at = text.find("<circle", at + 1))
+        ++circles;
+    EXPECT_EQ(images, 2u);      // the heat map and the sources
+    EXPECT_LT(circles, 1000u);  // the walls' points and the ticks, not a circle a source
+    EXPECT_LT(text.size(), 4u << 20);
+
+    // Drawn, its plot matches the PNG's but for smoothing along the edges.
+    const QImage drawn = QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(drawn.isNull());
+    QImage rendered(drawn.size(), QImage::Format_ARGB32);
+    rendered.fill(Qt::white);
+    {
+        QSvgRenderer renderer(QString::fromStdString(svg.string()));
+        ASSERT_TRUE(renderer.isValid());
+        QPainter painter(&rendered);
+        renderer.render(&painter);
+    }
+    const QRect plot = plotArea(drawn.size()).toAlignedRect().adjusted(40, 40, -40, -40);  // clear of the axes' marks
+    int differ = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+        for (int x = plot.left(); x <= plot.right(); ++x) {
+            const QColor a = drawn.pixelColor(x, y), b = rendered.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 96)
+                ++differ;
+        }
+    EXPECT_LT(differ, plot.width() * plot.height() / 50) << "of " << plot.width() * plot.height();
     fs::remove_all(dir);
 }
 
