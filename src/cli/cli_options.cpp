@@ -50,11 +50,11 @@ const char* const kDescription =
     "written, and no file is left half written.\n"
     "\n"
     "Exit codes: 0 done; 1 a report, the PNG, the CSV or the saved scene could not be\n"
-    "written, or was read-only and kept (the routes were printed); 2 bad usage, a bad\n"
-    "scene file, a command the scene does not allow, or no route strictly inside the\n"
-    "corridor for an optimal search, a row too narrow for --clearance, or no route\n"
-    "found that keeps --max-turn; 130\n"
-    "stopped by Ctrl+C.";
+    "written, or was read-only and kept (the routes were printed), or the memory ran\n"
+    "out; 2 bad usage, a bad scene file, a command the scene does not allow, or no\n"
+    "route strictly inside the corridor for an optimal search, a row too narrow for\n"
+    "--clearance, or no route found that keeps --max-turn, or a route whose numbers\n"
+    "are too large for doubles; 130 stopped by Ctrl+C.";
 
 // The commands by name, in the order the help lists them.
 std::vector<std::string> commandNames()

@@ -33,6 +33,7 @@
 #include <cmath>
 #include <csignal>
 #include <ctime>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -230,6 +231,10 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         out << std::flush;
         err << "trassomer-cli: interrupted; no further file was written\n";
         return kExitInterrupted;
+    } catch (const std::bad_alloc&) {
+        out << std::flush;
+        err << "trassomer-cli: out of memory; no further file was written\n";
+        return 1;
     }
 }
 

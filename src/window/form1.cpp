@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <new>
 
 int selectedIndex(const QComboBox* box)
 {
@@ -137,6 +138,9 @@ bool Form1::openFile(const QString& path)
     } catch (const SceneFileError& e) {
         m_warn(QStringLiteral("Трассомер"),
                QStringLiteral("Сцена не загружена.\n\n") + QString::fromStdString(sceneFileErrorText(e)));
+        return false;
+    } catch (const std::bad_alloc&) {
+        m_warn(QStringLiteral("Трассомер"), QStringLiteral("Сцена не загружена: не хватило памяти."));
         return false;
     }
     m_currentFile = QFileInfo(path).absoluteFilePath();
@@ -414,6 +418,10 @@ bool Form1::showTradeoff()
             throw;
         m_warn(QStringLiteral("Кривая не построена"), *why);
         return false;
+    } catch (const std::bad_alloc&) {
+        m_warn(QStringLiteral("Кривая не построена"),
+               QStringLiteral("Не хватило памяти. Возьмите меньше пределов поворота или сцену поменьше."));
+        return false;
     }
     if (!m_tradeoff) {
         m_tradeoff = new TradeoffDialog(this);
@@ -478,6 +486,9 @@ void Form1::runCommand(RouteCommand command)
         if (!why)
             throw;
         m_warn(QStringLiteral("Маршрут не найден"), *why);
+        return;
+    } catch (const std::bad_alloc&) {
+        m_warn(QStringLiteral("Маршрут не найден"), QStringLiteral("Не хватило памяти; ничего не изменилось."));
         return;
     }
     showRoute(result);
