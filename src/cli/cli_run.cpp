@@ -386,7 +386,7 @@ int runCommands(const Options& o, std::ostream& out, std::ostream& err)
         return *code;
     session.setSearchOptions(o.search);
     int exitCode = 0;
-    if (!o.saveScene.empty() && !writeOutput(o.saveScene, formatScene(session.scene()), err))
+    if (!o.saveScene.empty() && !writeOutput(o.saveScene, formatScene(session.scene(), StopToken(&g_interrupted)), err))
         exitCode = kExitWriteFailed;
     session.setReportFolder(o.reportsDir);
 
