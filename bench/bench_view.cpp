@@ -1,6 +1,8 @@
 // Composing and painting the scene view: the work of one redraw.
 #include "geometry/corridor.h"
 #include "scene/scene_file.h"
+#include "scene/scene_writer.h"
+#include "view/chart_export.h"
 #include "view/chart_painter.h"
 #include "view/scene_view.h"
 #include "view/view_transform.h"
@@ -9,9 +11,13 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -223,6 +229,60 @@ void BM_RegionField(benchmark::State& state)
                    (state.range(1) == 0 ? ", the whole view's maximum" : ", no maximum given"));
 }
 BENCHMARK(BM_RegionField)->ArgsProduct({{1, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// How soon a picture hears a stop on the million-source scene: the composition with
+// its heat map and the PNG's picture (0), the same as an SVG document (1), the scene
+// as its file's text (2), each stopped at a few moments. cancel_ms is the longest wait
+// from the stop to the work's end (zero where it ended first).
+void BM_PictureCancel(benchmark::State& state)
+{
+    static Scene s = [] {
+        Scene m = millionSources();
+        f1(m);
+        return m;
+    }();
+    const auto what = state.range(0);
+    const auto work = [&](const StopToken& stop) {
+        if (what == 2) {
+            benchmark::DoNotOptimize(formatScene(s, stop).size());
+            return;
+        }
+        const SceneView v = plot(s, {}, {}, stop);
+        ScenePicture picture;
+        picture.view = &v;
+        picture.scene = &s;
+        picture.axes = v.chart.axes;
+        picture.stop = stop;
+        if (what == 0)
+            benchmark::DoNotOptimize(renderScenePicture(picture, kDefaultChartSize).bits());
+        else
+            benchmark::DoNotOptimize(svgOfScene(picture, kDefaultChartSize, QStringLiteral("bench")).size());
+    };
+    double worst = 0;
+    for (auto _ : state)
+        for (const int ms : {50, 200, 800, 2000}) {
+            std::atomic<bool> flag{false};
+            std::chrono::steady_clock::time_point ended;
+            std::thread worker([&] {
+                try {
+                    work(StopToken(&flag));
+                } catch (const Cancelled&) {
+                }
+                ended = std::chrono::steady_clock::now();
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            const auto stopped = std::chrono::steady_clock::now();
+            flag = true;
+            worker.join();
+            const double latency = std::max(0.0, std::chrono::duration<double, std::milli>(ended - stopped).count());
+            state.counters["at_" + std::to_string(ms)] = latency;
+            worst = std::max(worst, latency);
+        }
+    state.counters["cancel_ms"] = worst;
+    static const char* const names[] = {"PNG", "SVG", "scene file"};
+    state.SetLabel(names[what]);
+}
+BENCHMARK(BM_PictureCancel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
