@@ -107,7 +107,11 @@ double segmentSourceDose(double x0, double y0, double x1, double y1, double cx, 
     const double ua = std::max(-w, -s0), ub = std::min(w, L - s0);
     if (!(ua < ub))
         return 0.0;
-    return r * (ub - ua) - rootIntegral(ua, ub, h);
+    const double part = r * (ub - ua) - rootIntegral(ua, ub, h);
+    // Within the chord the distance is below R, so a positive radius's part is not
+    // below 0: a sliver near the rim that rounds below it is 0 (a NaN stays a NaN). A
+    // negative radius's part is a sum of two negative terms and cannot cross 0.
+    return r > 0 && part < 0 ? 0.0 : part;
 }
 
 double segmentDose(const Scene& scene, double x0, double x1, int row)

@@ -13,7 +13,8 @@
 // One source's part of ∫ Rad ds over the segment from (x0, y0) to (x1, y1) in scene
 // coordinates (x, row), for a source at (cx, cy) with radius r: ∫ (r − d) ds where
 // the distance d to the centre is below |r|. A negative radius −R counts as Rad
-// counts it, −R − d within R of the centre.
+// counts it, −R − d within R of the centre. The part of a positive radius is never
+// below 0, of a negative one never above.
 double segmentSourceDose(double x0, double y0, double x1, double y1, double cx, double cy, double r);
 
 // ∫ Rad ds over the segment from (x0, row) to (x1, row + 1), over all sources.

@@ -15,12 +15,27 @@
 
 namespace {
 
+TradeoffCurve curveByPath(const Scene& scene, std::span<const double> limitsDeg, const SearchOptions& options,
+                          const Progress& progress);
+
 OptimalRoute leastRoute(const Scene& scene, const SearchOptions& options, const Progress& progress)
 {
     OptimalRoute found;
-    if (options.measure == DoseMeasure::Path) {
-        found.route = leastPathDose(scene, options.maxTurnDeg, progress, options.clearance);
+    if (options.measure == DoseMeasure::Path && options.maxTurnDeg) {
+        // Under a limit, the curve's point for it: the row measure's route as one more
+        // start and every programme, so that a limit alone and the curve agree (the knots
+        // alone gave 214 where the curve's point gives 152, on the large sample at 1°).
+        const double limits[] = {*options.maxTurnDeg};
+        const TradeoffCurve curve = curveByPath(scene, limits, options, progress);
+        const auto at = std::find_if(curve.points.begin(), curve.points.end(),
+                                     [&](const TradeoffPoint& p) { return p.maxTurnDeg == limits[0]; });
+        if (at == curve.points.end() || !at->found)
+            throw TurnLimitUnreachable(limits[0], curve.smallestFeasibleDeg);
+        found.route = at->found->route;
         found.maxTurnDeg = options.maxTurnDeg;
+        found.measure = DoseMeasure::Path;
+    } else if (options.measure == DoseMeasure::Path) {
+        found.route = leastPathDose(scene, std::nullopt, progress, options.clearance);
         found.measure = DoseMeasure::Path;
     } else if (options.maxTurnDeg) {
         TurnLimitedRoute limited =

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -121,6 +122,35 @@ TEST(PathMeasure, LengthOfStraightAndSlantedRoutes)
     EXPECT_NEAR(pathMeasure(scene, std::vector<double>{0, 3, 6, 3}).length, 3 * std::sqrt(10.0), 1e-14);
     EXPECT_EQ(pathMeasure(scene, std::vector<double>{2}).length, 0.0);  // one row, no segment
     EXPECT_EQ(pathMeasure(scene, std::vector<double>{2}).dose, 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Where no radius is negative no part of the dose is: segments grazing a disc's rim,
+// running along a tangent, cutting a sliver, or reaching it only at an end, at scales
+// from 1e-3 to 1e6, each source's part and the whole path's dose are never below 0
+// (rounding alone made them −4e-17 on a winding corridor).
+TEST(SegmentDose, NeverNegativeWhereNoRadiusIs)
+{
+    std::mt19937_64 gen(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int slivers = 0;
+    for (const double scale : {1e-3, 1.0, 3.0, 1e6})
+        for (int k = 0; k < 20000; ++k) {
+            const double r = scale * (0.5 + unit(gen));
+            // A line at distance h just inside or at the rim, its segment placed along it.
+            const double h = r * (1 - std::pow(10.0, -1 - 15 * unit(gen)));
+            const double angle = 6.283185307179586 * unit(gen);
+            const double ux = std::cos(angle), uy = std::sin(angle);
+            const double along = r * (4 * unit(gen) - 2), length = r * 4 * unit(gen);
+            const double x0 = -uy * h + ux * along, y0 = ux * h + uy * along;
+            const double part = segmentSourceDose(x0, y0, x0 + ux * length, y0 + uy * length, 0.0, 0.0, r);
+            ASSERT_GE(part, 0.0) << "r " << r << " h " << h << " along " << along << " length " << length;
+            slivers += part > 0 && part < 1e-12 * r * r;
+        }
+    EXPECT_GT(slivers, 0);  // the table reaches the slivers where rounding matters
 }
 
 }  // namespace
