@@ -139,17 +139,38 @@ QSize NumericUpDown::minimumSizeHint() const
 }
 
 // Undo and redo are the scene's, as the menu says, also while a field has the focus
-// after a typed edit: the field's own text undo is left to its context menu.
+// after a typed edit. Only while the user is typing (the text is not the value the
+// field holds) does undo take the typing back, and nothing else.
 bool NumericUpDown::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) && typing()) {
+            event->accept();  // ours: keyPressEvent takes the typing back
+            return true;
+        }
         if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
             event->ignore();  // not ours: the window's shortcut takes it
             return true;
         }
     }
     return QAbstractSpinBox::event(event);
+}
+
+void NumericUpDown::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Undo) && typing()) {
+        showValue();
+        selectAll();
+        event->accept();
+        return;
+    }
+    QAbstractSpinBox::keyPressEvent(event);
+}
+
+bool NumericUpDown::typing() const
+{
+    return lineEdit()->text() != formatted(m_value);
 }
 
 // The wheel changes a field only while it has the focus, so scrolling the panel

@@ -39,11 +39,14 @@ signals:
 protected:
     StepEnabled stepEnabled() const override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
     void setUserValue(Decimal value);
     void commitText();
+    // Whether the text is not (yet) the value the field holds: the user is typing.
+    bool typing() const;
     void showValue();
     QString formatted(const Decimal& value) const;
     std::string separator() const;

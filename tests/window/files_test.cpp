@@ -285,6 +285,19 @@ private slots:
         QCOMPARE(w.form().scene().RR[0], before);
         QTest::keyClick(radius, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(w.form().scene().RR[0], 2.0);
+
+        // While the user types, Ctrl+Z takes the typing back and leaves the scene; the
+        // next one undoes the scene's last edit.
+        const QString shown = radius->findChild<QLineEdit*>()->text();
+        radius->selectAll();
+        QTest::keyClicks(radius, "7");
+        QCOMPARE(radius->findChild<QLineEdit*>()->text(), QString("7"));
+        QTest::keyClick(radius, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.form().scene().RR[0], 2.0);
+        QCOMPARE(radius->value(), Decimal::fromDouble(2));
+        QCOMPARE(radius->findChild<QLineEdit*>()->text(), shown);
+        QTest::keyClick(radius, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.form().scene().RR[0], before);
     }
 
     // Another program changes the open file: the window offers to load it again (no:
