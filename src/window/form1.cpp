@@ -54,8 +54,10 @@ int selectedIndex(const QComboBox* box)
 Form1::Form1(QWidget* parent)
     : QWidget(parent)
     , m_view(std::make_shared<SceneView>())
-    , m_chooseFile(
-          [](QWidget* owner) { return QFileDialog::getOpenFileName(owner, QStringLiteral("Выберите файл сцены")); })
+    , m_chooseFile([this](QWidget* owner) {
+        return QFileDialog::getOpenFileName(owner, QStringLiteral("Выберите файл сцены"), openFolder(),
+                                            QStringLiteral("Сцены (*.txt);;Все файлы (*)"));
+    })
     , m_seed([] { return static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()); })
     , m_warn([this](const QString& title, const QString& text) { QMessageBox::warning(this, title, text); })
 {
@@ -122,6 +124,15 @@ void Form1::button1_Click()
     openFile(path);
 }
 
+QString Form1::openFolder() const
+{
+    if (!m_currentFile.isEmpty())
+        return QFileInfo(m_currentFile).absolutePath();
+    const QString last =
+        QSettings(kSettingsOrganization, kSettingsApplication).value(kSettingsOpenFolderKey).toString();
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QString();
+}
+
 bool Form1::openFile(const QString& path)
 {
     try {
@@ -144,6 +155,8 @@ bool Form1::openFile(const QString& path)
         return false;
     }
     m_currentFile = QFileInfo(path).absoluteFilePath();
+    QSettings(kSettingsOrganization, kSettingsApplication)
+        .setValue(kSettingsOpenFolderKey, QFileInfo(m_currentFile).absolutePath());
     emit fileInStep(m_currentFile);
     m_chartScene.reset();  // a new scene, whatever its revision
     chart1->showWholeView();

@@ -56,6 +56,9 @@ public:
     void setBeforeReplace(std::function<bool()> ask) { m_beforeReplace = std::move(ask); }
     // The scene file open now (empty before a load).
     const QString& currentFile() const { return m_currentFile; }
+    // Where «Выбрать файл» starts: the open scene's folder, else the folder of the last
+    // scene opened in an earlier run (empty for none: the working folder).
+    QString openFolder() const;
     bool saveScene(const QString& path);
     bool undo();
     bool redo();

@@ -6,4 +6,5 @@ inline constexpr const char* kSettingsApplication = "trassomer";
 inline constexpr const char* kSettingsMethodKey = "search/method";
 inline constexpr const char* kSettingsEqualScalesKey = "view/equalScales";
 inline constexpr const char* kSettingsMaxTurnKey = "search/maxTurnDeg";
-inline constexpr const char* kSettingsColourMapKey = "view/colourMap";  // "green" or "viridis"
+inline constexpr const char* kSettingsColourMapKey = "view/colourMap";     // "green" or "viridis"
+inline constexpr const char* kSettingsOpenFolderKey = "files/openFolder";  // the folder of the last scene opened

@@ -655,19 +655,20 @@ bool sameDouble(double a, double b)
 
 TEST(Cli, NonFiniteNumbersAreStringsThatReadBack)
 {
-    // A corridor from −1e308 to 1e308: its widths overflow, routes and cosines are
-    // infinite or NaN. Every value printed reads back as the session's very double.
+    // Walls near 1e200: the routes, radiation, totals and lengths are numbers, the
+    // cosines overflow to NaN as their rule makes them. Every value printed reads back
+    // as the session's very double, NaN as "nan".
     const fs::path dir = scratchDir("inf");
-    const fs::path scene = dir / "wide.txt";
+    const fs::path scene = dir / "far.txt";
     {
-        std::ofstream(scene) << "4 2 2 1 0\n-1e308 0 -1e308 4\n1e308 0 1e308 4\n0 2 1\n";
+        std::ofstream(scene) << "4 2 2 1 0\n1e200 0 1e200 4\n3e200 0 3e200 4\n2 1 1\n";
     }
     const CliRun r = cli({"--seed", "4", scene.string(), "random", "smooth"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out.find("null"), std::string::npos) << r.out;
 
     Session session;
-    session.load(scene, "wide", 4);
+    session.load(scene, "far", 4);
     const auto objs = lines(r.out);
     ASSERT_EQ(objs.size(), 2u);
     std::set<std::string> forms;
@@ -688,8 +689,23 @@ TEST(Cli, NonFiniteNumbersAreStringsThatReadBack)
         EXPECT_TRUE(sameDouble(cliNumber(objs[k]["smoothness"]), *want.summary.smoothness));
         EXPECT_TRUE(sameDouble(cliNumber(objs[k]["sharpest_turn_deg"]), want.summary.sharpestTurnDeg));
     }
-    // The scene gives both forms the CLI has for numbers beyond doubles' range.
-    EXPECT_TRUE(forms.count("inf") && forms.count("nan")) << r.out;
+    EXPECT_TRUE(forms.count("nan")) << r.out;
+    fs::remove_all(dir);
+}
+
+// A corridor from −1e308 to 1e308: its widths overflow and a route's positions would
+// be infinite. The route is refused with its reason (exit 2), never printed as "inf".
+TEST(Cli, RoutesBeyondTheDoublesAreRefused)
+{
+    const fs::path dir = scratchDir("wide");
+    const fs::path scene = dir / "wide.txt";
+    {
+        std::ofstream(scene) << "4 2 2 1 0\n-1e308 0 -1e308 4\n1e308 0 1e308 4\n0 2 1\n";
+    }
+    const CliRun r = cli({"--seed", "4", scene.string(), "random"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("«random»: the route's position at row 0 is not finite"), std::string::npos) << r.err;
     fs::remove_all(dir);
 }
 

@@ -346,6 +346,28 @@ private slots:
         QCOMPARE(asked.size(), 3);  // in step with the file again: nothing to ask
     }
 
+    // «Выбрать файл» starts where the open scene is, and in a new run where the last
+    // scene opened was.
+    void theOpenDialogStartsInTheLastScenesFolder()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("scenes");
+        const QString path = dir.filePath("scenes/scene.txt");
+        spill(path, kMeasured);
+        {
+            MainWindow w;
+            QVERIFY(w.form().openFolder().isEmpty() || QFileInfo(w.form().openFolder()).isDir());
+            QVERIFY(w.open(path));
+            QCOMPARE(w.form().openFolder(), QFileInfo(path).absolutePath());
+        }
+        MainWindow next;  // a new run
+        QCOMPARE(next.form().openFolder(), QFileInfo(path).absolutePath());
+        dir.remove();
+        QDir(dir.path()).removeRecursively();
+        MainWindow gone;  // the folder is no more: the working folder
+        QVERIFY(gone.form().openFolder().isEmpty());
+    }
+
     void mainWindowTitleMenusAndQuestions()
     {
         MainWindow w;
