@@ -305,12 +305,25 @@ QLayout* Form1::createSearchMethod(QWidget* panel)
     clearanceBox->setRange(Decimal::fromParts(0, 0), Decimal::fromParts(100000, 0));
     clearanceBox->setDecimalPlaces(3);
     clearanceBox->setIncrement(Decimal::fromParts(1, 1));
-    clearanceBox->setValue(Decimal::fromParts(0, 0));
+    {
+        // The clearance of the last run, as its field held it (a value the field cannot
+        // hold is not taken).
+        const QString savedClearance =
+            QSettings(kSettingsOrganization, kSettingsApplication).value(kSettingsClearanceKey, "0").toString();
+        const auto value = Decimal::parse(savedClearance.toStdString());
+        clearanceBox->setValue(value && !(*value < clearanceBox->minimum()) && !(*value > clearanceBox->maximum())
+                                   ? *value
+                                   : Decimal::fromParts(0, 0));
+    }
     clearanceLabel = label(panel, "clearanceLabel", QStringLiteral("Отступ от стен"), clearanceBox);
     measureBox = new QComboBox(panel);
     measureBox->setObjectName("measureBox");
     measureBox->addItems({QStringLiteral("По строкам"), QStringLiteral("Вдоль пути")});
-    measureBox->setCurrentIndex(0);
+    {
+        const int savedMeasure =
+            QSettings(kSettingsOrganization, kSettingsApplication).value(kSettingsMeasureKey, 0).toInt();
+        measureBox->setCurrentIndex(savedMeasure == 1 ? 1 : 0);
+    }
     measureLabel = label(panel, "measureLabel", QStringLiteral("Мера дозы"), measureBox);
     tradeoffButton = new QPushButton(QStringLiteral("Доза и плавность…"), panel);
     tradeoffButton->setObjectName("tradeoffButton");
@@ -413,6 +426,13 @@ void Form1::connectHandlers()
     connect(maxTurnBox, &NumericUpDown::valueChanged, this, [this] {
         QSettings(kSettingsOrganization, kSettingsApplication)
             .setValue(kSettingsMaxTurnKey, maxTurnBox->valueAsDouble());
+    });
+    connect(clearanceBox, &NumericUpDown::valueChanged, this, [this] {
+        QSettings(kSettingsOrganization, kSettingsApplication)
+            .setValue(kSettingsClearanceKey, QString::fromStdString(clearanceBox->value().toFixed(3)));
+    });
+    connect(measureBox, &QComboBox::currentIndexChanged, this, [](int index) {
+        QSettings(kSettingsOrganization, kSettingsApplication).setValue(kSettingsMeasureKey, index);
     });
     connect(tradeoffButton, &QPushButton::clicked, this, &Form1::showTradeoff);
 }

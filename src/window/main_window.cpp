@@ -82,6 +82,11 @@ MainWindow::MainWindow(QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() * 0.95);
     resize(size);
+    // Where the last run was closed, if it fits a screen now (Qt moves it onto one).
+    const QByteArray geometry =
+        QSettings(kSettingsOrganization, kSettingsApplication).value(kSettingsGeometryKey).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
     updateState();
 }
 
@@ -378,10 +383,13 @@ void MainWindow::exportRoute()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (mayDiscard())
-        event->accept();
-    else
+    if (!mayDiscard()) {
         event->ignore();
+        return;
+    }
+    // The next run opens where and as large as this one closed.
+    QSettings(kSettingsOrganization, kSettingsApplication).setValue(kSettingsGeometryKey, saveGeometry());
+    event->accept();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)

@@ -368,6 +368,26 @@ private slots:
         QVERIFY(gone.form().openFolder().isEmpty());
     }
 
+    // The clearance, the dose measure and the window's size come back in the next run.
+    void theSearchOptionsAndTheWindowsSizeAreRemembered()
+    {
+        {
+            MainWindow w;
+            w.resize(900, 640);
+            w.form().findChild<NumericUpDown*>("clearanceBox")->setTypedValue(Decimal::fromParts(125, 2));
+            w.form().findChild<QComboBox*>("measureBox")->setCurrentIndex(1);
+            QCloseEvent close;
+            QApplication::sendEvent(&w, &close);
+            QVERIFY(close.isAccepted());
+        }
+        MainWindow next;
+        QCOMPARE(next.form().findChild<NumericUpDown*>("clearanceBox")->value(), Decimal::fromParts(125, 2));
+        QCOMPARE(next.form().findChild<QComboBox*>("measureBox")->currentIndex(), 1);
+        QCOMPARE(next.size(), QSize(900, 640));
+        QCOMPARE(next.form().searchOptions().clearance, 1.25);
+        QCOMPARE(next.form().searchOptions().measure, DoseMeasure::Path);
+    }
+
     void mainWindowTitleMenusAndQuestions()
     {
         MainWindow w;

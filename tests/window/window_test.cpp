@@ -71,6 +71,9 @@ class WindowTest : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    // What a test chose (the method, the limit, the clearance, the measure) is
+    // remembered as a user's would be: each test starts from none.
+    void init() { QSettings(kSettingsOrganization, kSettingsApplication).clear(); }
 
     void startsWithOnlyTheLoadEnabled()
     {
