@@ -136,11 +136,16 @@ void ChartWidget::panByShare(double sx, double sy)
 
 void ChartWidget::fitCorridor()
 {
+    const AxisRange a = shownAxes();
+    fitCorridorAt(a.yMin / 2 + a.yMax / 2);
+}
+
+void ChartWidget::fitCorridorAt(double centreY)
+{
     if (!m_scene || !m_model)
         return;
-    const AxisRange a = shownAxes();
     const QRectF area = plotArea(size());
-    setZoom(corridorFit(*m_scene, a.yMin / 2 + a.yMax / 2, area.width(), area.height()));
+    setZoom(corridorFit(*m_scene, centreY, area.width(), area.height()));
 }
 
 Series ChartWidget::regionField(const AxisRange& range, QSize pixels, double& fieldMax) const

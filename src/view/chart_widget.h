@@ -58,6 +58,8 @@ public:
     void showWholeView() { setZoom(std::nullopt); }
     // x fitted to the corridor, the rows about the middle of what is shown now.
     void fitCorridor();
+    // The same about the given y (kept within the rows: 1 shows the first rows).
+    void fitCorridorAt(double centreY);
     // Zooms about the middle of the chart (factor below 1: in).
     void zoomBy(double factor);
     // Moves the view by a share of what it shows.

@@ -41,6 +41,9 @@
 #include <filesystem>
 #include <new>
 
+// Below this share of the whole view's width a corridor opens fitted to itself.
+constexpr double kSliverShare = 0.02;
+
 int selectedIndex(const QComboBox* box)
 {
     const int index = box->currentIndex();
@@ -186,6 +189,15 @@ bool Form1::openFile(const QString& path)
     if (--m_plotsHeld == 0 && m_plotPending) {
         --m_redraws;  // the held redraw is the one made now
         plot();
+    }
+    // A corridor that would be a sliver of the whole view (a long one: 100 000 rows
+    // in a square of 100 000) opens fitted to its width, as «По коридору» shows it,
+    // at its first rows, where a route starts.
+    {
+        const AxisRange whole = chart1->shownAxes();
+        const XSpan corridor = corridorSpan(m_session.scene());
+        if (corridor.hi - corridor.lo < kSliverShare * (whole.xMax - whole.xMin))
+            chart1->fitCorridorAt(1.0);
     }
     const Scene& s = m_session.scene();
     emit status(QStringLiteral("Загружена сцена «%1»: строк %2, источников %3%4")

@@ -163,6 +163,8 @@ private slots:
         Harness h;
         h.load(kLongScene);
         ChartWidget* chart = shown(h);
+        QVERIFY(chart->zoom());  // such a corridor opens fitted to its width
+        chart->showWholeView();
         // In the whole view the corridor is a sliver and the 200 × 200 samples lie 15
         // rows apart: the source of radius 5 leaves at most a trace.
         const QImage whole = chart->grab().toImage();

@@ -479,6 +479,26 @@ private slots:
         QVERIFY2(lastLine.endsWith(QChar(0x2026)) && lastLine.startsWith("Предел 1° из 11"), qPrintable(lastLine));
     }
 
+    // A corridor of 20 000 rows 10 wide would be a sliver of its whole view: it opens
+    // fitted to its width. A corridor about as wide as it is long opens whole.
+    void aLongCorridorOpensFittedToItsWidth()
+    {
+        Harness h;
+        h.load("20000 2 2 1 0\n0 0 0 20000\n10 0 10 20000\n5 1000 3\n");
+        auto* chart = h.form.findChild<ChartWidget*>();
+        QVERIFY(chart);
+        const AxisRange shown = chart->shownAxes();
+        QVERIFY2(shown.xMax - shown.xMin < 20, qPrintable(QString::number(shown.xMax - shown.xMin)));
+        QVERIFY(shown.xMin < 0 && shown.xMax > 10);  // the whole width, with its margins
+        QVERIFY(shown.yMax >= 0 && shown.yMax < 2);  // from row 0, where a route starts
+
+        Harness wide;
+        wide.load("20 2 2 1 0\n0 0 0 20\n30 0 30 20\n15 10 3\n");
+        const AxisRange whole = wide.form.findChild<ChartWidget*>()->shownAxes();
+        QVERIFY(!wide.form.findChild<ChartWidget*>()->zoom());
+        QVERIFY(whole.xMax - whole.xMin >= 30);
+    }
+
     // The core tells a stage as a code with its numbers; the window's words hold the
     // numbers in their places, the limits with the window's decimal point.
     void stagesAreSaidWithTheirNumbers()
