@@ -54,20 +54,6 @@ bool sameDoubles(std::span<const double> a, std::span<const double> b)
 TradeoffPoint TurnPortfolio::point(double maxTurnDeg, const Progress& progress, const LimitSteps& steps,
                                    bool full) const
 {
-    TradeoffPoint p = searchPoint(maxTurnDeg, progress, steps, full);
-    // A bound a rounding above the route's own total (1 + 4e-16 against 1 on a straight
-    // corridor) says the two agree: the route is the least there is, to the doubles'
-    // precision, and the bound is no more than what it proves.
-    if (p.found && p.lowerBound > p.found->total) {
-        p.lowerBound = p.found->total;
-        p.found->lowerBound = p.lowerBound;
-    }
-    return p;
-}
-
-TradeoffPoint TurnPortfolio::searchPoint(double maxTurnDeg, const Progress& progress, const LimitSteps& steps,
-                                         bool full) const
-{
     TradeoffPoint p{maxTurnDeg, std::nullopt};
     if (keepsLimit(least, maxTurnDeg)) {
         // The least radioactive route keeps the limit: its total is the least there

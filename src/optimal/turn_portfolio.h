@@ -18,7 +18,6 @@ struct TurnPortfolio : TurnSettling {
     // The route and the bound of one limit; full false leaves out the heading
     // programmes and the bound (0).
     TradeoffPoint point(double maxTurnDeg, const Progress& progress, const LimitSteps& steps, bool full = true) const;
-    TradeoffPoint searchPoint(double maxTurnDeg, const Progress& progress, const LimitSteps& steps, bool full) const;
 
     // A programme of one limit, or its bound; the programmes' routes are compared
     // grids first, then knots, the smoothest route and the headings.
