@@ -111,9 +111,45 @@ std::vector<double> wayBack(const HeadingGrid& grid, const RowCells& rows, std::
     return route;
 }
 
+// What the row measure pays: |Rad| at each row's position.
+class RowCosts {
+public:
+    RowCosts(const Scene& scene, std::span<const std::vector<int>> sources)
+        : scene_(scene)
+        , sources_(sources)
+        , field_(scene)
+    {
+    }
+    void enterRow(int i)
+    {
+        field_.setRow(scene_, i == 0 ? 0.0 : -static_cast<double>(i), sources_[static_cast<std::size_t>(i)]);
+    }
+    double atStart(double at) { return costOf(field_(at)); }
+    double step(int, double, double to) { return costOf(field_(to)); }
+    bool neverNegative() const { return true; }
+
+private:
+    const Scene& scene_;
+    std::span<const std::vector<int>> sources_;
+    RowRadiation field_;
+};
+
+// What the path measure pays: the dose along each step, nothing at row 0.
+class StepCosts {
+public:
+    explicit StepCosts(const PathCosts& costs) : costs_(costs) {}
+    void enterRow(int) {}
+    double atStart(double) { return 0.0; }
+    double step(int i, double from, double to) { return costs_.dose(i, from, to); }
+    bool neverNegative() const { return costs_.neverNegative; }
+
+private:
+    const PathCosts& costs_;
+};
+
 // The programme over the cells: a turn moves at most q headings.
-std::optional<std::vector<double>> programme(const Scene& scene, std::span<const std::vector<int>> sources,
-                                             const HeadingGrid& grid, const RowCells& rows, int q,
+template <class Costs>
+std::optional<std::vector<double>> programme(Costs& costs, const HeadingGrid& grid, const RowCells& rows, int q,
                                              const Progress& progress)
 {
     const int n = static_cast<int>(rows.lo.size());
@@ -125,7 +161,6 @@ std::optional<std::vector<double>> programme(const Scene& scene, std::span<const
     // total, its position, and the cell of the row before it came from (all rows kept,
     // for the way back). A cell's position and way back are read only where its total
     // is finite, and a bin none of whose cells is reached is passed over.
-    RowRadiation field(scene);
     const auto cellsOf = [&](std::size_t i) { return static_cast<std::size_t>(bins[i]) * kCount[i]; };
     std::size_t widestRow = 0;
     int mostHeadings = 0;
@@ -138,12 +173,12 @@ std::optional<std::vector<double>> programme(const Scene& scene, std::span<const
     auto nextX = std::make_unique_for_overwrite<double[]>(widestRow);
     std::vector<char> live(static_cast<std::size_t>(bins[0]), 0), nextLive;
     std::vector<std::unique_ptr<std::int32_t[]>> from(static_cast<std::size_t>(n));
-    field.setRow(scene, 0.0, sources[0]);
+    costs.enterRow(0);
     for (int b = 0; b < bins[0]; ++b) {
         const double at = rows.lo[0] + (b + 0.5) * rows.binWidth[0];
         if (!(at >= rows.lo[0] && at <= rows.hi[0]))
             continue;
-        const double cost = costOf(field(at));
+        const double cost = costs.atStart(at);
         live[static_cast<std::size_t>(b)] = 1;
         for (int k = 0; k < kCount[0]; ++k) {
             total[static_cast<std::size_t>(b) * kCount[0] + k] = cost;
@@ -164,7 +199,8 @@ std::optional<std::vector<double>> programme(const Scene& scene, std::span<const
         nextLive.assign(static_cast<std::size_t>(nb), 0);
         from[next] = std::make_unique_for_overwrite<std::int32_t[]>(cellsOf(next));
         std::int32_t* const came = from[next].get();
-        field.setRow(scene, -static_cast<double>(next), sources[next]);
+        costs.enterRow(static_cast<int>(next));
+        const bool neverNegative = costs.neverNegative();
         const auto relax = [&](std::size_t source, int t) {
             const double to = x[source] + stepOf[static_cast<std::size_t>(kLo[next] + t)];
             if (!(to >= lo && to <= hi))
@@ -172,10 +208,10 @@ std::optional<std::vector<double>> programme(const Scene& scene, std::span<const
             const double place = width > 0 ? std::floor((to - lo) / width) : 0.0;  // a row of one point: one bin
             const int b2 = static_cast<int>(std::clamp(place, 0.0, double(nb - 1)));
             const std::size_t target = static_cast<std::size_t>(b2) * nextHeadings + t;
-            // A cost is never below 0: a total already as high cannot win.
-            if (!(total[source] < nextTotal[target]))
+            // Where a cost is never below 0, a total already as high cannot win.
+            if (neverNegative && !(total[source] < nextTotal[target]))
                 return;
-            const double sum = costOf(field(to)) + total[source];
+            const double sum = costs.step(i, x[source], to) + total[source];
             if (sum < nextTotal[target]) {
                 nextTotal[target] = sum;
                 nextX[target] = to;
@@ -220,9 +256,16 @@ std::optional<std::vector<double>> programme(const Scene& scene, std::span<const
 
 }  // namespace
 
-std::optional<std::vector<double>> leastThroughHeadings(const Scene& scene, std::span<const std::vector<int>> sources,
-                                                        const Room& room, double centreHeading, double maxTurnDeg,
-                                                        const HeadingSteps& steps, const Progress& progress)
+namespace {
+
+// The grid and cells a programme runs on, and how many headings a turn may move.
+struct Cells {
+    HeadingGrid grid;
+    RowCells rows;
+    int q = 1;
+};
+
+std::optional<Cells> wholeCorridor(const Room& room, double centreHeading, double maxTurnDeg, const HeadingSteps& steps)
 {
     const int n = static_cast<int>(room.lo.size());
     const int q = std::max(1, steps.perLimit);
@@ -263,13 +306,11 @@ std::optional<std::vector<double>> leastThroughHeadings(const Scene& scene, std:
                    std::move(bins),
                    std::vector<int>(static_cast<std::size_t>(n), 0),
                    std::vector<int>(static_cast<std::size_t>(n), headings)};
-    return programme(scene, sources, headingGrid(centre, delta, below, above), cells, q, progress);
+    return Cells{headingGrid(centre, delta, below, above), std::move(cells), q};
 }
 
-std::optional<std::vector<double>> leastNearRoute(const Scene& scene, std::span<const std::vector<int>> sources,
-                                                  const Room& room, std::span<const double> route, double maxTurnDeg,
-                                                  int perLimit, double bin, double reach, int headingReach, int effort,
-                                                  const Progress& progress)
+std::optional<Cells> nearRoute(const Room& room, std::span<const double> route, double maxTurnDeg, int perLimit,
+                               double bin, double reach, int headingReach, int effort)
 {
     const int n = static_cast<int>(room.lo.size());
     const int q = std::max(1, perLimit);
@@ -325,5 +366,49 @@ std::optional<std::vector<double>> leastNearRoute(const Scene& scene, std::span<
         cells.bins.push_back(bins);
         cells.binWidth.push_back((hi - lo) / bins);
     }
-    return programme(scene, sources, headingGrid(centre, delta, -lowest, highest), cells, q, progress);
+    return Cells{headingGrid(centre, delta, -lowest, highest), std::move(cells), q};
+}
+
+template <class Costs>
+std::optional<std::vector<double>> run(Costs& costs, const std::optional<Cells>& cells, const Progress& progress)
+{
+    if (!cells)
+        return std::nullopt;
+    return programme(costs, cells->grid, cells->rows, cells->q, progress);
+}
+
+}  // namespace
+
+std::optional<std::vector<double>> leastThroughHeadings(const Scene& scene, std::span<const std::vector<int>> sources,
+                                                        const Room& room, double centreHeading, double maxTurnDeg,
+                                                        const HeadingSteps& steps, const Progress& progress)
+{
+    RowCosts costs(scene, sources);
+    return run(costs, wholeCorridor(room, centreHeading, maxTurnDeg, steps), progress);
+}
+
+std::optional<std::vector<double>> leastThroughHeadings(const PathCosts& path, const Room& room, double centreHeading,
+                                                        double maxTurnDeg, const HeadingSteps& steps,
+                                                        const Progress& progress)
+{
+    StepCosts costs(path);
+    return run(costs, wholeCorridor(room, centreHeading, maxTurnDeg, steps), progress);
+}
+
+std::optional<std::vector<double>> leastNearRoute(const Scene& scene, std::span<const std::vector<int>> sources,
+                                                  const Room& room, std::span<const double> route, double maxTurnDeg,
+                                                  int perLimit, double bin, double reach, int headingReach, int effort,
+                                                  const Progress& progress)
+{
+    RowCosts costs(scene, sources);
+    return run(costs, nearRoute(room, route, maxTurnDeg, perLimit, bin, reach, headingReach, effort), progress);
+}
+
+std::optional<std::vector<double>> leastNearRoute(const PathCosts& path, const Room& room,
+                                                  std::span<const double> route, double maxTurnDeg, int perLimit,
+                                                  double bin, double reach, int headingReach, int effort,
+                                                  const Progress& progress)
+{
+    StepCosts costs(path);
+    return run(costs, nearRoute(room, route, maxTurnDeg, perLimit, bin, reach, headingReach, effort), progress);
 }

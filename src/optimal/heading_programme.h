@@ -43,3 +43,20 @@ std::optional<std::vector<double>> leastNearRoute(const Scene& scene, std::span<
                                                   const Room& room, std::span<const double> route, double maxTurnDeg,
                                                   int perLimit, double bin, double reach, int headingReach,
                                                   int effort = 1, const Progress& progress = {});
+
+// The path measure's costs for the same programmes: the dose along the step from x = xa
+// on row i to x = xb on row i + 1 (+∞ where it is not a number; nothing is paid at row
+// 0), and whether a step's dose is never below 0 (no source of negative radius).
+struct PathCosts {
+    std::function<double(int i, double xa, double xb)> dose;
+    bool neverNegative = true;
+};
+
+// leastThroughHeadings and leastNearRoute with the least sum of the steps' doses.
+std::optional<std::vector<double>> leastThroughHeadings(const PathCosts& costs, const Room& room, double centreHeading,
+                                                        double maxTurnDeg, const HeadingSteps& steps,
+                                                        const Progress& progress = {});
+std::optional<std::vector<double>> leastNearRoute(const PathCosts& costs, const Room& room,
+                                                  std::span<const double> route, double maxTurnDeg, int perLimit,
+                                                  double bin, double reach, int headingReach, int effort = 1,
+                                                  const Progress& progress = {});

@@ -7,6 +7,7 @@
 #include "geometry/measures.h"
 #include "geometry/path_dose.h"
 #include "optimal/corridor_room.h"
+#include "optimal/heading_programme.h"
 #include "optimal/optimal_rows.h"
 #include "optimal/optimal_smooth.h"
 #include "optimal/pair_programme.h"
@@ -36,6 +37,22 @@ constexpr int kBlocks[] = {1, 4, 16, 64};
 constexpr int kBandHalf = 12;
 constexpr double kRefinements[] = {8, 64};
 constexpr int kRowsPerCheck = 8;
+// Under a limit, heading programmes (positions followed exactly along headings on a
+// grid, each step's dose integrated): one with headings about kHeadingStepDeg apart on
+// bins of two lattice spacings, one of two headings a limit on bins of half a spacing,
+// each within kHeadingCells cells (kHeadingCellsPerRow a row). Their routes are then
+// polished by the same programme in a narrow band about them (kPolishReach spacings,
+// bins of kPolishBin, headings θ/kPolishPerLimit apart within kPolishHeadingReach of
+// the route's own), at most kPolishPasses times, while the dose falls.
+constexpr double kHeadingStepDeg = 0.25;
+constexpr double kHeadingCellsPerRow = 3e4;
+constexpr double kHeadingCells = 4e6;
+constexpr int kPolishPerLimit = 8;
+constexpr double kPolishBin = 1.0 / 32;
+constexpr double kPolishReach = 2.0;
+constexpr int kPolishHeadingReach = 16;
+constexpr int kPolishPasses = 4;
+constexpr std::size_t kPolishStarts = 2;
 
 using Rows = std::vector<std::vector<double>>;
 
@@ -240,6 +257,8 @@ struct PathDoseSearch::Data {
     std::vector<double> least, smooth;
     double spacing = 0.0;
     double smallestDeg = 0.0;
+    double centreHeading = 0.0;  // the smoothest route's, from end to end
+    PathCosts stepCosts;
 
     explicit Data(const Scene& s) : scene(s) {}
 
@@ -397,6 +416,56 @@ struct PathDoseSearch::Data {
         return leastOverPairs(positions, stageRow, cost, maxTurnDeg, progress);
     }
 
+    // The heading programmes' routes under a limit (those that keep it).
+    std::vector<std::vector<double>> headingStarts(double maxTurnDeg, const Progress& progress) const
+    {
+        std::vector<std::vector<double>> out;
+        if (rows < 3 || !(spacing > 0) || !std::isfinite(spacing))
+            return out;
+        const auto cells = static_cast<std::size_t>(std::min(kHeadingCellsPerRow, kHeadingCells / rows));
+        const int fine = static_cast<int>(std::clamp(std::ceil(maxTurnDeg / kHeadingStepDeg), 2.0, 128.0));
+        for (const HeadingSteps& steps : {HeadingSteps{fine, 2 * spacing, cells}, HeadingSteps{2, spacing / 2, cells}})
+            if (auto found = leastThroughHeadings(stepCosts, room, centreHeading, maxTurnDeg, steps, progress);
+                found && sharpestTurnDeg(*found) <= maxTurnDeg)
+                out.push_back(std::move(*found));
+        return out;
+    }
+
+    // The heading programme again in a narrow band about the route, far finer; taken
+    // while the dose falls.
+    std::vector<double> polished(std::vector<double> x, double maxTurnDeg, const Progress& progress) const
+    {
+        if (rows < 3 || !(spacing > 0) || !std::isfinite(spacing))
+            return x;
+        Cost best = costOf(x);
+        for (int pass = 0; pass < kPolishPasses; ++pass) {
+            auto near = leastNearRoute(stepCosts, room, x, maxTurnDeg, kPolishPerLimit, spacing * kPolishBin,
+                                       spacing * kPolishReach, kPolishHeadingReach, 1, progress);
+            if (!near || !(sharpestTurnDeg(*near) <= maxTurnDeg) || !insideAll(*near))
+                break;
+            const Cost c = costOf(*near);
+            if (!(c < best))
+                break;
+            best = c;
+            x = std::move(*near);
+        }
+        return x;
+    }
+
+    bool insideAll(const std::vector<double>& x) const
+    {
+        for (int i = 0; i < rows; ++i)
+            if (!inside(i, x[static_cast<std::size_t>(i)]))
+                return false;
+        return true;
+    }
+
+    Cost costOf(const std::vector<double>& x) const
+    {
+        const PathMeasure path = pathMeasure(scene, x);
+        return {path.dose, path.length};
+    }
+
     TurnLimitedRoute result(std::vector<double> x) const
     {
         TurnLimitedRoute r;
@@ -432,6 +501,12 @@ PathDoseSearch::PathDoseSearch(const Scene& scene, double clearance, const Progr
     d.smooth = optimalSmoothRoute(d.left, d.right, progress.silent()).route;
     d.smallestDeg = sharpestTurnDeg(d.smooth);
     d.bands = bandSources(scene, n - 1);
+    d.centreHeading = n > 1 ? std::atan((d.smooth.back() - d.smooth.front()) / (n - 1)) : 0.0;
+    d.stepCosts.neverNegative = std::all_of(scene.RR.begin(), scene.RR.end(), [](double r) { return !(r < 0); });
+    d.stepCosts.dose = [&d](int i, double xa, double xb) {
+        return edgeDose(d.bands[static_cast<std::size_t>(i)], xa, static_cast<double>(i), xb,
+                        static_cast<double>(i) + 1);
+    };
 
     // Lattices shared by every row (so that straight runs of one step stay on them), as
     // fine as the edges each layer may keep allow.
@@ -465,42 +540,71 @@ std::optional<TurnLimitedRoute> PathDoseSearch::solve(double maxTurnDeg, const P
                                                       const std::vector<double>* start) const
 {
     checkTurnLimit(maxTurnDeg);
+    const bool limited = maxTurnDeg < kLargestTurnLimitDeg;
     const auto keeps = [&](const std::vector<double>& x) { return sharpestTurnDeg(x) <= maxTurnDeg; };
     // Every route kept, a start from elsewhere or one of the programmes', keeps strictly
     // inside the corridor (and its clearance): a run whose ends are inside may still
     // cross a wall between them, and the programmes keep the room's ends as positions.
-    const auto insideAll = [&](const std::vector<double>& x) {
-        for (int i = 0; i < m->rows; ++i)
-            if (!m->inside(i, x[static_cast<std::size_t>(i)]))
-                return false;
-        return true;
-    };
-    // Starts: each layer's least route, and the least radioactive and smoothest routes.
+    const auto sound = [&](const std::vector<double>& x) { return keeps(x) && m->insideAll(x); };
+    // Starts: each layer's least route, the least radioactive and smoothest routes, the
+    // one handed in, and under a limit the heading programmes' routes.
     std::vector<std::vector<double>> starts;
     for (const Layer& layer : m->layers) {
-        if (auto found = m->throughLayer(layer, maxTurnDeg, progress); found && keeps(*found) && insideAll(*found))
+        if (auto found = m->throughLayer(layer, maxTurnDeg, progress); found && sound(*found))
             starts.push_back(std::move(*found));
     }
     for (const auto* seed : {&m->least, &m->smooth, start})
-        if (seed && seed->size() == static_cast<std::size_t>(m->rows) && keeps(*seed) && insideAll(*seed))
+        if (seed && seed->size() == static_cast<std::size_t>(m->rows) && sound(*seed))
             starts.push_back(*seed);
+    if (limited)
+        for (std::vector<double>& x : m->headingStarts(maxTurnDeg, progress))
+            if (sound(x))
+                starts.push_back(std::move(x));
     // Each settled in finer bands about it: the route itself is in every band, so its
     // dose only falls, and the programme keeps the limit.
-    std::optional<TurnLimitedRoute> best;
-    for (std::vector<double>& x : starts) {
+    const auto settle = [&](std::vector<double>& x, const Progress& p) {
         for (const double share : kRefinements) {
             const double step = m->spacing / share;
             if (!(step > 0) || !std::isfinite(step))
                 break;
-            if (auto finer = m->throughRows(m->bandAbout(x, step), maxTurnDeg, progress);
-                finer && keeps(*finer) && insideAll(*finer))
+            if (auto finer = m->throughRows(m->bandAbout(x, step), maxTurnDeg, p); finer && sound(*finer))
                 x = std::move(*finer);
         }
-        TurnLimitedRoute r = m->result(std::move(x));
-        if (!best || Cost{r.pathDose, r.length} < Cost{best->pathDose, best->length})
-            best = std::move(r);
+    };
+    std::vector<Cost> costs;
+    for (std::vector<double>& x : starts) {
+        settle(x, progress);
+        costs.push_back(m->costOf(x));
     }
-    return best;
+    if (starts.empty())
+        return std::nullopt;
+    // Under a limit the least few, polished by the heading programme in a band about
+    // each and settled again, each in its own place, then compared in their order.
+    if (limited) {
+        std::vector<std::size_t> order(starts.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return costs[a] < costs[b]; });
+        order.resize(std::min(order.size(), kPolishStarts));
+        WorkerPool::shared().run(
+            static_cast<int>(order.size()),
+            [&](int k, const StopToken& stop) {
+                const Progress quiet = progress.silent().withStop(stop);
+                std::vector<double>& x = starts[order[static_cast<std::size_t>(k)]];
+                std::vector<double> y = m->polished(x, maxTurnDeg, quiet);
+                settle(y, quiet);
+                if (const Cost c = m->costOf(y); c < costs[order[static_cast<std::size_t>(k)]]) {
+                    x = std::move(y);
+                    costs[order[static_cast<std::size_t>(k)]] = c;
+                }
+            },
+            progress.stop());
+    }
+    std::size_t at = 0;
+    for (std::size_t k = 1; k < starts.size(); ++k)
+        if (costs[k] < costs[at])
+            at = k;
+    return m->result(std::move(starts[at]));
 }
 
 std::vector<TradeoffPoint> PathDoseSearch::curve(std::span<const double> limitsDeg, const Progress& progress,
