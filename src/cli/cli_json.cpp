@@ -54,6 +54,8 @@ nlohmann::ordered_json toJson(const RouteResult& r)
         j["pinch_rows"] = r.pinchRows;
     if (r.measure == DoseMeasure::Path)
         j["measure"] = "path";
+    else if (r.command == RouteCommand::Least && r.method == SearchMethod::Optimal)
+        j["path_dose_far_above_total"] = rowsRouteCrossesBetweenRows(r);
     return j;
 }
 
@@ -72,5 +74,8 @@ nlohmann::ordered_json toJson(const TradeoffPoint& p, const TradeoffCurve& curve
     j["gap"] = p.found && !std::isnan(p.lowerBound) ? number(boundGap(p.found->total, p.lowerBound)) : nullptr;
     if (curve.measure == DoseMeasure::Path)
         j["measure"] = "path";
+    else
+        j["path_dose_far_above_total"] =
+            p.found ? nlohmann::ordered_json(pathFarAboveRows(p.found->pathDose, p.found->total)) : nullptr;
     return j;
 }

@@ -27,8 +27,10 @@ const char* const kDescription =
     "  tradeoff the least dose under each turn limit of --turn-limits (the optimal\n"
     "           method; changes nothing and draws no random numbers)\n"
     "With --method optimal, smooth, least and inverse use exact and provably good\n"
-    "searches instead, which draw no random numbers; --max-turn then makes least the\n"
-    "least radioactive route that never turns sharper than the limit.\n"
+    "searches instead, which draw no random numbers; least then takes the least dose\n"
+    "along the drawn path (--measure rows: the least sum at the rows' points), and\n"
+    "--max-turn makes it the least radioactive route that never turns sharper than\n"
+    "the limit.\n"
     "Prints one JSON object per command and line:\n"
     "  {\"command\", \"route\", \"radiation\", \"total\", \"cosines\", \"smoothness\",\n"
     "   \"method\", \"sharpest_turn_deg\", \"path_dose\", \"length\"}\n"
@@ -36,7 +38,9 @@ const char* const kDescription =
     "drawn path, length is the path's; smoothness is null for inverse; an optimal\n"
     "smooth route adds \"proven_optimal\", a least route under a turn limit adds\n"
     "\"max_turn_deg\", \"lower_bound\", \"gap\", an optimal least or inverse route through\n"
-    "rows where the corridor closes to one point lists them in \"pinch_rows\"). tradeoff\n"
+    "rows where the corridor closes to one point lists them in \"pinch_rows\"; one by\n"
+    "--measure path says \"measure\": \"path\", one by --measure rows says in\n"
+    "\"path_dose_far_above_total\" whether path_dose is more than twice total). tradeoff\n"
     "prints one line per limit, ascending, with the smallest limit a route is known to\n"
     "keep added:\n"
     "  {\"command\", \"max_turn_deg\", \"total\", \"sharpest_turn_deg\", \"route\",\n"
@@ -179,9 +183,12 @@ void addTurnLimitOptions(CLI::App& app, Options& o, std::string& limitsText)
         "DEG in (0, 180]");
     app.add_option_function<std::string>(
            "--measure",
-           [&o](const std::string& text) { o.search.measure = text == "path" ? DoseMeasure::Path : DoseMeasure::Rows; },
-           "what least (--method optimal) and tradeoff minimise: rows, the sum of the radiation at the rows' "
-           "points (the default), or path, the dose along the drawn path")
+           [&o](const std::string& text) {
+               o.search.measure = text == "path" ? DoseMeasure::Path : DoseMeasure::Rows;
+               o.measureGiven = true;
+           },
+           "what least (--method optimal) and tradeoff minimise: path, the dose along the drawn path (the "
+           "default), or rows, the sum of the radiation at the rows' points (what the evolutionary search sums)")
         ->check([](const std::string& text) -> std::string {
             return text == "rows" || text == "path" ? std::string() : "a measure is rows or path, not " + text;
         })
@@ -241,7 +248,7 @@ std::optional<int> refuseUnreadOptions(const Options& o, std::ostream& err)
     const Unread options[] = {
         {o.search.maxTurnDeg.has_value(), &OptionUse::maxTurn,
          "--max-turn needs --method optimal: the evolutionary search takes no turn limit"},
-        {o.search.measure == DoseMeasure::Path, &OptionUse::measure,
+        {o.measureGiven && o.search.measure == DoseMeasure::Path, &OptionUse::measure,
          "--measure path needs --method optimal: the evolutionary search sums the rows"},
         {o.search.clearance > 0, &OptionUse::clearance,
          "--clearance needs --method optimal: the evolutionary searches keep no clearance"},

@@ -21,7 +21,14 @@ inline constexpr std::string_view kTradeoffCommand = "tradeoff";
 // What trassomer-cli's arguments ask for.
 struct Options {
     std::optional<std::uint32_t> seed;
-    SearchOptions search;  // --method, --max-turn, --clearance, --measure, --effort
+    // --method, --max-turn, --clearance, --measure, --effort; the optimal least route is
+    // measured along the path unless --measure says otherwise.
+    SearchOptions search = [] {
+        SearchOptions s;
+        s.measure = DoseMeasure::Path;
+        return s;
+    }();
+    bool measureGiven = false;
     std::string reportsDir;
     std::string pngFile;
     bool pngAxes = false;

@@ -35,7 +35,9 @@ OptimalRoute leastRoute(const Scene& scene, const SearchOptions& options, const 
         found.maxTurnDeg = options.maxTurnDeg;
         found.measure = DoseMeasure::Path;
     } else if (options.measure == DoseMeasure::Path) {
-        found.route = leastPathDose(scene, std::nullopt, progress, options.clearance);
+        OptimalRowsRoute path = leastPathDoseThroughPinches(scene, std::nullopt, progress, options.clearance);
+        found.route = std::move(path.route);
+        found.pinchRows = std::move(path.pinchRows);
         found.measure = DoseMeasure::Path;
     } else if (options.maxTurnDeg) {
         TurnLimitedRoute limited =

@@ -262,9 +262,13 @@ struct PathDoseSearch::Data {
 
     explicit Data(const Scene& s) : scene(s) {}
 
+    std::vector<int> pinchRows;  // rows closed to one point, which the route passes through
+    std::vector<char> pinch;     // by row
+
     bool inside(int i, double x) const
     {
-        return x > left[static_cast<std::size_t>(i)] && x < right[static_cast<std::size_t>(i)];
+        const auto r = static_cast<std::size_t>(i);
+        return (x > left[r] && x < right[r]) || (pinch[r] && x == left[r]);
     }
 
     // The sources that may reach rows from … to, each once, in index order.
@@ -488,17 +492,28 @@ PathDoseSearch::PathDoseSearch(const Scene& scene, double clearance, const Progr
     narrowBy(corridor, clearance);
     d.rows = scene.N + 1;
     const int n = d.rows;
-    for (int i = 0; i < n; ++i)
-        if (!(corridor.left[i] < corridor.right[i]) ||
-            !(std::nextafter(corridor.left[i], corridor.right[i]) < corridor.right[i]))
+    // Without a limit or a clearance a row closed to one point is passed through that
+    // point, as the least radioactive route by the rows does; otherwise it is closed.
+    const bool pinchesPass = clearance == 0 && !withKnots;
+    d.pinch.assign(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < n; ++i) {
+        if (pinchesPass && corridor.left[i] == corridor.right[i] && std::isfinite(corridor.left[i])) {
+            d.pinch[static_cast<std::size_t>(i)] = 1;
+            d.pinchRows.push_back(i);
+        } else if (!(corridor.left[i] < corridor.right[i]) ||
+                   !(std::nextafter(corridor.left[i], corridor.right[i]) < corridor.right[i])) {
             throw ClosedRow(i);
+        }
+    }
     d.left = corridor.left;
     d.right = corridor.right;
-    d.room = roomOf(d.left, d.right);
+    d.room = roomOf(d.left, d.right);  // a closed row's room is its point
     // Neither says how far it is (the edges are the long part), but on a million
     // sources each takes a while: both still hear a stop.
-    d.least = optimalRows(scene, RowObjective::LeastRadiation, progress.silent(), clearance);
-    d.smooth = optimalSmoothRoute(d.left, d.right, progress.silent()).route;
+    d.least = optimalRowsThroughPinches(scene, RowObjective::LeastRadiation, progress.silent(), clearance).route;
+    // Through a closed row no smoother route is needed (no limit is asked for): the
+    // least radioactive route stands in for it as a start.
+    d.smooth = d.pinchRows.empty() ? optimalSmoothRoute(d.left, d.right, progress.silent()).route : d.least;
     d.smallestDeg = sharpestTurnDeg(d.smooth);
     d.bands = bandSources(scene, n - 1);
     d.centreHeading = n > 1 ? std::atan((d.smooth.back() - d.smooth.front()) / (n - 1)) : 0.0;
@@ -630,8 +645,13 @@ double PathDoseSearch::latticeSpacing() const
     return m->spacing;
 }
 
-std::vector<double> leastPathDose(const Scene& scene, std::optional<double> maxTurnDeg, const Progress& progress,
-                                  double clearance)
+const std::vector<int>& PathDoseSearch::pinchRows() const
+{
+    return m->pinchRows;
+}
+
+OptimalRowsRoute leastPathDoseThroughPinches(const Scene& scene, std::optional<double> maxTurnDeg,
+                                             const Progress& progress, double clearance)
 {
     const double limit = maxTurnDeg.value_or(kLargestTurnLimitDeg);
     checkTurnLimit(limit);
@@ -647,5 +667,14 @@ std::vector<double> leastPathDose(const Scene& scene, std::optional<double> maxT
         throw TurnLimitUnreachable(limit, search.smallestFeasibleDeg());
     if (rest)
         rest(1, 1);
-    return std::move(found->route);
+    return {std::move(found->route), search.pinchRows()};
+}
+
+std::vector<double> leastPathDose(const Scene& scene, std::optional<double> maxTurnDeg, const Progress& progress,
+                                  double clearance)
+{
+    OptimalRowsRoute found = leastPathDoseThroughPinches(scene, maxTurnDeg, progress, clearance);
+    if (!found.pinchRows.empty())
+        throw ClosedRow(found.pinchRows.front());
+    return std::move(found.route);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/progress.h"
+#include "optimal/optimal_rows.h"
 #include "scene/scene.h"
 #include "search/search_results.h"
 
@@ -59,13 +60,20 @@ public:
 
     double smallestFeasibleDeg() const;
     double latticeSpacing() const;
+    // The rows closed to one point that every route passes through (only without knots
+    // and clearance; otherwise such a row is refused as closed).
+    const std::vector<int>& pinchRows() const;
 
 private:
     struct Data;
     std::unique_ptr<const Data> m;
 };
 
-// The least path-dose route, under a limit when one is given. Throws ClosedRow,
+// The least path-dose route, under a limit when one is given, and the rows closed to
+// one point that it passes through (without a limit or clearance). Throws ClosedRow,
 // ClearanceTooWide, TurnLimitInvalid and TurnLimitUnreachable.
+OptimalRowsRoute leastPathDoseThroughPinches(const Scene& scene, std::optional<double> maxTurnDeg,
+                                             const Progress& progress = {}, double clearance = 0.0);
+// The same where no row may be closed: ClosedRow for one.
 std::vector<double> leastPathDose(const Scene& scene, std::optional<double> maxTurnDeg, const Progress& progress = {},
                                   double clearance = 0.0);

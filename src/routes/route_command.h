@@ -73,3 +73,20 @@ struct RouteResult {
     // What the optimal least radioactive route minimised.
     DoseMeasure measure = DoseMeasure::Rows;
 };
+
+// A route chosen by the rows' total may take far more along the drawn path, crossing
+// sources between the rows: more than this many times its total.
+inline constexpr double kPathOverRowsWarning = 2.0;
+
+inline bool pathFarAboveRows(double pathDose, double total)
+{
+    return pathDose > kPathOverRowsWarning * total;
+}
+
+// Whether the route is the optimal least radioactive route chosen by the rows' total
+// and its dose along the path is far above that total: the faces say so beside it.
+inline bool rowsRouteCrossesBetweenRows(const RouteResult& r)
+{
+    return r.command == RouteCommand::Least && r.method == SearchMethod::Optimal && r.measure == DoseMeasure::Rows &&
+           pathFarAboveRows(r.summary.pathDose, r.summary.total);
+}

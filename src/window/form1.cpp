@@ -218,6 +218,8 @@ void Form1::clearResults()
     turnBox->clear();
     pathDoseBox->clear();
     lengthBox->clear();
+    pathWarning->clear();
+    pathWarning->setVisible(false);
     m_shown.reset();
     m_shownCaption.clear();
     setRouteCaption({});
@@ -375,6 +377,9 @@ void Form1::showRoute(const RouteResult& result)
     turnBox->setText(number(s.sharpestTurnDeg));
     pathDoseBox->setText(number(s.pathDose));
     lengthBox->setText(number(s.length));
+    const bool crosses = rowsRouteCrossesBetweenRows(result);
+    pathWarning->setText(crosses ? pathWarningText(s.pathDose, s.total) : QString());
+    pathWarning->setVisible(crosses);
     m_shown = result;
     m_shownRevision = m_session.revision();
     m_shownCaption = routeCaption(result);
@@ -484,10 +489,8 @@ void Form1::showTradeoffRoute(std::size_t index)
                                     "более %1°%2")
                          .arg(number(p.maxTurnDeg), ofField);
     setRouteCaption(QStringLiteral("Показан: %1").arg(m_shownCaption));
-    emit status(QStringLiteral("Показан путь кривой: поворот не более %1°, доза %2%3")
-                    .arg(number(p.maxTurnDeg),
-                         number(result.measure == DoseMeasure::Path ? result.summary.pathDose : result.summary.total),
-                         ofField));
+    emit status(QStringLiteral("Показан путь кривой: поворот не более %1°, доза вдоль пути %2, по строкам %3%4")
+                    .arg(number(p.maxTurnDeg), number(result.summary.pathDose), number(result.summary.total), ofField));
     emit stateChanged();
 }
 
@@ -538,6 +541,13 @@ void Form1::runCommand(RouteCommand command)
         emit status(shown);
     }
     emit stateChanged();
+}
+
+QString Form1::pathWarningText(double pathDose, double total) const
+{
+    return QStringLiteral("Доза вдоль пути (%1) намного больше суммы по строкам (%2): между строками путь проходит "
+                          "через источники. Мера дозы «Вдоль пути» ищет путь, который берёт меньше на всей длине.")
+        .arg(number(pathDose), number(total));
 }
 
 QString Form1::routeCaption(const RouteResult& result) const

@@ -179,6 +179,8 @@ private:
     void showRoute(const RouteResult& result);
     void runCommand(RouteCommand command);
     QString number(double value) const;
+    // Why a route chosen by the rows' total takes far more along its path, and what to do.
+    QString pathWarningText(double pathDose, double total) const;
     // What a route on show is: its command, its method and its turn limit.
     QString routeCaption(const RouteResult& result) const;
     // The words above the chart: what is shown, or none.
@@ -257,6 +259,8 @@ private:
     QLineEdit* pathDoseBox = nullptr;
     QLabel* lengthLabel = nullptr;
     QLineEdit* lengthBox = nullptr;
+    // Below them: a route chosen by the rows' total whose dose along the path is far above it.
+    QLabel* pathWarning = nullptr;
     // The turn limit of the optimal least radioactive route ("Наибольший поворот не
     // более, °", remembered between runs), and the trade-off view it is marked on.
     QLabel* maxTurnLabel = nullptr;

@@ -187,12 +187,20 @@ QLayout* Form1::createCommands(QWidget* panel)
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-0.00000000000000")));
     auto* numbers = new QFormLayout;
     numbers->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // The dose a walker takes first, the rows' total beside it.
+    numbers->addRow(pathDoseLabel, pathDoseBox);
     numbers->addRow(label1, textBox1);
     numbers->addRow(turnLabel, turnBox);
-    numbers->addRow(pathDoseLabel, pathDoseBox);
     numbers->addRow(lengthLabel, lengthBox);
     column->addSpacing(6);
     column->addLayout(numbers);
+    // A route chosen by the rows' total that takes far more along the path says so.
+    pathWarning = new QLabel(panel);
+    pathWarning->setObjectName("pathWarning");
+    pathWarning->setWordWrap(true);
+    pathWarning->setStyleSheet(QStringLiteral("color: #a04000;"));
+    pathWarning->setVisible(false);
+    column->addWidget(pathWarning);
 
     listBox1 = listBox(panel, "listBox1");
     listBox1->setToolTip(QStringLiteral("Радиация на каждой строке пути, от строки 0"));
@@ -321,8 +329,8 @@ QLayout* Form1::createSearchMethod(QWidget* panel)
     measureBox->addItems({QStringLiteral("По строкам"), QStringLiteral("Вдоль пути")});
     {
         const int savedMeasure =
-            QSettings(kSettingsOrganization, kSettingsApplication).value(kSettingsMeasureKey, 0).toInt();
-        measureBox->setCurrentIndex(savedMeasure == 1 ? 1 : 0);
+            QSettings(kSettingsOrganization, kSettingsApplication).value(kSettingsMeasureKey, 1).toInt();
+        measureBox->setCurrentIndex(savedMeasure == 0 ? 0 : 1);  // along the path unless the rows were chosen
     }
     measureLabel = label(panel, "measureLabel", QStringLiteral("Мера дозы"), measureBox);
     tradeoffButton = new QPushButton(QStringLiteral("Доза и плавность…"), panel);
@@ -372,7 +380,7 @@ void Form1::createViewOptions(QWidget* panel)
 void Form1::arrangeTabOrder()
 {
     const std::initializer_list<QWidget*> order{
-        button1,    button2,      button3,    button4,        button5,        textBox1,    turnBox,   pathDoseBox,
+        button1,    button2,      button3,    button4,        button5,        pathDoseBox, textBox1,  turnBox,
         lengthBox,  listBox1,     listBox2,   m_add.kind,     m_add.x,        m_add.y,     m_add.r,   m_add.show,
         button6,    m_move.kind,  m_move.x,   m_move.y,       m_move.r,       m_move.show, comboBox3, methodBox,
         maxTurnBox, clearanceBox, measureBox, tradeoffButton, equalScalesBox, colourMapBox};

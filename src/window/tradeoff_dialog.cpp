@@ -150,13 +150,17 @@ TradeoffDialog::TradeoffDialog(QWidget* parent)
 void TradeoffDialog::setUpTable()
 {
     m_table->setObjectName("tradeoffTable");
-    m_table->setColumnCount(5);
-    m_table->setHorizontalHeaderLabels({QStringLiteral("Поворот не более, °"), QStringLiteral("Доза"),
-                                        QStringLiteral("Наибольший поворот, °"), QStringLiteral("Не меньше чем"),
-                                        QStringLiteral("Зазор, %")});
-    m_table->horizontalHeaderItem(3)->setToolTip(
-        QStringLiteral("Ни один путь с этим ограничением поворота не набирает меньшей дозы"));
+    // The dose a walker takes first, the rows' total beside it, whichever the curve minimised.
+    m_table->setColumnCount(6);
+    m_table->setHorizontalHeaderLabels({QStringLiteral("Поворот не более, °"), QStringLiteral("Доза вдоль пути"),
+                                        QStringLiteral("Сумма по строкам"), QStringLiteral("Наибольший поворот, °"),
+                                        QStringLiteral("Не меньше чем"), QStringLiteral("Зазор, %")});
+    m_table->horizontalHeaderItem(1)->setToolTip(QStringLiteral("Интеграл радиации по всей длине нарисованного пути"));
+    m_table->horizontalHeaderItem(2)->setToolTip(QStringLiteral("Сумма |радиации| в точках строк"));
     m_table->horizontalHeaderItem(4)->setToolTip(QStringLiteral(
+        "Ни один путь с этим ограничением поворота не набирает меньшей дозы той меры, по которой построена кривая; "
+        "«—», где границы нет"));
+    m_table->horizontalHeaderItem(5)->setToolTip(QStringLiteral(
         "Насколько доза найденного пути выше границы, в процентах от дозы; 0 — путь доказанно наименьший"));
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->verticalHeader()->setVisible(false);
@@ -256,13 +260,19 @@ void TradeoffDialog::fillTable()
         const TradeoffPoint& p = m_curve->points[k];
         const int row = static_cast<int>(k);
         m_table->setItem(row, 0, new QTableWidgetItem(shown(p.maxTurnDeg)));
-        m_table->setItem(
-            row, 1, new QTableWidgetItem(p.found ? shown(curveDose(*m_curve, *p.found)) : QStringLiteral("нет пути")));
-        m_table->setItem(row, 2, new QTableWidgetItem(p.found ? shown(p.found->sharpestTurnDeg) : QString()));
-        m_table->setItem(row, 3,
-                         new QTableWidgetItem(std::isfinite(p.lowerBound) ? shown(p.lowerBound) : QStringLiteral("∞")));
-        m_table->setItem(
-            row, 4, new QTableWidgetItem(p.found ? shown(100 * boundGap(p.found->total, p.lowerBound)) : QString()));
+        m_table->setItem(row, 1, new QTableWidgetItem(p.found ? shown(p.found->pathDose) : QStringLiteral("нет пути")));
+        m_table->setItem(row, 2, new QTableWidgetItem(p.found ? shown(p.found->total) : QString()));
+        m_table->setItem(row, 3, new QTableWidgetItem(p.found ? shown(p.found->sharpestTurnDeg) : QString()));
+        // No bound is a dash; a bound of +∞ (no route keeps the limit) is one.
+        const bool bounded = !std::isnan(p.lowerBound);
+        m_table->setItem(row, 4,
+                         new QTableWidgetItem(!bounded                      ? QStringLiteral("—")
+                                              : std::isfinite(p.lowerBound) ? shown(p.lowerBound)
+                                                                            : QStringLiteral("∞")));
+        m_table->setItem(row, 5,
+                         new QTableWidgetItem(p.found && bounded
+                                                  ? shown(100 * boundGap(curveDose(*m_curve, *p.found), p.lowerBound))
+                                                  : QString()));
     }
 }
 

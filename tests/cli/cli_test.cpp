@@ -436,18 +436,31 @@ TEST(Cli, ClearanceKeepsRoomOrNamesTheNarrowRow)
     EXPECT_EQ(cli({"--clearance", "nan", "--method", "optimal", example("measured.txt"), "least"}).code, 2);
 }
 
-// --measure path: the optimal least route minimises the dose along its path, says so,
-// and takes no more of it than the route by the rows; the evolutionary search refuses.
+// The optimal least route minimises the dose along its path unless --measure rows is
+// given, says so, and takes no more of it than the route by the rows; the route by the
+// rows says when its path dose is far above its total (on the large sample it crosses
+// discs between rows: total 0, path dose in the hundreds); the evolutionary search
+// refuses --measure path.
 TEST(Cli, MeasureAlongThePath)
 {
-    const CliRun rows = cli({"--method", "optimal", example("large.txt"), "least"});
+    const CliRun rows = cli({"--method", "optimal", "--measure", "rows", example("large.txt"), "least"});
     const CliRun path = cli({"--method", "optimal", "--measure", "path", example("large.txt"), "least"});
+    const CliRun unsaid = cli({"--method", "optimal", example("large.txt"), "least"});
     ASSERT_EQ(rows.code, 0) << rows.err;
     ASSERT_EQ(path.code, 0) << path.err;
+    EXPECT_EQ(unsaid.out, path.out);
     const auto byRows = lines(rows.out)[0], byPath = lines(path.out)[0];
     EXPECT_FALSE(byRows.contains("measure"));
     EXPECT_EQ(byPath["measure"], "path");
     EXPECT_LE(byPath["path_dose"].get<double>(), byRows["path_dose"].get<double>());
+    EXPECT_EQ(byRows["total"].get<double>(), 0.0);
+    EXPECT_GT(byRows["path_dose"].get<double>(), 100.0);
+    EXPECT_EQ(byRows["path_dose_far_above_total"], true);
+    EXPECT_FALSE(byPath.contains("path_dose_far_above_total"));
+    // The smoothest route by the rows is no least route: nothing to say.
+    EXPECT_FALSE(
+        lines(cli({"--method", "optimal", "--measure", "rows", example("large.txt"), "smooth"}).out)[0].contains(
+            "path_dose_far_above_total"));
     EXPECT_EQ(cli({"--measure", "path", example("large.txt"), "least"}).code, 2);  // evolution
     EXPECT_EQ(cli({"--method", "optimal", "--measure", "metres", example("large.txt"), "least"}).code, 2);
 }
@@ -481,8 +494,9 @@ std::string manyLimits(int count)
 TEST(Cli, LeastUnderATurnLimit)
 {
     const TempScene zigzag(kZigzagScene, "zigzag");
-    const CliRun free = cli({"--method", "optimal", zigzag.path.string(), "least"});
-    const CliRun limited = cli({"--method", "optimal", "--max-turn", "10", zigzag.path.string(), "least"});
+    const CliRun free = cli({"--method", "optimal", "--measure", "rows", zigzag.path.string(), "least"});
+    const CliRun limited =
+        cli({"--method", "optimal", "--measure", "rows", "--max-turn", "10", zigzag.path.string(), "least"});
     ASSERT_EQ(free.code, 0) << free.err;
     ASSERT_EQ(limited.code, 0) << limited.err;
     const auto f = lines(free.out)[0], l = lines(limited.out)[0];
@@ -535,8 +549,8 @@ TEST(Cli, TradeoffCurve)
     const TempScene zigzag(kZigzagScene, "zigzag");
     const fs::path csv = fs::temp_directory_path() / ("trassomer-cli-curve-" + std::to_string(::getpid()) + ".csv");
     const fs::path png = fs::temp_directory_path() / ("trassomer-cli-curve-" + std::to_string(::getpid()) + ".png");
-    const CliRun r = cli({"--seed", "5", "--turn-limits", "90,2,20", "--tradeoff-csv", csv.string(), "--tradeoff-png",
-                          png.string(), zigzag.path.string(), "tradeoff", "random"});
+    const CliRun r = cli({"--seed", "5", "--measure", "rows", "--turn-limits", "90,2,20", "--tradeoff-csv",
+                          csv.string(), "--tradeoff-png", png.string(), zigzag.path.string(), "tradeoff", "random"});
     ASSERT_EQ(r.code, 0) << r.err;
     const auto objs = lines(r.out);
     ASSERT_EQ(objs.size(), 4u);

@@ -17,6 +17,7 @@
 #include "window/window_settings.h"
 
 #include <QApplication>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
@@ -684,8 +685,9 @@ private slots:
         h.field("maxTurnBox")->setValue(Decimal::fromParts(75, 1));
         h.button("button5")->click();
         const QString sevenAndAHalf = QString("7") + QLocale().decimalPoint() + "5°";
-        QCOMPARE(h.form.routeCaptionText(),
-                 "Показан: Наименее радиоактивный путь, оптимальный метод, поворот не более " + sevenAndAHalf);
+        QCOMPARE(h.form.routeCaptionText(), "Показан: Наименее радиоактивный путь, оптимальный метод, поворот не "
+                                            "более " +
+                                                sevenAndAHalf + ", по дозе вдоль пути");
         h.combo("comboBox2")->setCurrentIndex(0);
         h.field("numericUpDown6")->setValue(Decimal::fromParts(5, 0));
         QVERIFY2(h.form.routeCaptionText().startsWith("Маршрут снят (сцена изменена): Наименее радиоактивный путь"),
@@ -1023,7 +1025,8 @@ private slots:
             QVERIFY2(limit->toolTip().endsWith(
                          "«Оптимальный» действует на: «Наименее радиоактивный путь», кривая «Доза и плавность»."),
                      qPrintable(limit->toolTip()));
-            QCOMPARE(limit->valueAsDouble(), 180.0);  // no limit at first
+            QCOMPARE(limit->valueAsDouble(), 180.0);    // no limit at first
+            h.combo("measureBox")->setCurrentIndex(0);  // by the rows, which turn sharply without a limit
             h.button("button5")->click();
             const double freeTurn = h.text("turnBox").toDouble();
             QVERIFY(freeTurn > 10);
@@ -1042,6 +1045,48 @@ private slots:
         QCOMPARE(again.warnings.size(), 1);
         QVERIFY2(again.warnings[0].contains("10°"), qPrintable(again.warnings[0]));
         QVERIFY(again.items("listBox1").isEmpty());
+    }
+
+    // A fresh window measures the optimal least route along its path. Chosen by the rows'
+    // total instead, the route on the large sample crosses discs between the rows (total
+    // 0, a path dose in the hundreds) and the panel says so under the numbers; by the path
+    // it does not, and the warning goes. The path dose stands first in the panel.
+    void theDoseAlongThePathComesFirstAndARowRouteThatCrossesSourcesSaysSo()
+    {
+        Harness h;
+        QFile file(QStringLiteral(TRASSOMER_EXAMPLES) + "/large.txt");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        h.load(file.readAll());
+        QCOMPARE(h.combo("measureBox")->currentText(), QString("Вдоль пути"));
+        h.combo("methodBox")->setCurrentIndex(1);
+        auto* warning = h.form.findChild<QLabel*>("pathWarning");
+        QVERIFY(warning);
+        QFormLayout* numbers = nullptr;
+        for (QFormLayout* form : h.form.findChildren<QFormLayout*>())
+            if (form->indexOf(h.form.findChild<QLineEdit*>("pathDoseBox")) >= 0)
+                numbers = form;
+        QVERIFY(numbers);
+        int pathRow = -1, totalRow = -1;
+        QFormLayout::ItemRole role;
+        numbers->getWidgetPosition(h.form.findChild<QLineEdit*>("pathDoseBox"), &pathRow, &role);
+        numbers->getWidgetPosition(h.form.findChild<QLineEdit*>("textBox1"), &totalRow, &role);
+        QVERIFY(pathRow >= 0 && pathRow < totalRow);
+
+        h.combo("measureBox")->setCurrentIndex(0);
+        QTest::mouseClick(h.button("button5"), Qt::LeftButton);
+        QVERIFY(h.warnings.isEmpty());
+        QCOMPARE(h.text("textBox1"), QString("0"));
+        QVERIFY(!warning->isHidden());
+        QVERIFY2(warning->text().contains("Вдоль пути") && warning->text().contains(h.text("pathDoseBox")),
+                 qPrintable(warning->text()));
+
+        h.combo("measureBox")->setCurrentIndex(1);
+        QTest::mouseClick(h.button("button5"), Qt::LeftButton);
+        QVERIFY(h.warnings.isEmpty());
+        QVERIFY(warning->isHidden());
+        QVERIFY(h.form.routeCaptionText().endsWith("по дозе вдоль пути"));
+        // The sample's least path dose is about 20.5, far below the rows' route's.
+        QVERIFY(h.text("pathDoseBox").replace(QLocale().decimalPoint(), ".").toDouble() < 25);
     }
 
     // The curve by the path measure lists and says the dose along the path, and never a
@@ -1154,6 +1199,7 @@ private slots:
         for (const auto& [scene, promised] : cases) {
             Harness h;
             h.load(scene);
+            h.combo("measureBox")->setCurrentIndex(0);  // the promise is the row measure's
             h.button("tradeoffButton")->click();
             TradeoffDialog* dialog = h.form.tradeoffDialog();
             QVERIFY(dialog && dialog->curve());
