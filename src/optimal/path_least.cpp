@@ -53,6 +53,12 @@ constexpr double kPolishReach = 2.0;
 constexpr int kPolishHeadingReach = 16;
 constexpr int kPolishPasses = 4;
 constexpr std::size_t kPolishStarts = 2;
+// The last polish, row by row: points scanned across a row, then steps about the best;
+// at most so many sweeps and segment doses.
+constexpr int kPolishRowsScan = 64;
+constexpr int kPolishRowsSweeps = 100;
+constexpr double kPolishRowsGain = 1e-12;
+constexpr double kPolishRowsBudget = 4e7;
 
 using Rows = std::vector<std::vector<double>>;
 
@@ -428,10 +434,19 @@ struct PathDoseSearch::Data {
             return out;
         const auto cells = static_cast<std::size_t>(std::min(kHeadingCellsPerRow, kHeadingCells / rows));
         const int fine = static_cast<int>(std::clamp(std::ceil(maxTurnDeg / kHeadingStepDeg), 2.0, 128.0));
-        for (const HeadingSteps& steps : {HeadingSteps{fine, 2 * spacing, cells}, HeadingSteps{2, spacing / 2, cells}})
-            if (auto found = leastThroughHeadings(stepCosts, room, centreHeading, maxTurnDeg, steps, progress);
-                found && sharpestTurnDeg(*found) <= maxTurnDeg)
-                out.push_back(std::move(*found));
+        const HeadingSteps runs[] = {{fine, 2 * spacing, cells}, {2, spacing / 2, cells}};
+        // Shared out between the cores, each into its own place, taken in their order.
+        std::optional<std::vector<double>> found[std::size(runs)];
+        WorkerPool::shared().run(
+            static_cast<int>(std::size(runs)),
+            [&](int k, const StopToken& stop) {
+                found[k] = leastThroughHeadings(stepCosts, room, centreHeading, maxTurnDeg, runs[k],
+                                                progress.silent().withStop(stop));
+            },
+            progress.stop());
+        for (auto& route : found)
+            if (route && sharpestTurnDeg(*route) <= maxTurnDeg)
+                out.push_back(std::move(*route));
         return out;
     }
 
@@ -454,6 +469,88 @@ struct PathDoseSearch::Data {
             x = std::move(*near);
         }
         return x;
+    }
+
+    // Row by row, each position moved alone to where the dose of its two segments is
+    // least (and among equal doses, their length), the turns about it keeping the
+    // limit: a scan of the row's room, then steps about the best, halved down to the
+    // doubles' spacing. Sweeps until one moves nothing, or the budget of segment doses
+    // is spent.
+    void polishRows(std::vector<double>& x, double maxTurnDeg, const Progress& progress) const
+    {
+        const int n = rows;
+        if (n < 2)
+            return;
+        const bool limited = maxTurnDeg < kLargestTurnLimitDeg;
+        const auto local = [&](int i, double v) {
+            Cost c;
+            const auto r = static_cast<std::size_t>(i);
+            if (i > 0)
+                c = c + Cost{stepCosts.dose(i - 1, x[r - 1], v), std::hypot(v - x[r - 1], 1.0)};
+            if (i + 1 < n)
+                c = c + Cost{stepCosts.dose(i, v, x[r + 1]), std::hypot(x[r + 1] - v, 1.0)};
+            return c;
+        };
+        const auto keeps = [&](int i) {
+            if (!limited)
+                return true;
+            const auto a = static_cast<std::size_t>(std::max(0, i - 2));
+            const auto b = static_cast<std::size_t>(std::min(n, i + 3));
+            return sharpestTurnDeg(std::span<const double>(x).subspan(a, b - a)) <= maxTurnDeg;
+        };
+        double budget = kPolishRowsBudget;
+        const double total = std::fabs(costOf(x).dose);
+        for (int sweep = 0; sweep < kPolishRowsSweeps && budget > 0; ++sweep) {
+            // What the sweep gains: it is the last once that is a rounding's worth.
+            double gained = 0.0, shortened = 0.0;
+            for (int i = 0; i < n && budget > 0; ++i) {
+                if (i % 64 == 0)
+                    progress.throwIfStopped();
+                const auto r = static_cast<std::size_t>(i);
+                if (pinch[r])
+                    continue;
+                // Up to the walls' nearest doubles, not the room's margin: the least
+                // dose may lie against a wall.
+                const double lo = std::nextafter(left[r], right[r]), hi = std::nextafter(right[r], left[r]);
+                const double was = x[r];
+                Cost best = local(i, was);
+                double at = was;
+                const auto consider = [&](double v) {
+                    if (!(v >= lo && v <= hi) || v == at)
+                        return;
+                    budget -= 2;
+                    const Cost c = local(i, v);
+                    if (c < best) {
+                        x[r] = v;
+                        if (keeps(i)) {
+                            best = c;
+                            at = v;
+                        }
+                        x[r] = at;
+                    }
+                };
+                const double scan = (hi - lo) / kPolishRowsScan;
+                for (int k = 0; k <= kPolishRowsScan && std::isfinite(scan); ++k)
+                    consider(k == kPolishRowsScan ? hi : lo + k * scan);
+                // Then a pattern search about the best: a step either way, halved where
+                // neither gains, down to the doubles' spacing.
+                for (double step = std::min(scan, spacing / 8);
+                     std::isfinite(step) && step > 0 && (at + step != at || at - step != at);) {
+                    const double from = at;
+                    consider(at - step);
+                    consider(at + step);
+                    if (at == from)
+                        step /= 2;
+                }
+                if (at != was) {
+                    const Cost before = local(i, was);
+                    gained += before.dose - best.dose;
+                    shortened += before.length - best.length;
+                }
+            }
+            if (!(gained > kPolishRowsGain * total) && !(shortened > kPolishRowsGain * rows))
+                break;
+        }
     }
 
     bool insideAll(const std::vector<double>& x) const
@@ -619,6 +716,7 @@ std::optional<TurnLimitedRoute> PathDoseSearch::solve(double maxTurnDeg, const P
     for (std::size_t k = 1; k < starts.size(); ++k)
         if (costs[k] < costs[at])
             at = k;
+    m->polishRows(starts[at], maxTurnDeg, progress);
     return m->result(std::move(starts[at]));
 }
 

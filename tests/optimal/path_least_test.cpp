@@ -162,3 +162,67 @@ TEST(PathDoseSearch, TheCurveByThePathIsNoWorseThanTheRowMeasuresRoutes)
 }
 
 }  // namespace
+
+// No position moved alone lowers the answer's path dose by more than a billionth of it:
+// a scan of every row across its width and of steps down to 1e-9 about the route's own
+// position, each move kept only where every turn still keeps the limit. Small scenes,
+// one with a source of negative radius, one winding; without a limit and under two.
+TEST(PathDoseSearch, NoSinglePositionMovedAloneLowersTheAnswer)
+{
+    const Scene winding = withSources(corridorAbout(
+                                          16, [](int r) { return 3 * std::sin(0.5 * r); }, 3.0),
+                                      {{0.5, 3, 2.2}, {-1.5, 8, 1.8}, {2.5, 9.5, 1.5}, {-0.5, 13, 2.5}});
+    const Scene scenes[] = {smallScene(), winding};
+    for (const Scene& scene : scenes)
+        for (const double limit : {180.0, 20.0, 5.0}) {
+            SCOPED_TRACE(testing::Message() << "rows " << scene.N + 1 << ", limit " << limit);
+            const std::vector<double> route =
+                leastPathDose(scene, limit < 180 ? std::optional<double>(limit) : std::nullopt);
+            const double dose = pathMeasure(scene, route).dose;
+            const double floor = dose - 1e-9 * std::fabs(dose) - 1e-12;
+            const CorridorRows c = corridorRows(scene);
+            std::vector<double> moved = route;
+            for (std::size_t i = 0; i < route.size(); ++i) {
+                std::vector<double> tries;
+                for (int k = 1; k < 2000; ++k)
+                    tries.push_back(c.left[i] + (c.right[i] - c.left[i]) * k / 2000);
+                for (double step = 0.1; step >= 1e-9; step /= 2) {
+                    tries.push_back(route[i] - step);
+                    tries.push_back(route[i] + step);
+                }
+                for (const double v : tries) {
+                    if (!(v > c.left[i] && v < c.right[i]))
+                        continue;
+                    moved[i] = v;
+                    if (sharpestTurnDeg(moved) <= limit)
+                        ASSERT_GE(pathMeasure(scene, moved).dose, floor)
+                            << "row " << i << " at " << v << " from " << route[i] << " by "
+                            << (dose - pathMeasure(scene, moved).dose) / dose;
+                }
+                moved[i] = route[i];
+            }
+        }
+}
+
+// Where no way costs anything (the one source is far from the corridor), the answer is
+// the shortest way. Rows 0 … 10 lie between 0 and 2 and rows 11 … 20 between 3 and 5:
+// the shortest keeps to x = 2 down to row 10, steps to x = 3 and keeps to it, 10 + √2 +
+// 9 long (a little more, strictly inside).
+TEST(PathDoseSearch, AmongWaysOfNoDoseTheShortest)
+{
+    Scene scene;
+    scene.N = 20;
+    scene.XTL = {0, 0, 3, 3};
+    scene.YTL = {0, 10, 11, 20};
+    scene.XTR = {2, 2, 5, 5};
+    scene.YTR = {0, 10, 11, 20};
+    scene.fitRows();
+    f1(scene);
+    scene = withSources(scene, {{60, 10, 1}});
+    const std::vector<double> route = leastPathDose(scene, std::nullopt);
+    const PathMeasure m = pathMeasure(scene, route);
+    EXPECT_EQ(m.dose, 0.0);
+    const double shortest = 19 + std::sqrt(2.0);
+    EXPECT_GE(m.length, shortest);
+    EXPECT_LE(m.length, shortest * (1 + 1e-4));
+}
