@@ -71,7 +71,9 @@ nlohmann::ordered_json toJson(const TradeoffPoint& p, const TradeoffCurve& curve
     j["length"] = p.found ? number(p.found->length) : nullptr;
     j["smallest_feasible_deg"] = number(curve.smallestFeasibleDeg);
     j["lower_bound"] = std::isnan(p.lowerBound) ? nlohmann::ordered_json(nullptr) : number(p.lowerBound);
-    j["gap"] = p.found && !std::isnan(p.lowerBound) ? number(boundGap(p.found->total, p.lowerBound)) : nullptr;
+    j["gap"] = p.found && !std::isnan(p.lowerBound)
+                   ? number(boundGap(measuredDose(curve.measure, *p.found), p.lowerBound))
+                   : nullptr;
     if (curve.measure == DoseMeasure::Path)
         j["measure"] = "path";
     else

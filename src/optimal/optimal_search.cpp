@@ -34,11 +34,21 @@ OptimalRoute leastRoute(const Scene& scene, const SearchOptions& options, const 
         found.route = at->found->route;
         found.maxTurnDeg = options.maxTurnDeg;
         found.measure = DoseMeasure::Path;
+        if (!std::isnan(at->lowerBound)) {
+            found.proof.status = ProofStatus::Bounded;
+            found.proof.lowerBound = at->lowerBound;
+            found.proof.gap = boundGap(at->found->pathDose, at->lowerBound);
+        }
     } else if (options.measure == DoseMeasure::Path) {
-        OptimalRowsRoute path = leastPathDoseThroughPinches(scene, std::nullopt, progress, options.clearance);
+        PathLeastRoute path = leastPathDoseThroughPinches(scene, std::nullopt, progress, options.clearance);
         found.route = std::move(path.route);
         found.pinchRows = std::move(path.pinchRows);
         found.measure = DoseMeasure::Path;
+        if (!std::isnan(path.lowerBound)) {
+            found.proof.status = ProofStatus::Bounded;
+            found.proof.lowerBound = path.lowerBound;
+            found.proof.gap = boundGap(pathMeasure(scene, found.route).dose, path.lowerBound);
+        }
     } else if (options.maxTurnDeg) {
         TurnLimitedRoute limited =
             leastUnderTurnLimit(scene, *options.maxTurnDeg, progress, options.clearance, options.effort);
@@ -138,11 +148,6 @@ TradeoffCurve curveByPath(const Scene& scene, std::span<const double> limitsDeg,
         std::find(limits.begin(), limits.end(), curve.smallestFeasibleDeg) == limits.end())
         limits.push_back(curve.smallestFeasibleDeg);
     curve.points = search.curve(limits, progressPart(progress, 70, 100), startOf);
-    for (TradeoffPoint& p : curve.points) {  // the bound is on the dose by the rows: none here
-        p.lowerBound = std::numeric_limits<double>::quiet_NaN();
-        if (p.found)
-            p.found->lowerBound = p.lowerBound;
-    }
     return curve;
 }
 

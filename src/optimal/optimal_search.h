@@ -32,7 +32,8 @@ struct RouteProof {
     // The smoothest route: whether its sharpest turn is proven least.
     std::optional<bool> provenOptimal;
     // Under a turn limit by the rows: no route keeping the limit has a lower Σ |Rad|,
-    // and the route's gap to that bound, (Σ |Rad| − bound) / Σ |Rad|.
+    // and the route's gap to that bound, (Σ |Rad| − bound) / Σ |Rad|. By the path: the
+    // same for the dose along the path, with or without a limit.
     std::optional<double> lowerBound;
     std::optional<double> gap;
 };

@@ -11,6 +11,7 @@
 #include "optimal/optimal_rows.h"
 #include "optimal/optimal_smooth.h"
 #include "optimal/pair_programme.h"
+#include "optimal/path_bound.h"
 #include "optimal/tradeoff_curve.h"
 #include "optimal/turn_limited.h"
 
@@ -56,6 +57,8 @@ constexpr std::size_t kPolishStarts = 2;
 // The last polish, row by row: points scanned across a row, then steps about the best;
 // at most so many sweeps and segment doses.
 constexpr int kPolishRowsScan = 64;
+// The cells of the lower bound, over all rows.
+constexpr double kBoundCells = 2e6;
 constexpr int kPolishRowsSweeps = 100;
 constexpr double kPolishRowsGain = 1e-12;
 constexpr double kPolishRowsBudget = 4e7;
@@ -263,6 +266,7 @@ struct PathDoseSearch::Data {
     std::vector<double> least, smooth;
     double spacing = 0.0;
     double smallestDeg = 0.0;
+    double bound = 0.0;          // on the least path dose with or without a limit
     double centreHeading = 0.0;  // the smoothest route's, from end to end
     PathCosts stepCosts;
 
@@ -641,6 +645,7 @@ PathDoseSearch::PathDoseSearch(const Scene& scene, double clearance, const Progr
             d.layers.push_back(d.layerOf(block, origin, step, lattice));
     }
     d.fillEdges(progress);
+    d.bound = leastPathDoseBound(scene, d.left, d.right, kBoundCells, progress.silent());
     if (progress)
         progress(1, 1);
     m = std::move(data);
@@ -726,9 +731,11 @@ std::vector<TradeoffPoint> PathDoseSearch::curve(std::span<const double> limitsD
     return tradeoffCurve(
         limitsDeg,
         [&](double limit, const Progress& polled, const LimitSteps&) {
-            // The bound is on the dose by the rows: none by the path.
-            return TradeoffPoint{limit, solve(limit, polled, startOf ? startOf(limit) : nullptr),
-                                 std::numeric_limits<double>::quiet_NaN()};
+            // One bound by the path holds at every limit.
+            TradeoffPoint p{limit, solve(limit, polled, startOf ? startOf(limit) : nullptr), m->bound};
+            if (p.found)
+                p.found->lowerBound = p.lowerBound;
+            return p;
         },
         progress, DoseMeasure::Path);
 }
@@ -743,13 +750,18 @@ double PathDoseSearch::latticeSpacing() const
     return m->spacing;
 }
 
+double PathDoseSearch::lowerBound() const
+{
+    return m->bound;
+}
+
 const std::vector<int>& PathDoseSearch::pinchRows() const
 {
     return m->pinchRows;
 }
 
-OptimalRowsRoute leastPathDoseThroughPinches(const Scene& scene, std::optional<double> maxTurnDeg,
-                                             const Progress& progress, double clearance)
+PathLeastRoute leastPathDoseThroughPinches(const Scene& scene, std::optional<double> maxTurnDeg,
+                                           const Progress& progress, double clearance)
 {
     const double limit = maxTurnDeg.value_or(kLargestTurnLimitDeg);
     checkTurnLimit(limit);
@@ -765,13 +777,13 @@ OptimalRowsRoute leastPathDoseThroughPinches(const Scene& scene, std::optional<d
         throw TurnLimitUnreachable(limit, search.smallestFeasibleDeg());
     if (rest)
         rest(1, 1);
-    return {std::move(found->route), search.pinchRows()};
+    return {std::move(found->route), search.pinchRows(), std::min(search.lowerBound(), found->pathDose)};
 }
 
 std::vector<double> leastPathDose(const Scene& scene, std::optional<double> maxTurnDeg, const Progress& progress,
                                   double clearance)
 {
-    OptimalRowsRoute found = leastPathDoseThroughPinches(scene, maxTurnDeg, progress, clearance);
+    PathLeastRoute found = leastPathDoseThroughPinches(scene, maxTurnDeg, progress, clearance);
     if (!found.pinchRows.empty())
         throw ClosedRow(found.pinchRows.front());
     return std::move(found.route);

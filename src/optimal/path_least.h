@@ -60,6 +60,9 @@ public:
 
     double smallestFeasibleDeg() const;
     double latticeSpacing() const;
+    // No route of the corridor (and clearance) takes less dose along its path, under any
+    // limit (leastPathDoseBound); NaN where none is known.
+    double lowerBound() const;
     // The rows closed to one point that every route passes through (only without knots
     // and clearance; otherwise such a row is refused as closed).
     const std::vector<int>& pinchRows() const;
@@ -72,8 +75,13 @@ private:
 // The least path-dose route, under a limit when one is given, and the rows closed to
 // one point that it passes through (without a limit or clearance). Throws ClosedRow,
 // ClearanceTooWide, TurnLimitInvalid and TurnLimitUnreachable.
-OptimalRowsRoute leastPathDoseThroughPinches(const Scene& scene, std::optional<double> maxTurnDeg,
-                                             const Progress& progress = {}, double clearance = 0.0);
+struct PathLeastRoute {
+    std::vector<double> route;
+    std::vector<int> pinchRows;
+    double lowerBound = 0.0;  // PathDoseSearch::lowerBound, at most the route's path dose
+};
+PathLeastRoute leastPathDoseThroughPinches(const Scene& scene, std::optional<double> maxTurnDeg,
+                                           const Progress& progress = {}, double clearance = 0.0);
 // The same where no row may be closed: ClosedRow for one.
 std::vector<double> leastPathDose(const Scene& scene, std::optional<double> maxTurnDeg, const Progress& progress = {},
                                   double clearance = 0.0);

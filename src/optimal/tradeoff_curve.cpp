@@ -50,8 +50,8 @@ void keepNonIncreasing(std::vector<TradeoffPoint>& points, DoseMeasure measure)
     // route's 1 + 4e-16) can put a bound so taken a rounding above a route's own total:
     // the two agree, and the bound is no more than the route proves.
     for (TradeoffPoint& p : points)
-        if (p.found && p.lowerBound > p.found->total) {
-            p.lowerBound = p.found->total;
+        if (p.found && p.lowerBound > dose(*p.found)) {
+            p.lowerBound = dose(*p.found);
             p.found->lowerBound = p.lowerBound;
         }
 }

@@ -78,8 +78,8 @@ std::string formatTradeoffCsv(const TradeoffCurve& curve)
         if (std::isfinite(p.lowerBound))
             appendNumber(out, p.lowerBound);
         out += ',';
-        if (p.found)
-            appendNumber(out, boundGap(p.found->total, p.lowerBound));
+        if (p.found && !std::isnan(p.lowerBound))
+            appendNumber(out, boundGap(measuredDose(curve.measure, *p.found), p.lowerBound));
         out += '\n';
     }
     return out;

@@ -19,11 +19,19 @@ struct TurnLimitedRoute {
     double length = 0.0;
 };
 
+// The dose a route was chosen by: its path dose or its total.
+inline double measuredDose(DoseMeasure measure, const TurnLimitedRoute& route)
+{
+    return measure == DoseMeasure::Path ? route.pathDose : route.total;
+}
+
 // One point of the trade-off between dose and smoothness.
 struct TradeoffPoint {
     double maxTurnDeg = 0.0;
     std::optional<TurnLimitedRoute> found;  // nothing when no route keeps the limit
-    double lowerBound = 0.0;                // no route keeping the limit has a lower total (+∞: none keeps it)
+    // No route keeping the limit has a lower dose by the curve's measure (+∞: none keeps
+    // it; NaN: no bound is known).
+    double lowerBound = 0.0;
 };
 
 // How far a total is above its bound, relative to the total: 0 where it is proven

@@ -25,5 +25,5 @@ std::vector<TradeoffChartPoint> tradeoffChartPoints(const TradeoffCurve& curve)
 
 double curveDose(const TradeoffCurve& curve, const TurnLimitedRoute& route)
 {
-    return curve.measure == DoseMeasure::Path ? route.pathDose : route.total;
+    return measuredDose(curve.measure, route);
 }

@@ -303,18 +303,28 @@ void TradeoffDialog::updateNote()
     text += m_curve->measure == DoseMeasure::Path
                 ? QStringLiteral(" Доза — доза вдоль пути: интеграл радиации по всей длине нарисованного пути.")
                 : QStringLiteral(" Доза — сумма |радиации| по строкам.");
-    if (m_curve->measure != DoseMeasure::Path) {
+    {
         // The bound: where it meets the route, the route is proven least.
         int proven = 0, bounded = 0;
+        double widest = 0.0;
         for (const TradeoffPoint& p : m_curve->points)
-            if (p.found) {
+            if (p.found && !std::isnan(p.lowerBound)) {
                 ++bounded;
-                proven += boundGap(p.found->total, p.lowerBound) < 1e-9 ? 1 : 0;
+                const double gap = boundGap(curveDose(*m_curve, *p.found), p.lowerBound);
+                proven += gap < 1e-9 ? 1 : 0;
+                widest = std::max(widest, gap);
             }
-        text += QStringLiteral(" Закрашенная полоса — от нижней границы (ни один путь с этим пределом не набирает "
-                               "меньше) до найденного пути; доказанно наименьших: %1 из %2.")
-                    .arg(proven)
-                    .arg(bounded);
+        if (bounded > 0) {
+            text += QStringLiteral(" Закрашенная полоса — от нижней границы (ни один путь с этим пределом не "
+                                   "набирает меньше) до найденного пути; доказанно наименьших: %1 из %2.")
+                        .arg(proven)
+                        .arg(bounded);
+            // By the path one bound holds for every limit: it says nothing of the turns.
+            if (m_curve->measure == DoseMeasure::Path)
+                text += QStringLiteral(" Граница по пути одна для всех пределов (она не учитывает повороты) и "
+                                       "груба: зазор до %1 %.")
+                            .arg(rough(100 * widest));
+        }
     }
     m_note->setText(text);
 }

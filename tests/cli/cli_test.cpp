@@ -457,6 +457,12 @@ TEST(Cli, MeasureAlongThePath)
     EXPECT_GT(byRows["path_dose"].get<double>(), 100.0);
     EXPECT_EQ(byRows["path_dose_far_above_total"], true);
     EXPECT_FALSE(byPath.contains("path_dose_far_above_total"));
+    // By the path a bound stands beside the dose even without a limit: every route here
+    // crosses sources somewhere, so it is above 0, and never above the route's dose.
+    const double dose = byPath["path_dose"].get<double>(), bound = byPath["lower_bound"].get<double>();
+    EXPECT_GT(bound, 0.0);
+    EXPECT_LE(bound, dose);
+    EXPECT_EQ(byPath["gap"].get<double>(), (dose - bound) / dose);
     // The smoothest route by the rows is no least route: nothing to say.
     EXPECT_FALSE(
         lines(cli({"--method", "optimal", "--measure", "rows", example("large.txt"), "smooth"}).out)[0].contains(

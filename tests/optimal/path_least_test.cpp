@@ -226,3 +226,36 @@ TEST(PathDoseSearch, AmongWaysOfNoDoseTheShortest)
     EXPECT_GE(m.length, shortest);
     EXPECT_LE(m.length, shortest * (1 + 1e-4));
 }
+
+// The lower bound by the path never stands above a route that exists: the search's own
+// answer, the brute force over a grid, and (being one bound for every limit) the answer
+// under a limit. On scenes whose sources all have positive radii it is no mere 0: at
+// least half the least dose found.
+TEST(PathDoseBound, NeverAboveARouteThatExists)
+{
+    const Scene winding = withSources(corridorAbout(
+                                          16, [](int r) { return 3 * std::sin(0.5 * r); }, 3.0),
+                                      {{0.5, 3, 2.2}, {-1.5, 8, 1.8}, {2.5, 9.5, 1.5}, {-0.5, 13, 2.5}});
+    // A wall of three discs across a straight corridor: every route takes some dose.
+    const Scene wall = withSources(straightCorridor(12, 0, 10), {{1, 6, 3}, {5, 6.5, 3}, {9, 6, 3}});
+    struct Case {
+        const char* name;
+        Scene scene;
+        bool positive;
+    } const cases[] = {{"negative radius", smallScene(), false}, {"winding", winding, true}, {"wall", wall, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PathDoseSearch search(c.scene);
+        const double bound = search.lowerBound();
+        ASSERT_FALSE(std::isnan(bound));
+        const auto free = search.solve(180.0);
+        ASSERT_TRUE(free);
+        EXPECT_LE(bound, free->pathDose);
+        EXPECT_LE(bound, bruteForce(c.scene, 41, 180.0));
+        for (const double limit : {20.0, 5.0})
+            if (const auto limited = search.solve(limit))
+                EXPECT_LE(bound, limited->pathDose) << limit;
+        if (c.positive)
+            EXPECT_GE(bound, 0.5 * free->pathDose);
+    }
+}
