@@ -13,6 +13,7 @@
 #include "scene/scene_file.h"
 
 #include "long_scene.h"
+#include "path_peer.h"
 #include "session/session.h"
 
 #include <benchmark/benchmark.h>
@@ -145,6 +146,35 @@ void BM_PathTradeoffCurve(benchmark::State& state)
         benchmark::DoNotOptimize(session.tradeoff(kDefaultTurnLimits));
 }
 BENCHMARK(BM_PathTradeoffCurve)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The least path dose without a limit by the plain peer search (path_peer.h: a fine grid
+// of positions on every row, then polish), next to the project's own, so that the two
+// can be read side by side: time, dose and length.
+void BM_PathPeerGridDijkstra(benchmark::State& state)
+{
+    const Scene s = largeScene();
+    PathMeasure m;
+    for (auto _ : state) {
+        const std::vector<double> route = peerLeastPathDose(s, static_cast<int>(state.range(0)));
+        m = pathMeasure(s, route);
+    }
+    state.counters["path_dose"] = m.dose;
+    state.counters["length"] = m.length;
+}
+BENCHMARK(BM_PathPeerGridDijkstra)->Arg(600)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PathLeastByPath(benchmark::State& state)
+{
+    const Scene s = largeScene();
+    PathMeasure m;
+    for (auto _ : state) {
+        const std::vector<double> route = leastPathDose(s, std::nullopt);
+        m = pathMeasure(s, route);
+    }
+    state.counters["path_dose"] = m.dose;
+    state.counters["length"] = m.length;
+}
+BENCHMARK(BM_PathLeastByPath)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
