@@ -296,7 +296,8 @@ public:
                 row(x, i, w[static_cast<std::size_t>(i)]);
             const Cost after = routeCost(f, x);
             const double doseGain = before.dose - after.dose, lengthGain = before.length - after.length;
-            if (doseGain <= 1e-12 * std::fabs(before.dose) && (doseGain < 0 || doseGain > 0 || lengthGain <= 1e-12 * before.length))
+            if (doseGain <= 1e-12 * std::fabs(before.dose) &&
+                (doseGain < 0 || doseGain > 0 || lengthGain <= 1e-12 * before.length))
                 break;
         }
     }
@@ -523,7 +524,8 @@ std::vector<double> headingProgramme(const Field& f, const Lattice& g)
     std::vector<double> x(static_cast<std::size_t>(N) + 1);
     x[0] = g.starts[static_cast<std::size_t>(p)];
     for (int r = 0; r < N; ++r)
-        x[static_cast<std::size_t>(r) + 1] = x[static_cast<std::size_t>(r)] + tanOf[static_cast<std::size_t>(js[static_cast<std::size_t>(r)] - jMin)];
+        x[static_cast<std::size_t>(r) + 1] =
+            x[static_cast<std::size_t>(r)] + tanOf[static_cast<std::size_t>(js[static_cast<std::size_t>(r)] - jMin)];
     return x;
 }
 
@@ -705,7 +707,8 @@ std::vector<double> peerLeastPathDoseUnderLimit(const Scene& scene, double maxTu
             }
             offer(r);
             const double gain = before.dose - c.dose;
-            if (gain <= 1e-10 * std::fabs(before.dose) && (gain != 0 || before.length - c.length <= 1e-10 * before.length))
+            if (gain <= 1e-10 * std::fabs(before.dose) &&
+                (gain != 0 || before.length - c.length <= 1e-10 * before.length))
                 break;
         }
     };

@@ -545,9 +545,10 @@ void Form1::runCommand(RouteCommand command)
 
 QString Form1::pathWarningText(double pathDose, double total) const
 {
-    return QStringLiteral("Доза вдоль пути (%1) намного больше суммы по строкам (%2): между строками путь проходит "
-                          "через источники. Мера дозы «Вдоль пути» ищет путь, который берёт меньше на всей длине.")
-        .arg(number(pathDose), number(total));
+    return QStringLiteral("Доза вдоль пути в %1 больше суммы по строкам: путь проходит через источники между "
+                          "строками. Мера «Вдоль пути» их обходит.")
+        .arg(total > 0 ? QStringLiteral("%1 раза").arg(locale().toString(pathDose / total, 'g', 3))
+                       : QStringLiteral("разы"));
 }
 
 QString Form1::routeCaption(const RouteResult& result) const
