@@ -88,6 +88,7 @@ struct RowCells {
 // the way back from it gives each row's cell, and the positions are followed forward
 // again from row 0 along the same headings, as the same sums.
 std::vector<double> wayBack(const HeadingGrid& grid, const RowCells& rows, std::span<const double> lastTotals,
+                            std::span<const double> lastLengths,
                             const std::vector<std::unique_ptr<std::int32_t[]>>& from)
 {
     const int n = static_cast<int>(rows.lo.size());
@@ -96,7 +97,8 @@ std::vector<double> wayBack(const HeadingGrid& grid, const RowCells& rows, std::
     const auto& kCount = rows.kCount;
     std::size_t end = 0;
     for (std::size_t c = 1; c < lastTotals.size(); ++c)
-        if (lastTotals[c] < lastTotals[end])
+        if (lastTotals[c] < lastTotals[end] ||
+            (!lastLengths.empty() && lastTotals[c] == lastTotals[end] && lastLengths[c] < lastLengths[end]))
             end = c;
     std::vector<std::int32_t> path(static_cast<std::size_t>(n));
     std::int32_t at = static_cast<std::int32_t>(end);
@@ -127,6 +129,7 @@ public:
     double atStart(double at) { return costOf(field_(at)); }
     double step(int, double, double to) { return costOf(field_(to)); }
     bool neverNegative() const { return true; }
+    static constexpr bool kShorterAmongEqual = false;  // the row measure's answers stay as they were
 
 private:
     const Scene& scene_;
@@ -142,6 +145,7 @@ public:
     double atStart(double) { return 0.0; }
     double step(int i, double from, double to) { return costs_.dose(i, from, to); }
     bool neverNegative() const { return costs_.neverNegative; }
+    static constexpr bool kShorterAmongEqual = true;
 
 private:
     const PathCosts& costs_;
@@ -169,6 +173,9 @@ std::optional<std::vector<double>> programme(Costs& costs, const HeadingGrid& gr
         mostHeadings = std::max(mostHeadings, kCount[i]);
     }
     std::vector<double> total(widestRow, kInfinity), nextTotal(widestRow, kInfinity);
+    // Where the costs ask for it, the length so far too: among equal totals the shorter way.
+    constexpr bool byLength = Costs::kShorterAmongEqual;
+    std::vector<double> length(byLength ? widestRow : 0, 0.0), nextLength(byLength ? widestRow : 0, 0.0);
     auto x = std::make_unique_for_overwrite<double[]>(widestRow);
     auto nextX = std::make_unique_for_overwrite<double[]>(widestRow);
     std::vector<char> live(static_cast<std::size_t>(bins[0]), 0), nextLive;
@@ -196,6 +203,8 @@ std::optional<std::vector<double>> programme(Costs& costs, const HeadingGrid& gr
         const double lo = rows.lo[next], hi = rows.hi[next], width = rows.binWidth[next];
         const int nb = bins[next], headings = kCount[now], nextHeadings = kCount[next];
         std::fill_n(nextTotal.begin(), cellsOf(next), kInfinity);
+        if constexpr (byLength)
+            std::fill_n(nextLength.begin(), cellsOf(next), kInfinity);
         nextLive.assign(static_cast<std::size_t>(nb), 0);
         from[next] = std::make_unique_for_overwrite<std::int32_t[]>(cellsOf(next));
         std::int32_t* const came = from[next].get();
@@ -209,11 +218,23 @@ std::optional<std::vector<double>> programme(Costs& costs, const HeadingGrid& gr
             const int b2 = static_cast<int>(std::clamp(place, 0.0, double(nb - 1)));
             const std::size_t target = static_cast<std::size_t>(b2) * nextHeadings + t;
             // Where a cost is never below 0, a total already as high cannot win.
-            if (neverNegative && !(total[source] < nextTotal[target]))
+            if constexpr (byLength) {
+                if (neverNegative && (total[source] > nextTotal[target] ||
+                                      (total[source] == nextTotal[target] && !(length[source] < nextLength[target]))))
+                    return;
+            } else if (neverNegative && !(total[source] < nextTotal[target])) {
                 return;
+            }
             const double sum = costs.step(i, x[source], to) + total[source];
-            if (sum < nextTotal[target]) {
+            double way = 0.0;
+            if constexpr (byLength) {
+                const double step = to - x[source];
+                way = length[source] + std::sqrt(step * step + 1.0);  // a tie-break: sqrt is enough
+            }
+            if (sum < nextTotal[target] || (byLength && sum == nextTotal[target] && way < nextLength[target])) {
                 nextTotal[target] = sum;
+                if constexpr (byLength)
+                    nextLength[target] = way;
                 nextX[target] = to;
                 came[target] = static_cast<std::int32_t>(source);
                 nextLive[static_cast<std::size_t>(b2)] = 1;
@@ -244,6 +265,7 @@ std::optional<std::vector<double>> programme(Costs& costs, const HeadingGrid& gr
             }
         }
         total.swap(nextTotal);
+        length.swap(nextLength);
         x.swap(nextX);
         live.swap(nextLive);
         if (std::none_of(live.begin(), live.end(), [](char reached) { return reached != 0; }))
@@ -251,7 +273,8 @@ std::optional<std::vector<double>> programme(Costs& costs, const HeadingGrid& gr
     }
 
     const std::size_t last = static_cast<std::size_t>(n) - 1;
-    return wayBack(grid, rows, std::span<const double>(total).first(cellsOf(last)), from);
+    return wayBack(grid, rows, std::span<const double>(total).first(cellsOf(last)),
+                   byLength ? std::span<const double>(length).first(cellsOf(last)) : std::span<const double>(), from);
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ double pairBound(const std::vector<Source>& sources, double y, double a0, double
                 double part[4];
                 int inside = 0;
                 for (int c = 0; c < 4; ++c) {
-                    part[c] = s.r - std::hypot(cornerX[c] - s.cx, cornerY[c] - s.cy);
+                    const double dx = cornerX[c] - s.cx, dy = cornerY[c] - s.cy;
+                    part[c] = s.r - std::sqrt(dx * dx + dy * dy);  // far corners overflow to −∞: no help, no harm
                     inside += part[c] > 0 ? 1 : 0;
                 }
                 for (int c = 0; c < 4 && inside > 0; ++c) {

@@ -36,7 +36,7 @@ constexpr int kBlocks[] = {1, 4, 16, 64};
 // The bands of the refinements: positions each side of the route, and how many times
 // finer than the lattice they are spaced.
 constexpr int kBandHalf = 12;
-constexpr double kRefinements[] = {8, 64};
+constexpr double kRefinements[] = {2, 8, 64};
 constexpr int kRowsPerCheck = 8;
 // Under a limit, heading programmes (positions followed exactly along headings on a
 // grid, each step's dose integrated): one with headings about kHeadingStepDeg apart on
@@ -557,6 +557,52 @@ struct PathDoseSearch::Data {
         }
     }
 
+    // Where no segment takes any dose, a route may wander at no cost: each such stretch
+    // is walked straight where a straight run fits (inside, taking no dose either, its
+    // ends turning within the limit), else its halves are tried, and so on.
+    void straighten(std::vector<double>& x, double maxTurnDeg) const
+    {
+        const int n = rows;
+        const bool limited = maxTurnDeg < kLargestTurnLimitDeg;
+        const auto r_ = [](int i) { return static_cast<std::size_t>(i); };
+        const auto free = [&](int k) { return stepCosts.dose(k, x[r_(k)], x[r_(k + 1)]) == 0.0; };
+        std::vector<double> was;
+        const auto tryStraight = [&](auto&& self, int a, int b) -> void {
+            if (b - a < 2)
+                return;
+            was.assign(x.begin() + a, x.begin() + b + 1);
+            bool fits = true;
+            for (int r = a + 1; r < b && fits; ++r) {
+                const double v = x[r_(a)] + (x[r_(b)] - x[r_(a)]) * static_cast<double>(r - a) / (b - a);
+                fits = !pinch[r_(r)] && v > left[r_(r)] && v < right[r_(r)];
+                x[r_(r)] = v;
+            }
+            for (int k = a; k < b && fits; ++k)
+                fits = free(k);
+            if (fits && limited) {
+                const auto lo = r_(std::max(0, a - 1)), hi = r_(std::min(n, b + 2));
+                fits = sharpestTurnDeg(std::span<const double>(x).subspan(lo, hi - lo)) <= maxTurnDeg;
+            }
+            if (fits)
+                return;
+            std::copy(was.begin(), was.end(), x.begin() + a);
+            const int middle = a + (b - a) / 2;
+            self(self, a, middle);
+            self(self, middle, b);
+        };
+        for (int k = 0; k + 1 < n;) {
+            if (!free(k)) {
+                ++k;
+                continue;
+            }
+            int end = k;
+            while (end + 1 < n && free(end))
+                ++end;
+            tryStraight(tryStraight, k, end);
+            k = end;
+        }
+    }
+
     bool insideAll(const std::vector<double>& x) const
     {
         for (int i = 0; i < rows; ++i)
@@ -721,6 +767,7 @@ std::optional<TurnLimitedRoute> PathDoseSearch::solve(double maxTurnDeg, const P
     for (std::size_t k = 1; k < starts.size(); ++k)
         if (costs[k] < costs[at])
             at = k;
+    m->straighten(starts[at], maxTurnDeg);
     m->polishRows(starts[at], maxTurnDeg, progress);
     return m->result(std::move(starts[at]));
 }

@@ -6,6 +6,7 @@
 #include "geometry/measures.h"
 #include "geometry/path_dose.h"
 #include "optimal/optimal_rows.h"
+#include "optimal/optimal_search.h"
 #include "optimal/path_least.h"
 #include "scene/scene_file.h"
 #include "session/session.h"
@@ -257,5 +258,35 @@ TEST(PathDoseBound, NeverAboveARouteThatExists)
                 EXPECT_LE(bound, limited->pathDose) << limit;
         if (c.positive)
             EXPECT_GE(bound, 0.5 * free->pathDose);
+    }
+}
+
+// Under each limit of the default curve the large sample's answer by the path is within
+// 1 % of the best route known: routes of these doses exist (found by bench/path_peer, a
+// heading lattice written apart from the search, each checked strictly inside, keeping
+// its limit, its dose recomputed by quadrature). At 1° the search is known to be 1.8 %
+// above: it takes the other way round the sources of rows 125 … 200.
+TEST(PathDoseSearch, UnderLimitsOnTheLargeSceneWithinAPercentOfTheBestKnown)
+{
+    Scene scene = readSceneFile(std::filesystem::path(TRASSOMER_EXAMPLES) / "large.txt", "large");
+    f1(scene);
+    const struct {
+        double limit, best, share;
+    } cases[] = {{1, 66.3235481, 0.02},
+                 {2, 30.2777400, 0.01},
+                 {5, 20.7523951, 0.01},
+                 {10, 20.5139265, 0.01},
+                 {20, 20.4976760, 0.01}};
+    for (const auto& c : cases) {
+        SearchOptions options;
+        options.method = SearchMethod::Optimal;
+        options.measure = DoseMeasure::Path;
+        options.maxTurnDeg = c.limit;
+        const OptimalRoute found = findOptimalRoute(scene, OptimalTask::Least, options);
+        const double dose = pathMeasure(scene, found.route).dose;
+        EXPECT_LE(sharpestTurnDeg(found.route), c.limit);
+        EXPECT_LE(dose, c.best * (1 + c.share)) << c.limit;
+        ASSERT_TRUE(found.proof.lowerBound);
+        EXPECT_LE(*found.proof.lowerBound, c.best) << c.limit;
     }
 }

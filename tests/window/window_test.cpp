@@ -1077,7 +1077,7 @@ private slots:
         QVERIFY(h.warnings.isEmpty());
         QCOMPARE(h.text("textBox1"), QString("0"));
         QVERIFY(!warning->isHidden());
-        QVERIFY2(warning->text().contains("Вдоль пути") && warning->text().contains(h.text("pathDoseBox")),
+        QVERIFY2(warning->text().contains("«Вдоль пути»") && warning->text().contains("между строками"),
                  qPrintable(warning->text()));
 
         h.combo("measureBox")->setCurrentIndex(1);
