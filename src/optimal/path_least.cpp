@@ -533,8 +533,9 @@ struct PathDoseSearch::Data {
                         x[r] = at;
                     }
                 };
+                // Across the row on the first sweep only: later sweeps follow their neighbours.
                 const double scan = (hi - lo) / kPolishRowsScan;
-                for (int k = 0; k <= kPolishRowsScan && std::isfinite(scan); ++k)
+                for (int k = 0; sweep == 0 && k <= kPolishRowsScan && std::isfinite(scan); ++k)
                     consider(k == kPolishRowsScan ? hi : lo + k * scan);
                 // Then a pattern search about the best: a step either way, halved where
                 // neither gains, down to the doubles' spacing.
