@@ -19,7 +19,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <random>
 
 namespace {
 
@@ -118,8 +120,8 @@ void BM_TradeoffCurve(benchmark::State& state)
 BENCHMARK(BM_TradeoffCurve)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TradeoffCurve)->Arg(333)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The least dose along the path (asked: at most 2 s without a limit and 2 s under one
-// limit, the preparation included; the curve of the default limits at most 15 s).
+// The least dose along the path (asked: one limit at most 3 s, the preparation
+// included; the curve of the default limits at most 20 s).
 void BM_PathLeast(benchmark::State& state)
 {
     const Scene s = largeScene();
@@ -147,12 +149,40 @@ void BM_PathTradeoffCurve(benchmark::State& state)
 }
 BENCHMARK(BM_PathTradeoffCurve)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A dense scene: a straight corridor 60 wide over 200 rows with 800 sources of radius
+// 2 … 6 strewn over it (the same on every machine).
+Scene denseScene()
+{
+    Scene s;
+    s.N = 200;
+    s.XTL = {0, 0};
+    s.YTL = {0, 200};
+    s.XTR = {60, 60};
+    s.YTR = {0, 200};
+    s.fitRows();
+    f1(s);
+    std::mt19937 draw(7);
+    std::uniform_real_distribution<double> x(0, 60), y(0, 200), r(2, 6);
+    for (int k = 0; k < 800; ++k) {
+        s.XR.push_back(x(draw));
+        s.YR.push_back(y(draw));
+        s.RR.push_back(r(draw));
+    }
+    return s;
+}
+
+// The scene of a path benchmark: 0 the large sample, 1 the dense scene.
+Scene pathScene(std::int64_t which)
+{
+    return which == 0 ? largeScene() : denseScene();
+}
+
 // The least path dose without a limit by the plain peer search (path_peer.h: a fine grid
 // of positions on every row, then polish), next to the project's own, so that the two
 // can be read side by side: time, dose and length.
 void BM_PathPeerGridDijkstra(benchmark::State& state)
 {
-    const Scene s = largeScene();
+    const Scene s = pathScene(state.range(1));
     PathMeasure m;
     for (auto _ : state) {
         const std::vector<double> route = peerLeastPathDose(s, static_cast<int>(state.range(0)));
@@ -161,11 +191,16 @@ void BM_PathPeerGridDijkstra(benchmark::State& state)
     state.counters["path_dose"] = m.dose;
     state.counters["length"] = m.length;
 }
-BENCHMARK(BM_PathPeerGridDijkstra)->Arg(600)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PathPeerGridDijkstra)
+    ->Args({600, 0})
+    ->Args({600, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_PathLeastByPath(benchmark::State& state)
 {
-    const Scene s = largeScene();
+    const Scene s = pathScene(state.range(0));
     PathMeasure m;
     for (auto _ : state) {
         const std::vector<double> route = leastPathDose(s, std::nullopt);
@@ -174,7 +209,7 @@ void BM_PathLeastByPath(benchmark::State& state)
     state.counters["path_dose"] = m.dose;
     state.counters["length"] = m.length;
 }
-BENCHMARK(BM_PathLeastByPath)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PathLeastByPath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -152,9 +152,12 @@ void TradeoffDialog::setUpTable()
     m_table->setObjectName("tradeoffTable");
     // The dose a walker takes first, the rows' total beside it, whichever the curve minimised.
     m_table->setColumnCount(6);
-    m_table->setHorizontalHeaderLabels({QStringLiteral("Поворот не более, °"), QStringLiteral("Доза вдоль пути"),
-                                        QStringLiteral("Сумма по строкам"), QStringLiteral("Наибольший поворот, °"),
-                                        QStringLiteral("Не меньше чем"), QStringLiteral("Зазор, %")});
+    // Short heads, so that six columns of long numbers fit; the tooltips say the rest.
+    m_table->setHorizontalHeaderLabels({QStringLiteral("Предел, °"), QStringLiteral("Доза вдоль пути"),
+                                        QStringLiteral("Сумма по строкам"), QStringLiteral("Поворот, °"),
+                                        QStringLiteral("Не меньше"), QStringLiteral("Зазор, %")});
+    m_table->horizontalHeaderItem(0)->setToolTip(QStringLiteral("Наибольший поворот не более, °"));
+    m_table->horizontalHeaderItem(3)->setToolTip(QStringLiteral("Наибольший поворот найденного пути, °"));
     m_table->horizontalHeaderItem(1)->setToolTip(QStringLiteral("Интеграл радиации по всей длине нарисованного пути"));
     m_table->horizontalHeaderItem(2)->setToolTip(QStringLiteral("Сумма |радиации| в точках строк"));
     m_table->horizontalHeaderItem(4)->setToolTip(QStringLiteral(
