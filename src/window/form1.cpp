@@ -428,12 +428,20 @@ SearchOptions Form1::searchOptions() const
     return options;
 }
 
-bool Form1::showTradeoff()
+bool Form1::showTradeoff(bool recompute)
 {
     if (!m_session.loaded())
         return false;
     const std::optional<double> chosen = maxTurnLimit().value_or(kLargestTurnLimitDeg);
     const std::vector<double> limits = limitsWith(kDefaultTurnLimits, chosen);
+    if (!recompute && m_tradeoff && m_tradeoff->curve() && m_tradeoffRevision == m_session.revision() &&
+        m_tradeoffOptions == searchOptions() && m_tradeoffLimits == limits) {
+        m_tradeoff->show();
+        m_tradeoff->raise();
+        m_tradeoff->activateWindow();
+        emit status(QStringLiteral("Кривая «доза и плавность» та же: сцена и поля не менялись"));
+        return true;
+    }
     TradeoffCurve curve;
     m_session.setSearchOptions(searchOptions());
     try {
@@ -457,10 +465,13 @@ bool Form1::showTradeoff()
         m_tradeoff = new TradeoffDialog(this);
         m_tradeoff->setWarner(m_warn);
         connect(m_tradeoff, &TradeoffDialog::routeChosen, this, &Form1::showTradeoffRoute);
-        connect(m_tradeoff, &TradeoffDialog::recomputeRequested, this, &Form1::showTradeoff);
+        connect(m_tradeoff, &TradeoffDialog::recomputeRequested, this, [this] { showTradeoff(true); });
     }
+    m_tradeoff->setSceneFile(m_currentFile);
     m_tradeoff->setCurve(std::move(curve), chosen);
     m_tradeoffRevision = m_session.revision();
+    m_tradeoffOptions = searchOptions();
+    m_tradeoffLimits = limits;
     m_tradeoff->show();
     m_tradeoff->raise();
     m_tradeoff->activateWindow();

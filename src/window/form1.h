@@ -88,8 +88,9 @@ public:
     SearchOptions searchOptions() const;
     // "Доза и плавность": computes the trade-off curve for the scene (on the worker
     // thread, with progress and cancel) and shows it; a picked point's route is shown
-    // on the chart. Returns whether a curve is shown.
-    bool showTradeoff();
+    // on the chart. Returns whether a curve is shown. The curve already shown for the
+    // same scene, limits and options is shown again as it is, unless recompute.
+    bool showTradeoff(bool recompute = false);
     TradeoffDialog* tradeoffDialog() const { return m_tradeoff; }
     QSize sizeHint() const override;
     const Scene& scene() const { return m_session.scene(); }
@@ -274,6 +275,9 @@ private:
     QComboBox* measureBox = nullptr;
     TradeoffDialog* m_tradeoff = nullptr;
     std::uint64_t m_tradeoffRevision = 0;
+    // What the shown curve was computed for, so that opening it again costs nothing.
+    SearchOptions m_tradeoffOptions;
+    std::vector<double> m_tradeoffLimits;
     QCheckBox* equalScalesBox = nullptr;
     QCheckBox* colourMapBox = nullptr;
 };

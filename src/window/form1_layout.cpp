@@ -442,7 +442,7 @@ void Form1::connectHandlers()
     connect(measureBox, &QComboBox::currentIndexChanged, this, [](int index) {
         QSettings(kSettingsOrganization, kSettingsApplication).setValue(kSettingsMeasureKey, index);
     });
-    connect(tradeoffButton, &QPushButton::clicked, this, &Form1::showTradeoff);
+    connect(tradeoffButton, &QPushButton::clicked, this, [this] { showTradeoff(); });
 }
 
 // What a command does, and while it is disabled, why.

@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -205,14 +206,14 @@ void TradeoffDialog::connectPicksAndSaves()
             choose(static_cast<std::size_t>(row));
     });
     connect(m_saveCsv, &QPushButton::clicked, this, [this] {
-        const QString path = m_chooseSave(QStringLiteral("Сохранить кривую"), QStringLiteral("доза и плавность.csv"),
+        const QString path = m_chooseSave(QStringLiteral("Сохранить кривую"), suggestedName(QStringLiteral(".csv")),
                                           QStringLiteral("CSV (*.csv);;Все файлы (*)"));
         if (!path.isEmpty())
             exportCsv(path);
     });
     connect(m_savePng, &QPushButton::clicked, this, [this] {
         const QString path = m_chooseSave(QStringLiteral("Сохранить рисунок кривой"),
-                                          QStringLiteral("доза и плавность.png"), QStringLiteral("PNG (*.png)"));
+                                          suggestedName(QStringLiteral(".png")), QStringLiteral("PNG (*.png)"));
         if (!path.isEmpty())
             exportPng(path);
     });
@@ -330,6 +331,15 @@ void TradeoffDialog::updateNote()
         }
     }
     m_note->setText(text);
+}
+
+QString TradeoffDialog::suggestedName(const QString& suffix) const
+{
+    const QString name = QStringLiteral("доза и плавность") + suffix;
+    if (m_sceneFile.isEmpty())
+        return name;
+    const QFileInfo scene(m_sceneFile);
+    return scene.absoluteDir().filePath(scene.completeBaseName() + QStringLiteral(" — ") + name);
 }
 
 bool TradeoffDialog::exportCsv(const QString& path)

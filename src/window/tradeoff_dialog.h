@@ -64,6 +64,9 @@ public:
 
     using SaveChooser = std::function<QString(const QString& title, const QString& suggested, const QString& filter)>;
     void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
+    // The scene's file: the exports are offered beside it, named after it; none, a bare name.
+    void setSceneFile(const QString& path) { m_sceneFile = path; }
+    QString suggestedName(const QString& suffix) const;
     using Warner = std::function<void(const QString& title, const QString& text)>;
     void setWarner(Warner warner) { m_warn = std::move(warner); }
 
@@ -89,5 +92,6 @@ private:
     QPushButton* m_saveCsv;
     QPushButton* m_savePng;
     SaveChooser m_chooseSave;
+    QString m_sceneFile;
     Warner m_warn;
 };

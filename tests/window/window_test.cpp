@@ -1167,6 +1167,19 @@ private slots:
         QTest::mouseClick(plot, Qt::LeftButton, {}, *at);
         QCOMPARE(h.text("turnBox"), QString::fromStdString(windowNumber(curve.points[0].found->sharpestTurnDeg)));
 
+        // The exports are offered beside the scene, named after it.
+        QStringList offered;
+        dialog->setSaveChooser([&](const QString&, const QString& suggested, const QString&) {
+            offered << suggested;
+            return QString();  // cancelled: nothing written
+        });
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text().startsWith("Сохранить"))
+                QTest::mouseClick(b, Qt::LeftButton);
+        const QFileInfo sceneFile(h.form.currentFile());
+        const QString base = sceneFile.absoluteDir().filePath(sceneFile.completeBaseName() + " — доза и плавность");
+        QCOMPARE(offered, QStringList({base + ".csv", base + ".png"}));
+
         // Export: the CSV as the CLI writes it, the picture as a PNG; a failure is reported.
         const QString csv = h.dir.filePath("curve.csv"), png = h.dir.filePath("curve.png");
         QVERIFY(dialog->exportCsv(csv));
@@ -1188,6 +1201,28 @@ private slots:
         // Computed anew, it is current again.
         h.button("tradeoffButton")->click();
         QVERIFY(!dialog->stale());
+
+        // Closed and opened again on the same scene and fields, it is the curve already
+        // computed; «Пересчитать» computes it anew all the same, and so does a change of a
+        // field the curve reads.
+        QSignalSpy said(&h.form, &Form1::status);
+        dialog->close();
+        QTest::mouseClick(h.button("tradeoffButton"), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!said.isEmpty() && said.last().at(0).toString().contains("та же"));
+        said.clear();
+        QPushButton* recompute = nullptr;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == "Пересчитать")
+                recompute = b;
+        QVERIFY(recompute);
+        QTest::mouseClick(recompute, Qt::LeftButton);
+        QVERIFY(said.isEmpty());
+        const DoseMeasure measured = dialog->curve()->measure;
+        h.combo("measureBox")->setCurrentIndex(measured == DoseMeasure::Path ? 0 : 1);
+        QTest::mouseClick(h.button("tradeoffButton"), Qt::LeftButton);
+        QVERIFY(said.isEmpty());
+        QVERIFY(dialog->curve()->measure != measured);
     }
 
     // The note states the grid's promise only where the session says it holds: on a
