@@ -249,9 +249,9 @@ std::optional<std::vector<double>> programme(Costs& costs, const HeadingGrid& gr
             if (!live[static_cast<std::size_t>(b)])
                 continue;
             const std::size_t row = static_cast<std::size_t>(b) * headings;
-            const auto costs = std::span<const double>(total).subspan(row, static_cast<std::size_t>(headings));
+            const auto rowTotals = std::span<const double>(total).subspan(row, static_cast<std::size_t>(headings));
             const auto xs = std::span<const double>(x.get() + row, static_cast<std::size_t>(headings));
-            windowLeast(costs, xs, window, kLo[next] - kLo[now], least, leftmost, rightmost, queues);
+            windowLeast(rowTotals, xs, window, kLo[next] - kLo[now], least, leftmost, rightmost, queues);
             for (int t = 0; t < nextHeadings; ++t) {
                 const int j = least[static_cast<std::size_t>(t)];
                 if (j < 0)

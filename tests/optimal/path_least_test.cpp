@@ -195,10 +195,11 @@ TEST(PathDoseSearch, NoSinglePositionMovedAloneLowersTheAnswer)
                     if (!(v > c.left[i] && v < c.right[i]))
                         continue;
                     moved[i] = v;
-                    if (sharpestTurnDeg(moved) <= limit)
+                    if (sharpestTurnDeg(moved) <= limit) {
                         ASSERT_GE(pathMeasure(scene, moved).dose, floor)
                             << "row " << i << " at " << v << " from " << route[i] << " by "
                             << (dose - pathMeasure(scene, moved).dose) / dose;
+                    }
                 }
                 moved[i] = route[i];
             }
@@ -253,11 +254,14 @@ TEST(PathDoseBound, NeverAboveARouteThatExists)
         ASSERT_TRUE(free);
         EXPECT_LE(bound, free->pathDose);
         EXPECT_LE(bound, bruteForce(c.scene, 41, 180.0));
-        for (const double limit : {20.0, 5.0})
-            if (const auto limited = search.solve(limit))
+        for (const double limit : {20.0, 5.0}) {
+            if (const auto limited = search.solve(limit)) {
                 EXPECT_LE(bound, limited->pathDose) << limit;
-        if (c.positive)
+            }
+        }
+        if (c.positive) {
             EXPECT_GE(bound, 0.5 * free->pathDose);
+        }
     }
 }
 
