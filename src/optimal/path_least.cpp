@@ -517,7 +517,8 @@ struct PathDoseSearch::Data {
                 // dose may lie against a wall.
                 const double lo = std::nextafter(left[r], right[r]), hi = std::nextafter(right[r], left[r]);
                 const double was = x[r];
-                Cost best = local(i, was);
+                const Cost start = local(i, was);
+                Cost best = start;
                 double at = was;
                 const auto consider = [&](double v) {
                     if (!(v >= lo && v <= hi) || v == at)
@@ -548,9 +549,8 @@ struct PathDoseSearch::Data {
                         step /= 2;
                 }
                 if (at != was) {
-                    const Cost before = local(i, was);
-                    gained += before.dose - best.dose;
-                    shortened += before.length - best.length;
+                    gained += start.dose - best.dose;
+                    shortened += start.length - best.length;
                 }
             }
             if (!(gained > kPolishRowsGain * total) && !(shortened > kPolishRowsGain * rows))
